@@ -1,0 +1,222 @@
+#include "app/manager/Records.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "app/data/Globe.h"
+
+namespace orv::rec {
+
+namespace {
+
+const Json& nullJson() {
+    static const Json n = nullptr;
+    return n;
+}
+const Json& emptyArray() {
+    static const Json a = Json::array();
+    return a;
+}
+const Json& emptyObject() {
+    static const Json o = Json::object();
+    return o;
+}
+
+bool isDecimal(std::string_view s) {
+    size_t i = 0;
+    if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
+    bool digits = false, point = false;
+    for (; i < s.size(); ++i) {
+        if (s[i] >= '0' && s[i] <= '9') digits = true;
+        else if (s[i] == '.' && !point) point = true;
+        else return false;
+    }
+    return digits;
+}
+
+} // namespace
+
+const Json& at(const Json& record, std::string_view path) {
+    const Json* cur = &record;
+    while (!path.empty()) {
+        const auto dot = path.find('.');
+        const auto key = path.substr(0, dot);
+        if (!cur->is_object()) return nullJson();
+        auto it = cur->find(key);
+        if (it == cur->end()) return nullJson();
+        cur = &*it;
+        path = dot == std::string_view::npos ? std::string_view{} : path.substr(dot + 1);
+    }
+    return *cur;
+}
+
+bool has(const Json& record, std::string_view path) { return !at(record, path).is_null(); }
+
+std::string numberText(double value) {
+    if (!std::isfinite(value)) return "0";
+    if (value == std::floor(value) && std::fabs(value) < 1e15) {
+        char buf[32];
+        auto r = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(value));
+        return std::string(buf, r.ptr);
+    }
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+    // Fixed format with no precision is the shortest text that reads back as the same value.
+    return std::string(buf, r.ptr);
+}
+
+std::string text(const Json& record, std::string_view path) {
+    const Json& v = at(record, path);
+    if (v.is_string()) return v.get<std::string>();
+    if (v.is_number_integer()) return std::to_string(v.get<long long>());
+    if (v.is_number_unsigned()) return std::to_string(v.get<unsigned long long>());
+    if (v.is_number_float()) return numberText(v.get<double>());
+    if (v.is_boolean()) return v.get<bool>() ? "1" : "0";
+    return {};
+}
+
+std::string textOr(const Json& record, std::string_view path, std::string_view fallback) {
+    auto t = text(record, path);
+    return t.empty() ? std::string(fallback) : t;
+}
+
+const Json& list(const Json& record, std::string_view path) {
+    const Json& v = at(record, path);
+    return v.is_array() ? v : emptyArray();
+}
+
+const Json& rows(const Json& answer) { return list(answer, "pagination.rows"); }
+
+const Json& first(const Json& record, std::string_view path) {
+    const Json& l = list(record, path);
+    return l.empty() ? emptyObject() : l.front();
+}
+
+bool ok(const Json& answer) { return text(answer, "message") == "1"; }
+
+std::string shiftDecimal(std::string_view decimal, int places) {
+    if (!isDecimal(decimal)) return {};
+    std::string sign;
+    if (decimal.front() == '-' || decimal.front() == '+') {
+        if (decimal.front() == '-') sign = "-";
+        decimal.remove_prefix(1);
+    }
+    const auto point = decimal.find('.');
+    std::string intPart(decimal.substr(0, point));
+    std::string fracPart(point == std::string_view::npos ? std::string_view{} : decimal.substr(point + 1));
+    std::string digits = intPart + fracPart;
+    long long pointPos = static_cast<long long>(intPart.size()) + places;
+    if (pointPos < 0) {
+        digits.insert(0, static_cast<size_t>(-pointPos), '0');
+        pointPos = 0;
+    }
+    if (pointPos > static_cast<long long>(digits.size())) digits.append(static_cast<size_t>(pointPos) - digits.size(), '0');
+    std::string whole = digits.substr(0, static_cast<size_t>(pointPos));
+    std::string frac = digits.substr(static_cast<size_t>(pointPos));
+    while (!frac.empty() && frac.back() == '0') frac.pop_back();
+    const auto nz = whole.find_first_not_of('0');
+    whole = nz == std::string::npos ? "0" : whole.substr(nz);
+    std::string out = whole;
+    if (!frac.empty()) out += "." + frac;
+    if (out == "0") return out;
+    return sign + out;
+}
+
+std::optional<Money> Money::parse(std::string_view t) {
+    if (!isDecimal(t)) return std::nullopt;
+    const auto shifted = shiftDecimal(t, 2);
+    if (shifted.find('.') != std::string::npos) return std::nullopt; // finer than a fen
+    long long fen = 0;
+    auto r = std::from_chars(shifted.data(), shifted.data() + shifted.size(), fen);
+    if (r.ec != std::errc{} || r.ptr != shifted.data() + shifted.size()) return std::nullopt;
+    return Money{fen};
+}
+
+std::optional<Money> Money::of(const Json& value) {
+    if (value.is_string()) return parse(value.get<std::string>());
+    if (value.is_number_integer()) return Money{value.get<long long>() * 100};
+    if (value.is_number()) return parse(numberText(value.get<double>()));
+    return std::nullopt;
+}
+
+std::string Money::text() const {
+    const bool neg = fen < 0;
+    const long long a = neg ? -fen : fen;
+    std::string out = (neg ? "-" : "") + std::to_string(a / 100);
+    const long long f = a % 100;
+    if (f != 0) {
+        out += '.';
+        out += static_cast<char>('0' + f / 10);
+        if (f % 10 != 0) out += static_cast<char>('0' + f % 10);
+    }
+    return out;
+}
+
+const std::vector<OrderState>& orderStates() {
+    static const std::vector<OrderState> states = {
+        {"-3", 1, "未付款"}, {"-1", 2, "未开始"}, {"0", 3, "进行中"},
+        {"2", 3, "进行中"},  {"1", 4, "已完成"},  {"-2", 5, "已取消"},
+    };
+    return states;
+}
+
+std::string_view orderStateText(std::string_view code) {
+    for (const auto& s : orderStates())
+        if (s.code == code) return s.text;
+    return {};
+}
+
+std::vector<std::string_view> orderTabStates(int tab) {
+    std::vector<std::string_view> out;
+    for (const auto& s : orderStates())
+        if (s.tab == tab) out.push_back(s.code);
+    return out;
+}
+
+namespace {
+bool isAmountCoupon(const Json& c) { return text(c, "type") == "0"; }
+} // namespace
+
+std::string couponKindText(const Json& c) { return isAmountCoupon(c) ? "元优惠券" : "折优惠券"; }
+
+std::string couponValueText(const Json& c) {
+    const auto v = text(c, "value");
+    return isAmountCoupon(c) ? v : shiftDecimal(v, 1);
+}
+
+std::string couponName(const Json& c) { return couponValueText(c) + couponKindText(c); }
+
+std::string couponCondition(const Json& c) {
+    if (!has(c, "lmt")) return "全场通用";
+    const auto lmt = text(c, "lmt");
+    if (isAmountCoupon(c)) return "满" + lmt + "减" + couponValueText(c);
+    return "满" + lmt + "打" + couponValueText(c) + "折";
+}
+
+std::vector<DescriptionBlock> parseDescription(std::string_view d) {
+    constexpr std::string_view kText = "@text";
+    std::vector<DescriptionBlock> out;
+    if (d.find(kText) == std::string_view::npos) {
+        out.push_back({DescriptionBlock::Kind::text, Globe::unCode1(std::string(d))});
+        return out;
+    }
+    size_t start = 0;
+    while (start <= d.size()) {
+        const auto cut = d.find("##", start);
+        const auto piece = d.substr(start, cut == std::string_view::npos ? std::string_view::npos : cut - start);
+        if (!piece.empty()) {
+            if (piece.find(kText) != std::string_view::npos) {
+                std::string t(piece);
+                for (auto p = t.find(kText); p != std::string::npos; p = t.find(kText, p)) t.erase(p, kText.size());
+                out.push_back({DescriptionBlock::Kind::text, Globe::unCode1(t)});
+            } else {
+                out.push_back({DescriptionBlock::Kind::picture, std::string(piece)});
+            }
+        }
+        if (cut == std::string_view::npos) break;
+        start = cut + 2;
+    }
+    return out;
+}
+
+} // namespace orv::rec

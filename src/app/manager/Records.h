@@ -1,0 +1,100 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orv::rec {
+
+using Json = nlohmann::json;
+
+/// A field read as the text every screen shows: absent or null gives "", a text stays as it is,
+/// a whole number is written without a decimal point, any other number as the shortest decimal
+/// text that reads back as the same value ("0.57", never "0.56999999999999995"), true/false as
+/// "1"/"0". `path` may be dotted ("kind.sequence", "customer.phoneNum").
+std::string text(const Json& record, std::string_view path);
+
+/// Like `text`, but "" becomes `fallback` (a null `name` shows the phone number instead, ...).
+std::string textOr(const Json& record, std::string_view path, std::string_view fallback);
+
+/// True when the field exists and is not null.
+bool has(const Json& record, std::string_view path);
+
+/// The field at `path`, or null when any step is missing.
+const Json& at(const Json& record, std::string_view path);
+
+/// An array field; absent, null, "" (as `comments` of an order without review) or any other
+/// non-array gives an empty list.
+const Json& list(const Json& record, std::string_view path);
+
+/// The rows of a paged answer (`pagination.rows`).
+const Json& rows(const Json& answer);
+
+/// The first element of an array field (`projects`, `technicians`), or an empty record.
+const Json& first(const Json& record, std::string_view path);
+
+/// True when the answer's `message` is "1" (a number 1 counts too).
+bool ok(const Json& answer);
+
+/// The shortest decimal text of a number ("5.7", "1.2", "100"), never an exponent for values of
+/// the size this application shows.
+std::string numberText(double value);
+
+/// Moves the decimal point of a decimal text by `places` (positive: multiply by 10^places),
+/// exactly, on the digits: "0.57" by 1 gives "5.7", "1200" by -3 gives "1.2". Trailing zeros
+/// after the point and the point itself are dropped. Returns "" for text that is not a decimal.
+std::string shiftDecimal(std::string_view decimal, int places);
+
+/// An amount in yuan, exact to the fen. Parses "12", "12.5", "12.05" and JSON numbers.
+struct Money {
+    long long fen = 0;
+    static std::optional<Money> parse(std::string_view text);
+    static std::optional<Money> of(const Json& value);
+    /// "12", "12.5", "12.05": no trailing zeros.
+    std::string text() const;
+};
+
+// ---- order states ----
+
+struct OrderState {
+    std::string_view code;
+    int tab;               // 1..5 in the order lists
+    std::string_view text; // as the customer's order detail shows it
+};
+
+/// Every order state in the order the lists' tabs show them.
+const std::vector<OrderState>& orderStates();
+/// The customer-facing text of a state code ("未付款" ... "已取消"); "" for an unknown code.
+std::string_view orderStateText(std::string_view code);
+/// The state codes a tab asks for, in order: tab 3 asks for "0" and then appends "2".
+std::vector<std::string_view> orderTabStates(int tab);
+
+// ---- coupons ----
+
+/// "元优惠券" for an amount coupon (type "0"), "折优惠券" for a rate.
+std::string couponKindText(const Json& coupon);
+/// The number the coupon shows: the amount, or the rate times ten ("8", "8.5").
+std::string couponValueText(const Json& coupon);
+/// The label a coupon is chosen by: "20元优惠券", "8.5折优惠券".
+std::string couponName(const Json& coupon);
+/// "满100减20", "满200打8.5折", or "全场通用" when there is no least amount.
+std::string couponCondition(const Json& coupon);
+
+// ---- description markup ----
+
+struct DescriptionBlock {
+    enum class Kind { text, picture } kind;
+    std::string value; // the text (line feeds removed) or the picture's file name
+};
+
+/// Cuts a description into its text and picture blocks.
+std::vector<DescriptionBlock> parseDescription(std::string_view description);
+
+/// Where a description picture lives, relative to the base address.
+inline constexpr std::string_view kProjectDescriptionPictures = "images/description/";
+inline constexpr std::string_view kLessonDescriptionPictures = "images/notice/description/";
+
+} // namespace orv::rec
