@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+/// Facts about the device the app runs on.
+class Device {
+public:
+    virtual ~Device() = default;
+    /// The operating system's name as the platform reports it ("Linux", "iOS", "Android").
+    virtual std::string osName() const = 0;
+};
+
+/// The desktop: the kernel's name from uname ("Linux").
+class DesktopDevice final : public Device {
+public:
+    std::string osName() const override;
+};
+
+/// A device with a given name; for tests.
+class FixedDevice final : public Device {
+public:
+    explicit FixedDevice(std::string name) : name_(std::move(name)) {}
+    std::string osName() const override { return name_; }
+
+private:
+    std::string name_;
+};
+
+} // namespace platform

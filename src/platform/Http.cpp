@@ -1,0 +1,86 @@
+#include "platform/Http.h"
+
+namespace platform {
+
+const char* toString(HttpOutcome outcome)
+{
+    switch (outcome) {
+    case HttpOutcome::ok: return "ok";
+    case HttpOutcome::httpError: return "HTTP error";
+    case HttpOutcome::transportError: return "transport error";
+    case HttpOutcome::tooLarge: return "body too large";
+    }
+    return "?";
+}
+
+RequestId Http::get(std::string url, Variables vars, HttpCallback done, std::size_t maxBodyBytes)
+{
+    HttpRequest request;
+    request.method = HttpMethod::get;
+    request.url = std::move(url);
+    request.vars = std::move(vars);
+    request.maxBodyBytes = maxBodyBytes;
+    return start(std::move(request), std::move(done));
+}
+
+RequestId Http::post(std::string url, Bytes body, HttpCallback done, std::size_t maxBodyBytes)
+{
+    HttpRequest request;
+    request.method = HttpMethod::post;
+    request.url = std::move(url);
+    request.body = std::move(body);
+    request.maxBodyBytes = maxBodyBytes;
+    return start(std::move(request), std::move(done));
+}
+
+std::string urlEncode(std::string_view text)
+{
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size() * 3);
+    for (unsigned char c : text) {
+        bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')
+            || c == '-' || c == '.' || c == '_' || c == '~';
+        if (unreserved) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 0xF];
+        }
+    }
+    return out;
+}
+
+std::string encodeQuery(const Variables& vars)
+{
+    std::string query;
+    for (const auto& [name, value] : vars) {
+        if (!query.empty())
+            query += '&';
+        query += urlEncode(name);
+        query += '=';
+        query += urlEncode(value);
+    }
+    return query;
+}
+
+std::string withQuery(std::string url, const Variables& vars)
+{
+    if (vars.empty())
+        return url;
+    auto q = url.find('?');
+    if (q == std::string::npos)
+        url += '?';
+    else if (q + 1 != url.size() && url.back() != '&')
+        url += '&';
+    url += encodeQuery(vars);
+    return url;
+}
+
+std::string_view withoutQuery(std::string_view url)
+{
+    return url.substr(0, url.find_first_of("?#"));
+}
+
+} // namespace platform

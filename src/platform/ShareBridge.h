@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+/// One message: named values in the order they are sent.
+using ShareMessage = std::vector<std::pair<std::string, std::string>>;
+
+/// The native share bridge (WeChat on the phones). Nothing comes back.
+class ShareBridge {
+public:
+    virtual ~ShareBridge() = default;
+    virtual void send(const ShareMessage& message) = 0;
+};
+
+/// The desktop has no WeChat: each message is logged.
+class LoggingShareBridge final : public ShareBridge {
+public:
+    void send(const ShareMessage& message) override;
+};
+
+/// Records the messages; for tests.
+class RecordingShareBridge final : public ShareBridge {
+public:
+    void send(const ShareMessage& message) override { messages.push_back(message); }
+    std::vector<ShareMessage> messages;
+};
+
+} // namespace platform

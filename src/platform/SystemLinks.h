@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+/// True for the addresses the system may be handed: "tel:", "sms:", "http://" and "https://"
+/// (scheme in any case), with no control characters.
+bool isSystemLink(std::string_view address);
+
+/// Hands calls, texts and web links to the system (dialer, message composer, browser).
+/// Nothing comes back.
+class SystemLinks {
+public:
+    virtual ~SystemLinks() = default;
+    /// False when the address was refused or could not be handed over.
+    virtual bool open(const std::string& address) = 0;
+};
+
+/// The desktop: `xdg-open ADDRESS`, started directly (never through a shell), for the
+/// schemes of isSystemLink only.
+class XdgSystemLinks final : public SystemLinks {
+public:
+    bool open(const std::string& address) override;
+};
+
+/// Records what it was handed; for tests.
+class RecordingSystemLinks final : public SystemLinks {
+public:
+    bool open(const std::string& address) override
+    {
+        opened.push_back(address);
+        return isSystemLink(address);
+    }
+    std::vector<std::string> opened;
+};
+
+} // namespace platform

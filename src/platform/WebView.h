@@ -1,0 +1,67 @@
+#pragma once
+
+#include "platform/SystemLinks.h"
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+/// A rectangle in screen pixels.
+struct ScreenRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+/// An embedded web page over a rectangle of the screen (the online payment pages).
+class WebView {
+public:
+    virtual ~WebView() = default;
+    /// Shows `url` over `area`, replacing any page already shown.
+    virtual void open(const std::string& url, ScreenRect area) = 0;
+    /// Disposes of the page.
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+};
+
+/// The desktop has no embedded browser: the page opens in the system browser while the
+/// app's frame stays up; closing the frame forgets it (the browser window is the user's).
+class BrowserWebView final : public WebView {
+public:
+    explicit BrowserWebView(SystemLinks& links) : links_(links) {}
+    void open(const std::string& url, ScreenRect area) override;
+    void close() override { open_ = false; }
+    bool isOpen() const override { return open_; }
+
+private:
+    SystemLinks& links_;
+    bool open_ = false;
+};
+
+/// Records what it was asked to show; for tests.
+class RecordingWebView final : public WebView {
+public:
+    void open(const std::string& url, ScreenRect area) override
+    {
+        opened.push_back(url);
+        this->area = area;
+        open_ = true;
+    }
+    void close() override
+    {
+        open_ = false;
+        ++closes;
+    }
+    bool isOpen() const override { return open_; }
+
+    std::vector<std::string> opened;
+    ScreenRect area;
+    int closes = 0;
+
+private:
+    bool open_ = false;
+};
+
+} // namespace platform
