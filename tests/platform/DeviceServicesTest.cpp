@@ -1,0 +1,132 @@
+// Location sensor, system links, web view and the process helpers behind them.
+#include "platform/LocationSensor.h"
+#include "platform/Process.h"
+#include "platform/QueuedDispatcher.h"
+#include "platform/SystemLinks.h"
+#include "platform/WebView.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+TEST(FixedLocationSensor, ParsesLongitudeCommaLatitude)
+{
+    struct Case {
+        const char* text;
+        std::optional<std::pair<double, double>> fix;
+    };
+    const Case cases[] = {
+        {"121.515894,31.298978", std::pair(121.515894, 31.298978)},
+        {" -0.5 , 51.25 ", std::pair(-0.5, 51.25)},
+        {"121.5", std::nullopt},
+        {"121.5,", std::nullopt},
+        {"east,north", std::nullopt},
+        {"181,0", std::nullopt},
+        {"0,91", std::nullopt},
+        {"nan,0", std::nullopt},
+        {"1,2,3", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto fix = FixedLocationSensor::parse(c.text);
+        ASSERT_EQ(fix.has_value(), c.fix.has_value());
+        if (fix) {
+            EXPECT_EQ(fix->longitude, c.fix->first);
+            EXPECT_EQ(fix->latitude, c.fix->second);
+        }
+    }
+}
+
+TEST(FixedLocationSensor, AnswersOnceInALaterTurnAfterEachStart)
+{
+    QueuedDispatcher dispatcher;
+    FixedLocationSensor sensor(dispatcher, {121.5, 31.3});
+    std::vector<double> longitudes;
+    sensor.start(200, [&](LocationFix f) { longitudes.push_back(f.longitude); });
+    EXPECT_TRUE(longitudes.empty());
+    dispatcher.runUntilIdle();
+    EXPECT_EQ(longitudes, std::vector<double>{121.5});
+
+    // Stopped before the answer came: it never comes.
+    sensor.start(200, [&](LocationFix f) { longitudes.push_back(f.longitude); });
+    sensor.stop();
+    dispatcher.runUntilIdle();
+    EXPECT_EQ(longitudes.size(), 1u);
+}
+
+TEST(ScriptedLocationSensor, ReportsPermissionChangesAndUpdatesWhileStarted)
+{
+    ScriptedLocationSensor sensor(true, true);
+    std::vector<bool> statuses;
+    int updates = 0;
+    sensor.onStatus([&](bool muted) { statuses.push_back(muted); });
+    EXPECT_FALSE(sensor.sendUpdate({1, 2}));
+    sensor.setMuted(false);
+    sensor.start(200, [&](LocationFix) {
+        ++updates;
+        sensor.stop(); // a listener may stop the sensor from its update
+    });
+    EXPECT_EQ(sensor.interval(), 200);
+    EXPECT_TRUE(sensor.sendUpdate({1, 2}));
+    EXPECT_FALSE(sensor.sendUpdate({1, 2}));
+    EXPECT_EQ(statuses, std::vector<bool>{false});
+    EXPECT_EQ(updates, 1);
+}
+
+TEST(SystemLinks, OnlyCallsTextsAndWebLinksAreHandedOver)
+{
+    struct Case {
+        const char* address;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"tel:4008001234", true},
+        {"sms:13800138000", true},
+        {"https://example.com/a?b=c", true},
+        {"HTTP://example.com", true},
+        {"tel:", false},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"--help", false},
+        {"tel:123\n--new-window", false},
+        {"", false},
+    };
+    XdgSystemLinks xdg;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        EXPECT_EQ(isSystemLink(c.address), c.allowed);
+        if (!c.allowed) {
+            EXPECT_FALSE(xdg.open(c.address));
+        }
+    }
+}
+
+TEST(BrowserWebView, OpensWebPagesThroughTheLinksAndForgetsThemOnClose)
+{
+    RecordingSystemLinks links;
+    BrowserWebView view(links);
+    view.open("tel:123", {0, 100, 640, 900});
+    EXPECT_FALSE(view.isOpen());
+    view.open("http://127.0.0.1:8080/massagist/orderform_alipay?id=5", {0, 100, 640, 900});
+    EXPECT_TRUE(view.isOpen());
+    EXPECT_EQ(links.opened, std::vector<std::string>{"http://127.0.0.1:8080/massagist/orderform_alipay?id=5"});
+    view.close();
+    EXPECT_FALSE(view.isOpen());
+}
+
+TEST(Process, ArgumentsReachTheProgramUnparsed)
+{
+    // Shell syntax in an argument stays text: nothing is run through a shell.
+    EXPECT_EQ(runAndCapture({"printf", "%s", "a b; echo injected $(id) `x`"}),
+              "a b; echo injected $(id) `x`");
+    EXPECT_FALSE(runAndCapture({"false"}));
+    EXPECT_FALSE(runAndCapture({"no-such-program-orvessa"}));
+    EXPECT_FALSE(launchDetached({"no-such-program-orvessa"}));
+    EXPECT_TRUE(launchDetached({"true"}));
+    EXPECT_TRUE(findProgram("sh"));
+    EXPECT_FALSE(findProgram("no-such-program-orvessa"));
+}
+
+} // namespace
