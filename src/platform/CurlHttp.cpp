@@ -173,9 +173,8 @@ struct CurlHttp::Impl {
         t->request = std::move(request);
         t->logName = std::string(methodName(t->request.method)) + " "
             + std::string(withoutQuery(t->request.url));
-        std::string url = t->request.method == HttpMethod::get
-            ? withQuery(t->request.url, t->request.vars)
-            : t->request.url;
+        std::string address = escapeUnsafeUrlBytes(t->request.url);
+        std::string url = t->request.method == HttpMethod::get ? withQuery(address, t->request.vars) : address;
 
         CURL* e = t->easy = curl_easy_init();
         curl_easy_setopt(e, CURLOPT_URL, url.c_str());

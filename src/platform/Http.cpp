@@ -33,15 +33,16 @@ RequestId Http::post(std::string url, Bytes body, HttpCallback done, std::size_t
     return start(std::move(request), std::move(done));
 }
 
-std::string urlEncode(std::string_view text)
+namespace {
+
+template <class Keep>
+std::string percentEncode(std::string_view text, Keep keep)
 {
     static constexpr char hex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size() * 3);
     for (unsigned char c : text) {
-        bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')
-            || c == '-' || c == '.' || c == '_' || c == '~';
-        if (unreserved) {
+        if (keep(c)) {
             out += static_cast<char>(c);
         } else {
             out += '%';
@@ -50,6 +51,24 @@ std::string urlEncode(std::string_view text)
         }
     }
     return out;
+}
+
+} // namespace
+
+std::string urlEncode(std::string_view text)
+{
+    return percentEncode(text, [](unsigned char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'
+            || c == '.' || c == '_' || c == '~';
+    });
+}
+
+std::string escapeUnsafeUrlBytes(std::string_view url)
+{
+    constexpr std::string_view unsafe = "\"<>\\^`{|}";
+    return percentEncode(url, [unsafe](unsigned char c) {
+        return c > 0x20 && c < 0x7F && unsafe.find(static_cast<char>(c)) == std::string_view::npos;
+    });
 }
 
 std::string encodeQuery(const Variables& vars)

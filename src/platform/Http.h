@@ -79,6 +79,9 @@ std::string encodeQuery(const Variables& vars);
 /// The address a GET sends: `url` unchanged without variables; otherwise the query appended
 /// after "?", or after "&" when `url` already carries a query of its own.
 std::string withQuery(std::string url, const Variables& vars);
+/// The address with the bytes that may not appear in one (blanks, controls, non-ASCII, and
+/// `"<>\^`{|}`) percent-encoded, everything else kept, so a picture path with a blank works.
+std::string escapeUnsafeUrlBytes(std::string_view url);
 /// The address without its query or fragment, for logs (queries may carry credentials).
 std::string_view withoutQuery(std::string_view url);
 

@@ -28,6 +28,9 @@ protected:
                 text += name + "=" + value + "\n";
             res.set_content(text, "text/plain");
         });
+        server.Get("/pics/.*", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(req.path, "text/plain"); // as the server decoded it
+        });
         server.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content(req.get_header_value("Content-Type") + "\n" + req.body, "text/plain");
         });
@@ -138,6 +141,15 @@ TEST_F(HttpTest, GetSendsTheEncodedQueryAndNothingWithoutVariables)
             expected += name + "=" + value + "\n";
         EXPECT_EQ(r.text(), expected);
     }
+}
+
+TEST_F(HttpTest, PicturePathsWithBlanksAndChineseAreSent)
+{
+    HttpResult r = fetch(url("/pics/head photo/上海 1.jpg"));
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.text(), "/pics/head photo/上海 1.jpg");
+    // Already-encoded addresses are left alone.
+    EXPECT_EQ(fetch(url("/pics/a%20b.jpg")).text(), "/pics/a b.jpg");
 }
 
 TEST_F(HttpTest, PostSendsRawBytesAsOctetStream)
