@@ -15,22 +15,12 @@ const char* toString(HttpOutcome outcome)
 
 RequestId Http::get(std::string url, Variables vars, HttpCallback done, std::size_t maxBodyBytes)
 {
-    HttpRequest request;
-    request.method = HttpMethod::get;
-    request.url = std::move(url);
-    request.vars = std::move(vars);
-    request.maxBodyBytes = maxBodyBytes;
-    return start(std::move(request), std::move(done));
+    return start({HttpMethod::get, std::move(url), std::move(vars), {}, maxBodyBytes}, std::move(done));
 }
 
 RequestId Http::post(std::string url, Bytes body, HttpCallback done, std::size_t maxBodyBytes)
 {
-    HttpRequest request;
-    request.method = HttpMethod::post;
-    request.url = std::move(url);
-    request.body = std::move(body);
-    request.maxBodyBytes = maxBodyBytes;
-    return start(std::move(request), std::move(done));
+    return start({HttpMethod::post, std::move(url), {}, std::move(body), maxBodyBytes}, std::move(done));
 }
 
 namespace {

@@ -1,11 +1,17 @@
 // Location sensor, system links, web view and the process helpers behind them.
+#include "platform/Files.h"
 #include "platform/LocationSensor.h"
+#include "platform/MediaPicker.h"
 #include "platform/Process.h"
 #include "platform/QueuedDispatcher.h"
 #include "platform/SystemLinks.h"
 #include "platform/WebView.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 using namespace platform;
 
@@ -127,6 +133,37 @@ TEST(Process, ArgumentsReachTheProgramUnparsed)
     EXPECT_TRUE(launchDetached({"true"}));
     EXPECT_TRUE(findProgram("sh"));
     EXPECT_FALSE(findProgram("no-such-program-orvessa"));
+}
+
+TEST(DesktopMediaPicker, ReadsTheFileTheChooserPrints)
+{
+    // A stand-in zenity on PATH that "chooses" a fixture file.
+    namespace fs = std::filesystem;
+    fs::path dir = fs::path(::testing::TempDir()) / ("orvessa-chooser-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    fs::path photo = dir / "my photo.jpg";
+    ASSERT_TRUE(writeFileAtomically(photo, Bytes{0xFF, 0xD8, 0xFF}));
+    {
+        std::ofstream script(dir / "zenity");
+        script << "#!/bin/sh\nprintf '%s\\n' '" << photo.string() << "'\n";
+    }
+    fs::permissions(dir / "zenity", fs::perms::owner_all);
+    std::string savedPath = std::getenv("PATH");
+    ::setenv("PATH", (dir.string() + ":" + savedPath).c_str(), 1);
+
+    QueuedDispatcher dispatcher;
+    std::optional<std::optional<Bytes>> chosen;
+    {
+        DesktopMediaPicker picker(dispatcher);
+        EXPECT_FALSE(picker.cameraSupported());
+        EXPECT_TRUE(picker.librarySupported());
+        picker.browseLibrary([&](std::optional<Bytes> bytes) { chosen = std::move(bytes); });
+        EXPECT_TRUE(dispatcher.runUntil([&] { return chosen.has_value(); }));
+    }
+    ::setenv("PATH", savedPath.c_str(), 1);
+    fs::remove_all(dir);
+    ASSERT_TRUE(chosen && *chosen);
+    EXPECT_EQ(**chosen, (Bytes{0xFF, 0xD8, 0xFF}));
 }
 
 } // namespace
