@@ -1,0 +1,167 @@
+#include "BookingServer.h"
+
+#include "routes/Routes.h"
+
+#include <spdlog/spdlog.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+
+namespace orvessa {
+
+using nlohmann::json;
+
+namespace {
+
+// What the current request did, for its log line (requests run on one thread each).
+struct RequestTrace {
+    std::chrono::steady_clock::time_point start;
+    std::string outcome;
+};
+thread_local RequestTrace trace;
+
+constexpr std::size_t kMaxParams = 32;
+constexpr const char* kBusy = "服务器忙，请稍后再试";
+
+void refuse(httplib::Response& res, const std::string& cause) {
+    http::writeJson(res, {{"message", "0"}, {"cause", cause}});
+    trace.outcome = "0 " + cause;
+}
+
+bool endsWith(const std::string& s, const char* suffix) {
+    std::string_view sv(suffix);
+    return s.size() >= sv.size() && s.compare(s.size() - sv.size(), sv.size(), sv) == 0;
+}
+
+}  // namespace
+
+std::string mediaType(const std::string& path) {
+    std::string lower;
+    for (char c : path) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (endsWith(lower, ".jpg") || endsWith(lower, ".jpeg")) return "image/jpeg";
+    if (endsWith(lower, ".png")) return "image/png";
+    if (endsWith(lower, ".gif")) return "image/gif";
+    if (endsWith(lower, ".webp")) return "image/webp";
+    return "";
+}
+
+bool safeMediaPath(const std::string& path) {
+    if (path.empty() || path.size() > 255 || path[0] == '/') return false;
+    for (char c : path)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' || c == '.' ||
+              c == '_' || c == '-'))
+            return false;
+    // No empty, "." or ".." segments: the path stays inside the media folder.
+    std::stringstream ss(path);
+    std::string segment;
+    while (std::getline(ss, segment, '/'))
+        if (segment.empty() || segment == "." || segment == "..") return false;
+    return path.back() != '/';
+}
+
+BookingServer::BookingServer(store::Store& store, http::Settings settings)
+    : store_(store), settings_(std::move(settings)) {
+    routes::addAllRoutes(api_);
+
+    // Without it every small answer waits for the peer's delayed ACK (about 40 ms).
+    http_.set_tcp_nodelay(true);
+    http_.set_keep_alive_max_count(1000);
+    http_.set_keep_alive_timeout(10);
+    http_.set_read_timeout(10);
+    http_.set_write_timeout(10);
+    http_.set_payload_max_length(settings_.maxBodyBytes);
+    int threads = settings_.threads;
+    http_.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
+    http_.set_default_headers({{"X-Content-Type-Options", "nosniff"}});
+
+    http_.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
+        trace.start = std::chrono::steady_clock::now();
+        trace.outcome.clear();
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+    // The path only: queries carry passwords and codes, and headers carry the session cookie.
+    http_.set_logger([](const httplib::Request& req, const httplib::Response& res) {
+        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - trace.start).count();
+        spdlog::info("{} {} {} {} {:.2f}ms", req.method, req.path, res.status, trace.outcome.empty() ? "-" : trace.outcome,
+                     ms);
+    });
+    http_.set_exception_handler([](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {
+        std::string what = "unknown exception";
+        try {
+            if (ep) std::rethrow_exception(ep);
+        } catch (const std::exception& e) {
+            what = e.what();
+        } catch (...) {
+        }
+        spdlog::error("{} {} failed: {}", req.method, req.path, what);
+        res.status = 200;
+        refuse(res, kBusy);
+    });
+    http_.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
+        if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+        const char* cause = res.status == 404   ? "没有这个操作"
+                            : res.status == 413 ? "请求内容过大"
+                            : res.status == 414 ? "请求地址过长"
+                                                : "请求无效";
+        if (res.status >= 500) res.status = 503;
+        refuse(res, cause);
+        return httplib::Server::HandlerResponse::Handled;
+    }));
+
+    http_.Get("/healthz", [](const httplib::Request&, httplib::Response& res) {
+        http::writeJson(res, {{"message", "1"}, {"status", "ok"}});
+    });
+    http_.Get(R"(/massagist/(.*))", [this](const httplib::Request& req, httplib::Response& res) { dispatch(req, res, false); });
+    http_.Post(R"(/massagist/(.*))", [this](const httplib::Request& req, httplib::Response& res) { dispatch(req, res, true); });
+    routes::addLocationRoutes(http_, store_);
+}
+
+void BookingServer::dispatch(const httplib::Request& req, httplib::Response& res, bool post) {
+    std::string operation = req.matches.size() > 1 ? std::string(req.matches[1]) : std::string();
+    const http::Handler* handler = post ? api_.findPost(operation) : api_.findGet(operation);
+    if (!handler) {
+        if (!post && operation.find('/') != std::string::npos) return media(operation, res);
+        res.status = 404;
+        return refuse(res, api_.knows(operation) ? "请求方式不正确" : "没有这个操作");
+    }
+    if (req.params.size() > kMaxParams) return refuse(res, "参数过多");
+    http::Context c(req, res, store_, settings_);
+    try {
+        (*handler)(c);
+    } catch (const std::exception& e) {
+        spdlog::error("{} failed: {}", operation, e.what());
+        res.status = 200;
+        return refuse(res, kBusy);
+    }
+    if (!c.answered()) c.refuse(kBusy);
+    trace.outcome = c.outcome();
+}
+
+void BookingServer::media(const std::string& path, httplib::Response& res) {
+    std::string type = mediaType(path);
+    if (!safeMediaPath(path) || type.empty()) {
+        res.status = 404;
+        return refuse(res, "文件不存在");
+    }
+    std::ifstream in(settings_.mediaDir + "/" + path, std::ios::binary);
+    if (!in) {
+        res.status = 404;
+        return refuse(res, "文件不存在");
+    }
+    std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    res.set_header("Cache-Control", "public, max-age=3600");
+    res.set_content(std::move(body), type.c_str());
+    trace.outcome = "file";
+}
+
+int BookingServer::bind(const std::string& host, int port) {
+    if (port == 0) return http_.bind_to_any_port(host);
+    return http_.bind_to_port(host, port) ? port : -1;
+}
+
+bool BookingServer::serve() { return http_.listen_after_bind(); }
+
+void BookingServer::stop() { http_.stop(); }
+
+}  // namespace orvessa

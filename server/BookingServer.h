@@ -1,0 +1,44 @@
+#pragma once
+// The HTTP service: the operation table under /massagist/, media files, the location
+// stand-ins, request logging and the catch-all that turns any failure into a JSON refusal.
+
+#include "http/Api.h"
+#include "http/Settings.h"
+#include "store/Store.h"
+
+#include <httplib.h>
+
+#include <string>
+
+namespace orvessa {
+
+class BookingServer {
+public:
+    BookingServer(store::Store& store, http::Settings settings);
+
+    // Binds host:port (port 0 picks a free one); returns the bound port, or -1.
+    int bind(const std::string& host, int port);
+    // Serves until stop(); returns false when it could not.
+    bool serve();
+    void stop();
+    bool running() const { return http_.is_running(); }
+
+    // The operation table, for extensions that add operations before serve().
+    http::Api& api() { return api_; }
+
+private:
+    void dispatch(const httplib::Request& req, httplib::Response& res, bool post);
+    void media(const std::string& path, httplib::Response& res);
+
+    store::Store& store_;
+    http::Settings settings_;
+    http::Api api_;
+    httplib::Server http_;
+};
+
+// Content type by file name, "" for kinds the media folder does not serve.
+std::string mediaType(const std::string& path);
+// Whether a path below /massagist/ may name a media file (no "..", no odd characters).
+bool safeMediaPath(const std::string& path);
+
+}  // namespace orvessa

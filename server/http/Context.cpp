@@ -1,0 +1,107 @@
+#include "http/Context.h"
+
+namespace orvessa::http {
+
+using nlohmann::json;
+
+void writeJson(httplib::Response& res, const json& body) {
+    // Replace rather than throw on text that is not UTF-8 (the data is ours, but be safe).
+    res.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace), "application/json; charset=utf-8");
+}
+
+std::string cookieValue(const std::string& header, const std::string& name) {
+    std::size_t pos = 0;
+    while (pos < header.size()) {
+        std::size_t end = header.find(';', pos);
+        if (end == std::string::npos) end = header.size();
+        std::size_t start = header.find_first_not_of(' ', pos);
+        if (start < end) {
+            std::size_t eq = header.find('=', start);
+            if (eq != std::string::npos && eq < end && header.compare(start, eq - start, name) == 0)
+                return header.substr(eq + 1, end - eq - 1);
+        }
+        pos = end + 1;
+    }
+    return {};
+}
+
+Context::Context(const httplib::Request& req, httplib::Response& res, store::Store& store, const Settings& settings)
+    : req(req), res(res), store(store), settings(settings), vars(req) {}
+
+void Context::answer(json body) {
+    body["message"] = "1";
+    writeJson(res, body);
+    answered_ = true;
+    outcome_ = "1";
+}
+
+void Context::refuse(const std::string& cause) {
+    writeJson(res, {{"message", "0"}, {"cause", cause}});
+    answered_ = true;
+    outcome_ = "0 " + cause;
+}
+
+bool Context::checked() {
+    if (vars.ok()) return true;
+    refuse(vars.cause());
+    return false;
+}
+
+const std::optional<store::SessionUser>& Context::session() {
+    if (!sessionRead_) {
+        sessionRead_ = true;
+        std::string token = cookieValue(req.get_header_value("Cookie"), kSessionCookie);
+        if (!token.empty()) session_ = store.sessions.find(token);
+    }
+    return session_;
+}
+
+bool Context::refuseLogin() {
+    refuse(kLoginFirst);
+    return false;
+}
+
+bool Context::asCustomer(std::int64_t customerId) {
+    auto& s = session();
+    if (!s || s->role != store::Role::customer || s->id != customerId) return refuseLogin();
+    return true;
+}
+
+bool Context::asTechnician(std::int64_t technicianId) {
+    auto& s = session();
+    if (!s || s->role != store::Role::technician || s->id != technicianId) return refuseLogin();
+    return true;
+}
+
+std::optional<store::OrderOwner> Context::orderOfSessionUser(std::int64_t orderId) {
+    auto& s = session();
+    if (!s) {
+        refuseLogin();
+        return std::nullopt;
+    }
+    auto owner = store.orders.owner(orderId);
+    if (!owner) {
+        refuse("订单不存在");
+        return std::nullopt;
+    }
+    bool mine = s->role == store::Role::customer ? owner->customerId == s->id
+                                                 : owner->technicianId && *owner->technicianId == s->id;
+    if (!mine) {
+        refuseLogin();
+        return std::nullopt;
+    }
+    return owner;
+}
+
+void Context::startSession(store::SessionUser user) {
+    std::string token = store.sessions.create(user, settings.sessionLifetime);
+    std::string cookie = std::string(kSessionCookie) + "=" + token + "; Path=/; Max-Age=" +
+                         std::to_string(settings.sessionLifetime) + "; HttpOnly; SameSite=Lax";
+    if (settings.secureCookie) cookie += "; Secure";
+    res.set_header("Set-Cookie", cookie);
+    // The request that logs in now acts for the new user.
+    session_ = user;
+    sessionRead_ = true;
+}
+
+}  // namespace orvessa::http

@@ -1,0 +1,72 @@
+#pragma once
+// What a route handler works with: the variables, the store, the session, and the answer.
+// Handlers read their variables, check them, check who asks, call the store and answer:
+//
+//     auto cId = c.vars.id("cId");
+//     auto paging = c.vars.paging(100);
+//     if (!c.checked() || !c.asCustomer(cId)) return;
+//     c.answer({{"pagination", c.store.addresses.ofCustomer(cId, paging)}});
+
+#include "http/Settings.h"
+#include "http/Vars.h"
+#include "store/Store.h"
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+
+namespace orvessa::http {
+
+// The refusal every user-scoped operation gives without the right session.
+inline constexpr const char* kLoginFirst = "请先登录";
+inline constexpr const char* kSessionCookie = "orvessa_session";
+
+class Context {
+public:
+    Context(const httplib::Request& req, httplib::Response& res, store::Store& store, const Settings& settings);
+
+    const httplib::Request& req;
+    httplib::Response& res;
+    store::Store& store;
+    const Settings& settings;
+    Vars vars;
+
+    // Answers success: body gets `message` "1".
+    void answer(nlohmann::json body = nlohmann::json::object());
+    // Answers a refusal with `message` "0" and the cause.
+    void refuse(const std::string& cause);
+    // Refuses with the variables' cause unless they were all fine.
+    bool checked();
+
+    // The logged-in user, if the request carries a live session.
+    const std::optional<store::SessionUser>& session();
+    // True when the session is this customer's / technician's; otherwise refuses "请先登录".
+    bool asCustomer(std::int64_t customerId);
+    bool asTechnician(std::int64_t technicianId);
+    // The order when the session is its customer's or its technician's; otherwise refuses
+    // ("请先登录", or "订单不存在" for a logged-in user asking for an unknown order).
+    std::optional<store::OrderOwner> orderOfSessionUser(std::int64_t orderId);
+
+    // Starts a session for the user and sets the cookie.
+    void startSession(store::SessionUser user);
+
+    bool answered() const { return answered_; }
+    const std::string& outcome() const { return outcome_; }
+
+private:
+    bool refuseLogin();
+
+    bool sessionRead_ = false;
+    std::optional<store::SessionUser> session_;
+    bool answered_ = false;
+    std::string outcome_;
+};
+
+// The value of one cookie in a Cookie header, "" when absent.
+std::string cookieValue(const std::string& header, const std::string& name);
+
+void writeJson(httplib::Response& res, const nlohmann::json& body);
+
+}  // namespace orvessa::http

@@ -1,0 +1,121 @@
+// orvessa-server: the reference booking server.
+
+#include "BookingServer.h"
+#include "seed/DemoSeed.h"
+#include "store/Store.h"
+#include "util/Secrets.h"
+
+#include <CLI/CLI.hpp>
+#include <spdlog/spdlog.h>
+
+#include <csignal>
+#include <filesystem>
+#include <iostream>
+#include <thread>
+
+using namespace orvessa;
+
+int main(int argc, char** argv) {
+    CLI::App app{"orvessa-server: the Orvessa booking server"};
+    std::string listen = "127.0.0.1:8080";
+    std::string dbPath = "orvessa.db";
+    http::Settings settings;
+    seed::DemoAccounts demo;
+    std::string logLevel = "info";
+    std::string cost = "interactive";
+    int sessionDays = 30;
+    bool noSeed = false;
+
+    app.add_option("--listen", listen, "Address and port to serve on (HOST:PORT)")->capture_default_str();
+    app.add_option("--db", dbPath, "SQLite database file; created with the demo seed when missing")->capture_default_str();
+    app.add_option("--media", settings.mediaDir, "Folder of pictures served under /massagist/")->capture_default_str();
+    app.add_option("--threads", settings.threads, "Worker threads (one per open connection)")
+        ->check(CLI::Range(1, 1024))
+        ->capture_default_str();
+    app.add_option("--log-level", logLevel, "trace, debug, info, warn, error or off")->capture_default_str();
+    app.add_option("--session-days", sessionDays, "Days a login stays valid")->check(CLI::Range(1, 365))->capture_default_str();
+    app.add_flag("--secure-cookie", settings.secureCookie, "Mark the session cookie Secure (behind a TLS proxy)");
+    app.add_option("--operator-mobile", settings.operatorMobile, "Mobile number of the operator's texts")->capture_default_str();
+    app.add_option("--password-cost", cost, "Argon2id cost of new password hashes: interactive, moderate or minimum")
+        ->check(CLI::IsMember({"interactive", "moderate", "minimum"}))
+        ->capture_default_str();
+    app.add_option("--demo-customer-phone", demo.customerPhone, "Phone number of the seeded demo customer")->capture_default_str();
+    app.add_option("--demo-customer-password", demo.customerPassword,
+                   "Password of the demo customer (generated when not given)")
+        ->envname("ORVESSA_DEMO_CUSTOMER_PASSWORD");
+    app.add_option("--demo-technician-phone", demo.technicianPhone, "Phone number of the seeded demo technician")
+        ->capture_default_str();
+    app.add_option("--demo-technician-password", demo.technicianPassword,
+                   "Password of the demo technician (generated when not given)")
+        ->envname("ORVESSA_DEMO_TECHNICIAN_PASSWORD");
+    app.add_option("--welcome-coupon-code", demo.welcomeCouponCode, "Code of the seeded welcome coupon")->capture_default_str();
+    app.add_flag("--no-seed", noSeed, "Create a new database without the demo data");
+    CLI11_PARSE(app, argc, argv);
+
+    spdlog::set_level(spdlog::level::from_str(logLevel));
+    spdlog::set_pattern("%Y-%m-%d %H:%M:%S.%e %^%l%$ %v");
+
+    auto colon = listen.rfind(':');
+    int port = -1;
+    if (colon != std::string::npos) {
+        try {
+            port = std::stoi(listen.substr(colon + 1));
+        } catch (...) {
+        }
+    }
+    if (colon == std::string::npos || port < 0 || port > 65535) {
+        std::cerr << "--listen wants HOST:PORT, for example 127.0.0.1:8080\n";
+        return 2;
+    }
+    std::string host = listen.substr(0, colon);
+    demo.cost = cost == "minimum" ? util::PasswordCost::minimum()
+                : cost == "moderate" ? util::PasswordCost::moderate()
+                                     : util::PasswordCost::interactive();
+    settings.sessionLifetime = sessionDays * util::kDay;
+
+    // Signals are taken by one thread that stops the server; the workers never see them.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+    try {
+        util::initSecrets();
+        store::Store store(dbPath, util::systemNow);
+        if (store.wasNew() && !noSeed) {
+            std::filesystem::create_directories(settings.mediaDir);
+            auto accounts = seed::seedDemo(store, settings.mediaDir, demo);
+            spdlog::info("new database {} filled with the demo data; pictures in {}", dbPath, settings.mediaDir);
+            // Shown once, on the console of whoever started the server; never logged.
+            std::cout << "Demo customer:   phone " << accounts.customerPhone << "  password " << accounts.customerPassword
+                      << "\nDemo technician: phone " << accounts.technicianPhone << "  password "
+                      << accounts.technicianPassword << std::endl;
+        }
+        store.sessions.purgeExpired();
+
+        BookingServer server(store, settings);
+        int bound = server.bind(host, port);
+        if (bound < 0) {
+            spdlog::error("cannot listen on {}", listen);
+            return 1;
+        }
+        std::thread stopper([&] {
+            int sig = 0;
+            sigwait(&signals, &sig);
+            spdlog::info("stopping");
+            server.stop();
+        });
+        spdlog::info("serving on http://{}:{}/massagist/", host, bound);
+        bool ok = server.serve();
+        if (stopper.joinable()) {
+            // serve() can end without a signal (socket failure); wake the stopper so it can end.
+            pthread_kill(stopper.native_handle(), SIGTERM);
+            stopper.join();
+        }
+        return ok ? 0 : 1;
+    } catch (const std::exception& e) {
+        spdlog::error("{}", e.what());
+        return 1;
+    }
+}

@@ -1,0 +1,9 @@
+#include "routes/Routes.h"
+
+namespace orvessa::routes {
+
+void addCityRoutes(http::Api& api) {
+    api.get("city_findAll", [](http::Context& c) { c.answer({{"cityList", c.store.catalogue.cities()}}); });
+}
+
+}  // namespace orvessa::routes

@@ -1,0 +1,49 @@
+#include "routes/Routes.h"
+
+#include "util/Secrets.h"
+
+namespace orvessa::routes {
+
+using nlohmann::json;
+
+namespace {
+
+constexpr std::size_t kMaxPassword = 64;
+
+void login(http::Context& c) {
+    std::string phone = c.vars.phone("phoneNum");
+    std::string password = c.vars.text("password", kMaxPassword);
+    if (!c.checked()) return;
+    auto found = c.store.accounts.findLogin(phone);
+    // One cause for an unknown number and a wrong password, so the answer tells no one which.
+    if (!found || !util::verifyPassword(found->passwordHash, password)) return c.refuse("手机号或密码错误");
+    auto record = found->user.role == store::Role::customer ? c.store.customers.record(found->user.id)
+                                                            : c.store.technicians.record(found->user.id);
+    if (!record) return c.refuse("手机号或密码错误");
+    c.startSession(found->user);
+    const char* type = store::roleName(found->user.role);
+    c.answer({{"type", type}, {type, *record}});
+}
+
+}  // namespace
+
+void addCustomerRoutes(http::Api& api) {
+    api.get("customer_login.action", login);
+
+    api.get("customer_testPhoneNumIsExist", [](http::Context& c) {
+        std::string phone = c.vars.phone("phoneNum");
+        if (!c.checked()) return;
+        // "1" means the number is free, which registration wants.
+        if (c.store.accounts.phoneInUse(phone)) return c.refuse("该手机号已注册");
+        c.answer();
+    });
+
+    api.get("customer_findByTechnician", [](http::Context& c) {
+        auto tId = c.vars.id("tId");
+        auto paging = c.vars.paging(100);
+        if (!c.checked() || !c.asTechnician(tId)) return;
+        c.answer({{"pagination", c.store.customers.ofTechnician(tId, paging)}});
+    });
+}
+
+}  // namespace orvessa::routes

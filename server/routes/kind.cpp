@@ -1,0 +1,15 @@
+#include "routes/Routes.h"
+
+namespace orvessa::routes {
+
+void addKindRoutes(http::Api& api) {
+    api.get("kind_pageQuery", [](http::Context& c) {
+        auto paging = c.vars.paging(100);
+        auto cityId = c.vars.cityId("cityId");
+        if (!c.checked()) return;
+        if (!c.store.catalogue.cityExists(cityId)) return c.refuse("暂未开通该城市");
+        c.answer({{"pagination", c.store.catalogue.kinds(cityId, paging)}});
+    });
+}
+
+}  // namespace orvessa::routes

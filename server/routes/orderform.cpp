@@ -1,0 +1,48 @@
+#include "routes/Routes.h"
+
+namespace orvessa::routes {
+
+namespace {
+int stateVar(http::Context& c) {
+    int state = c.vars.integer("state", -3, 2);
+    if (c.vars.ok() && !store::validOrderState(state)) c.vars.fail("参数无效：state");
+    return state;
+}
+}  // namespace
+
+void addOrderformRoutes(http::Api& api) {
+    api.get("orderform_findById", [](http::Context& c) {
+        auto id = c.vars.id("id");
+        if (!c.checked() || !c.orderOfSessionUser(id)) return;
+        auto record = c.store.orders.record(id);
+        if (!record) return c.refuse("订单不存在");
+        c.answer({{"orderform", *record}});
+    });
+
+    api.get("orderform_pageQueryByCustomerAndState", [](http::Context& c) {
+        auto cId = c.vars.id("cId");
+        int state = stateVar(c);
+        auto paging = c.vars.paging(100);
+        if (!c.checked() || !c.asCustomer(cId)) return;
+        c.answer({{"pagination", c.store.orders.byCustomerAndState(cId, state, paging)}});
+    });
+
+    api.get("orderform_pageQueryByTechnicianAndState", [](http::Context& c) {
+        auto tId = c.vars.id("tId");
+        int state = stateVar(c);
+        auto paging = c.vars.paging(100);
+        if (!c.checked() || !c.asTechnician(tId)) return;
+        c.answer({{"pagination", c.store.orders.byTechnicianAndState(tId, state, paging)}});
+    });
+
+    api.get("orderform_findCurrentOrderform", [](http::Context& c) {
+        auto tId = c.vars.id("tId");
+        c.vars.paging(20);
+        if (!c.checked() || !c.asTechnician(tId)) return;
+        auto current = c.store.orders.current(tId);
+        // Without a current order the answer simply has no `orderform`.
+        c.answer(current ? nlohmann::json{{"orderform", *current}} : nlohmann::json::object());
+    });
+}
+
+}  // namespace orvessa::routes

@@ -1,0 +1,134 @@
+#include "store/OrderStore.h"
+
+#include "store/CatalogueStore.h"
+#include "util/Money.h"
+
+namespace orvessa::store {
+
+using nlohmann::json;
+using namespace util;
+
+bool validOrderState(int state) { return state >= -3 && state <= 2; }
+
+namespace {
+
+constexpr const char* kOrderSelect =
+    "SELECT o.id, o.order_num, o.state, o.contact_name, o.contact_phone, o.start_at, o.addr, o.remark, "
+    "o.mony_fen, o.add_money_fen, o.created_at, o.minutes, o.on_call, "
+    "d.price_fen, p.id, p.name, p.picture, p.weipic, "
+    "t.id, t.name, t.phone, t.photo, "
+    "k.type, k.value_fen, k.rate_permille, k.lmt_fen, k.name, o.customer_id, o.paid_by "
+    "FROM orderform o JOIN project d ON d.id = o.project_id JOIN projectkk p ON p.id = d.projectkk_id "
+    "LEFT JOIN technician t ON t.id = o.technician_id "
+    "LEFT JOIN customer_coupon cc ON cc.id = o.customer_coupon_id LEFT JOIN coupons k ON k.id = cc.coupons_id ";
+
+json couponValue(Statement& st, int typeCol) {
+    if (st.integer(typeCol) == 0) return yuan(st.integer(typeCol + 1));
+    return static_cast<double>(st.integer(typeCol + 2)) / 1000.0;
+}
+
+json orderRow(Statement& st) {
+    auto start = st.optInteger(5);
+    auto addMoney = st.optInteger(9);
+    json projects = json::array({{{"id", std::to_string(st.integer(14))},
+                                  {"name", st.text(15)},
+                                  {"time", std::to_string(st.integer(11))},
+                                  {"price", yuanText(st.integer(13))},
+                                  {"picture", st.text(16)},
+                                  {"weipic", st.text(17)}}});
+    json technicians = json::array();
+    if (!st.isNull(18))
+        technicians.push_back({{"id", std::to_string(st.integer(18))},
+                               {"name", st.text(19)},
+                               {"phoneNum", st.text(20)},
+                               {"photo", st.text(21)}});
+    json coupons = nullptr;
+    if (!st.isNull(22)) {
+        auto lmt = st.optInteger(25);
+        coupons = {{"type", std::to_string(st.integer(22))},
+                   {"value", couponValue(st, 22)},
+                   {"lmt", lmt ? yuan(*lmt) : json(nullptr)},
+                   {"name", st.text(26)}};
+    }
+    auto remark = st.optText(7);
+    auto paidBy = st.optText(28);
+    return {{"id", std::to_string(st.integer(0))},
+            {"orderNum", st.text(1)},
+            {"state", std::to_string(st.integer(2))},
+            {"name", st.text(3)},
+            {"phone", st.text(4)},
+            // An on-call order has no start until someone is assigned; its time is when it was placed.
+            {"time", formatDateTime(start.value_or(st.integer(10)))},
+            {"createTime", formatDateTime(st.integer(10))},
+            {"addr", st.text(6)},
+            {"remark", remark ? json(*remark) : json(nullptr)},
+            {"mony", yuan(st.integer(8))},
+            {"addMoney", addMoney ? yuan(*addMoney) : json(nullptr)},
+            {"onCall", std::to_string(st.integer(12))},
+            {"payWay", paidBy ? json(*paidBy) : json(nullptr)},
+            {"coupons", coupons},
+            {"projects", projects},
+            {"technicians", technicians},
+            {"customer", {{"id", std::to_string(st.integer(27))}}}};
+}
+
+json listRows(Connection& c, const std::string& where, std::int64_t id, int state, Paging paging) {
+    auto st = c.prepare(std::string(kOrderSelect) + where + " ORDER BY o.start_at DESC, o.id DESC LIMIT ? OFFSET ?");
+    st.with(id, state, paging.rows, paging.offset());
+    json rows = json::array();
+    while (st.step()) rows.push_back(orderRow(st));
+    return rows;
+}
+
+}  // namespace
+
+std::optional<OrderOwner> OrderStore::owner(std::int64_t orderId) {
+    auto c = db_.acquire();
+    auto st = c->prepare("SELECT customer_id, technician_id, state FROM orderform WHERE id = ?");
+    st.with(orderId);
+    if (!st.step()) return std::nullopt;
+    return OrderOwner{st.integer(0), st.optInteger(1), static_cast<int>(st.integer(2))};
+}
+
+std::optional<json> OrderStore::record(Connection& c, std::int64_t orderId) {
+    auto st = c.prepare(std::string(kOrderSelect) + "WHERE o.id = ?");
+    st.with(orderId);
+    if (!st.step()) return std::nullopt;
+    return orderRow(st);
+}
+
+std::optional<json> OrderStore::record(std::int64_t orderId) {
+    auto c = db_.acquire();
+    return record(*c, orderId);
+}
+
+json OrderStore::byCustomerAndState(std::int64_t customerId, int state, Paging paging) {
+    return db_.read([&](Connection& c) {
+        json rows = listRows(c, "WHERE o.customer_id = ? AND o.state = ?", customerId, state, paging);
+        auto total = c.prepare("SELECT count(*) FROM orderform WHERE customer_id = ? AND state = ?");
+        total.with(customerId, state);
+        return pagination(std::move(rows), total.step() ? total.integer(0) : 0);
+    });
+}
+
+json OrderStore::byTechnicianAndState(std::int64_t technicianId, int state, Paging paging) {
+    return db_.read([&](Connection& c) {
+        json rows = listRows(c, "WHERE o.technician_id = ? AND o.state = ?", technicianId, state, paging);
+        auto total = c.prepare("SELECT count(*) FROM orderform WHERE technician_id = ? AND state = ?");
+        total.with(technicianId, state);
+        return pagination(std::move(rows), total.step() ? total.integer(0) : 0);
+    });
+}
+
+std::optional<json> OrderStore::current(std::int64_t technicianId) {
+    return db_.read([&](Connection& c) -> std::optional<json> {
+        auto st = c.prepare(
+            "SELECT id FROM orderform WHERE technician_id = ? AND state IN (0, -1) "
+            "ORDER BY CASE state WHEN 0 THEN 0 ELSE 1 END, start_at, id LIMIT 1");
+        st.with(technicianId);
+        if (!st.step()) return std::nullopt;
+        return record(c, st.integer(0));
+    });
+}
+
+}  // namespace orvessa::store

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "store/Database.h"
+#include "store/Paging.h"
+#include "util/DateTime.h"
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+
+namespace orvessa::store {
+
+// Who an order belongs to, for access checks, and where it stands.
+struct OrderOwner {
+    std::int64_t customerId;
+    std::optional<std::int64_t> technicianId;
+    int state;
+};
+
+class OrderStore {
+public:
+    explicit OrderStore(Database& db) : db_(db) {}
+
+    std::optional<OrderOwner> owner(std::int64_t orderId);
+    std::optional<nlohmann::json> record(std::int64_t orderId);
+    nlohmann::json byCustomerAndState(std::int64_t customerId, int state, Paging paging);
+    nlohmann::json byTechnicianAndState(std::int64_t technicianId, int state, Paging paging);
+    // The order under way, else the earliest paid one not yet started; nullopt when none.
+    std::optional<nlohmann::json> current(std::int64_t technicianId);
+
+    // The same record as `record`, read on the caller's connection (inside a write transaction).
+    static std::optional<nlohmann::json> record(Connection& c, std::int64_t orderId);
+
+private:
+    Database& db_;
+};
+
+bool validOrderState(int state);
+
+}  // namespace orvessa::store

@@ -1,0 +1,55 @@
+#include "store/SessionStore.h"
+
+#include "util/Secrets.h"
+
+namespace orvessa::store {
+
+const char* roleName(Role r) { return r == Role::customer ? "customer" : "technician"; }
+
+std::string SessionStore::create(SessionUser user, util::CivilSeconds lifetime) {
+    std::string token = util::newToken();
+    std::string digest = util::tokenDigest(token);
+    auto now = clock_();
+    db_.write([&](Connection& c) {
+        c.prepare("INSERT INTO session (token_hash, user_kind, user_id, created_at, expires_at) VALUES (?, ?, ?, ?, ?)")
+            .bindBlob(1, digest.data(), digest.size())
+            .bind(2, roleName(user.role))
+            .bind(3, user.id)
+            .bind(4, now)
+            .bind(5, now + lifetime)
+            .run();
+    });
+    return token;
+}
+
+std::optional<SessionUser> SessionStore::find(const std::string& token) {
+    if (!util::looksLikeToken(token)) return std::nullopt;
+    std::string digest = util::tokenDigest(token);
+    auto c = db_.acquire();
+    auto st = c->prepare("SELECT user_kind, user_id FROM session WHERE token_hash = ? AND expires_at > ?");
+    st.bindBlob(1, digest.data(), digest.size()).bind(2, clock_());
+    if (!st.step()) return std::nullopt;
+    return SessionUser{st.text(0) == "customer" ? Role::customer : Role::technician, st.integer(1)};
+}
+
+void SessionStore::remove(const std::string& token) {
+    std::string digest = util::tokenDigest(token);
+    db_.write([&](Connection& c) {
+        c.prepare("DELETE FROM session WHERE token_hash = ?").bindBlob(1, digest.data(), digest.size()).run();
+    });
+}
+
+void SessionStore::removeAllOf(SessionUser user) {
+    db_.write([&](Connection& c) {
+        c.prepare("DELETE FROM session WHERE user_kind = ? AND user_id = ?").with(roleName(user.role), user.id).run();
+    });
+}
+
+int SessionStore::purgeExpired() {
+    return db_.write([&](Connection& c) {
+        c.prepare("DELETE FROM session WHERE expires_at <= ?").with(clock_()).run();
+        return c.changes();
+    });
+}
+
+}  // namespace orvessa::store

@@ -1,0 +1,24 @@
+#include "store/Store.h"
+
+#include "store/Migrations.h"
+
+namespace orvessa::store {
+
+Store::Store(const std::string& path, util::Clock clock)
+    : db(path),
+      clock_(std::move(clock)),
+      accounts(db),
+      sessions(db, clock_),
+      catalogue(db),
+      customers(db),
+      technicians(db, clock_),
+      orders(db),
+      coupons(db, clock_),
+      addresses(db),
+      comments(db),
+      collections(db) {
+    auto c = db.acquire();
+    wasNew_ = migrate(*c) == 0;
+}
+
+}  // namespace orvessa::store

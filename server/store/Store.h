@@ -1,0 +1,44 @@
+#pragma once
+// Everything the routes may ask of the database, one member per record.
+
+#include "store/AccountStore.h"
+#include "store/AddressStore.h"
+#include "store/CatalogueStore.h"
+#include "store/CollectionStore.h"
+#include "store/CommentStore.h"
+#include "store/CouponStore.h"
+#include "store/CustomerStore.h"
+#include "store/Database.h"
+#include "store/OrderStore.h"
+#include "store/SessionStore.h"
+#include "store/TechnicianStore.h"
+
+namespace orvessa::store {
+
+class Store {
+public:
+    // Opens (or creates) the database file and brings its schema up to date.
+    Store(const std::string& path, util::Clock clock);
+
+    // Whether the file had no schema before (so the caller seeds it).
+    bool wasNew() const { return wasNew_; }
+    const util::Clock& clock() const { return clock_; }
+
+    Database db;
+    util::Clock clock_;
+    AccountStore accounts;
+    SessionStore sessions;
+    CatalogueStore catalogue;
+    CustomerStore customers;
+    TechnicianStore technicians;
+    OrderStore orders;
+    CouponStore coupons;
+    AddressStore addresses;
+    CommentStore comments;
+    CollectionStore collections;
+
+private:
+    bool wasNew_ = false;
+};
+
+}  // namespace orvessa::store

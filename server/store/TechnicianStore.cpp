@@ -1,0 +1,235 @@
+#include "store/TechnicianStore.h"
+
+#include "store/CatalogueStore.h"
+#include "store/Schedule.h"
+#include "util/Money.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+
+namespace orvessa::store {
+
+using nlohmann::json;
+using namespace util;
+
+namespace {
+
+// Orders that hold a technician's time: every state but cancelled.
+constexpr const char* kHoldingStates = "(-3, -1, 0, 1, 2)";
+
+// Income of an order to its technician: the amount paid for it, and the additional amount once
+// that is paid too.
+constexpr const char* kIncome = "CASE WHEN state = 1 THEN mony_fen + coalesce(add_money_fen, 0) ELSE mony_fen END";
+
+json orNull(const std::optional<std::string>& v) { return v ? json(*v) : json(nullptr); }
+json orNull(const std::optional<std::int64_t>& v) { return v ? json(*v) : json(nullptr); }
+
+double roundedDistance(LngLat a, LngLat b) { return std::round(distanceMetres(a, b) * 10) / 10; }
+
+// The columns a list row needs, in this order, after "SELECT ".
+constexpr const char* kListColumns =
+    "t.id, t.name, t.photo, t.star_level, t.order_count, t.longitude, t.latitude, t.work_time FROM technician t ";
+
+struct ListRow {
+    json record;
+    double distance;
+};
+
+ListRow listRow(Statement& st, LngLat from) {
+    double d = roundedDistance(from, {st.real(5), st.real(6)});
+    return {json{{"id", std::to_string(st.integer(0))},
+                 {"name", st.text(1)},
+                 {"photo", st.text(2)},
+                 {"starLevel", orNull(st.optInteger(3))},
+                 {"orderCount", st.integer(4)},
+                 {"distance", d}},
+            d};
+}
+
+void sortByDistance(std::vector<ListRow>& rows) {
+    std::stable_sort(rows.begin(), rows.end(), [](const ListRow& a, const ListRow& b) { return a.distance < b.distance; });
+}
+
+json pageOf(const std::vector<ListRow>& rows, Paging paging) {
+    json out = json::array();
+    for (std::int64_t i = paging.offset(); i < static_cast<std::int64_t>(rows.size()) && out.size() < static_cast<std::size_t>(paging.rows); ++i)
+        out.push_back(rows[static_cast<std::size_t>(i)].record);
+    return out;
+}
+
+bool busy(Connection& c, std::int64_t technicianId, CivilSeconds start, int minutes) {
+    auto st = c.prepare(std::string("SELECT 1 FROM orderform WHERE technician_id = ? AND state IN ") + kHoldingStates +
+                        " AND start_at < ? AND start_at + minutes * 60 > ? LIMIT 1");
+    st.with(technicianId, start + minutes * kMinute, start);
+    return st.step();
+}
+
+// Income per technician for finishes in [from, to).
+std::map<std::int64_t, std::int64_t> incomes(Connection& c, std::optional<CivilSeconds> from,
+                                             std::optional<CivilSeconds> to) {
+    auto st = c.prepare(std::string("SELECT technician_id, sum(") + kIncome +
+                        ") FROM orderform WHERE state IN (1, 2) AND technician_id IS NOT NULL "
+                        "AND finished_at >= ? AND finished_at < ? GROUP BY technician_id");
+    st.with(from.value_or(std::numeric_limits<std::int64_t>::min()), to.value_or(std::numeric_limits<std::int64_t>::max()));
+    std::map<std::int64_t, std::int64_t> out;
+    while (st.step()) out[st.integer(0)] = st.integer(1);
+    return out;
+}
+
+// 1 + the number of technicians who earned more.
+std::int64_t rankIn(const std::map<std::int64_t, std::int64_t>& income, std::int64_t id) {
+    auto it = income.find(id);
+    std::int64_t mine = it == income.end() ? 0 : it->second;
+    std::int64_t rank = 1;
+    for (auto& [other, amount] : income)
+        if (other != id && amount > mine) ++rank;
+    return rank;
+}
+
+CivilSeconds monthStart(DateTime t, int monthsBack) {
+    int m = t.month - monthsBack;
+    int y = t.year;
+    while (m < 1) {
+        m += 12;
+        --y;
+    }
+    return DateTime{y, m, 1}.seconds();
+}
+
+}  // namespace
+
+std::optional<json> TechnicianStore::record(std::int64_t id, std::optional<LngLat> from) {
+    auto c = db_.acquire();
+    auto st = c->prepare(
+        "SELECT id, name, phone, photo, star_level, order_count, introduce, server_range, work_time, city_id, "
+        "longitude, latitude, sex FROM technician WHERE id = ? AND active = 1");
+    st.with(id);
+    if (!st.step()) return std::nullopt;
+    json r = {{"id", std::to_string(st.integer(0))},
+              {"name", st.text(1)},
+              {"phoneNum", st.text(2)},
+              {"photo", st.text(3)},
+              {"starLevel", orNull(st.optInteger(4))},
+              {"orderCount", st.integer(5)},
+              {"introduce", orNull(st.optText(6))},
+              {"serverRange", st.text(7)},
+              {"workTime", st.text(8)},
+              {"cityId", st.text(9)},
+              {"sex", st.text(12)}};
+    if (from) r["distance"] = roundedDistance(*from, {st.real(10), st.real(11)});
+    return r;
+}
+
+bool TechnicianStore::exists(std::int64_t id) {
+    auto c = db_.acquire();
+    auto st = c->prepare("SELECT 1 FROM technician WHERE id = ? AND active = 1");
+    st.with(id);
+    return st.step();
+}
+
+json TechnicianStore::searchFree(const FreeSearch& s) {
+    return db_.read([&](Connection& c) {
+        auto st = c.prepare(std::string("SELECT ") + kListColumns +
+                            "JOIN technician_project tp ON tp.technician_id = t.id AND tp.projectkk_id = ? "
+                            "WHERE t.city_id = ? AND t.active = 1 AND NOT EXISTS (SELECT 1 FROM orderform o "
+                            "WHERE o.technician_id = t.id AND o.state IN " + kHoldingStates +
+                            " AND o.start_at < ? AND o.start_at + o.minutes * 60 > ?)");
+        st.with(s.projectkkId, s.cityId, s.start + s.minutes * kMinute, s.start);
+        std::vector<ListRow> rows;
+        while (st.step())
+            if (worksAt(st.text(7), s.start)) rows.push_back(listRow(st, s.from));
+        sortByDistance(rows);
+        return pageOf(rows, s.paging);
+    });
+}
+
+json TechnicianStore::inCity(const std::string& cityId, LngLat from, Paging paging) {
+    auto c = db_.acquire();
+    auto st = c->prepare(std::string("SELECT ") + kListColumns + "WHERE t.city_id = ? AND t.active = 1");
+    st.with(cityId);
+    std::vector<ListRow> rows;
+    while (st.step()) rows.push_back(listRow(st, from));
+    sortByDistance(rows);
+    return pagination(pageOf(rows, paging), static_cast<std::int64_t>(rows.size()));
+}
+
+json TechnicianStore::collectedBy(std::int64_t customerId, Paging paging) {
+    return db_.read([&](Connection& c) {
+        auto st = c.prepare(std::string("SELECT ") + kListColumns +
+                            "JOIN collection_technician ct ON ct.technician_id = t.id WHERE ct.customer_id = ? "
+                            "ORDER BY ct.created_at DESC, t.id LIMIT ? OFFSET ?");
+        st.with(customerId, paging.rows, paging.offset());
+        json rows = json::array();
+        while (st.step()) {
+            json r = listRow(st, {}).record;
+            r.erase("distance");
+            rows.push_back(std::move(r));
+        }
+        auto total = c.prepare("SELECT count(*) FROM collection_technician WHERE customer_id = ?");
+        total.with(customerId);
+        return pagination(std::move(rows), total.step() ? total.integer(0) : 0);
+    });
+}
+
+json TechnicianStore::takenStarts(std::int64_t id, int minutes, const DateTime& day) {
+    auto grid = dayGrid(day);
+    CivilSeconds now = clock_();
+    return db_.read([&](Connection& c) {
+        std::string workTime;
+        {
+            auto st = c.prepare("SELECT work_time FROM technician WHERE id = ?");
+            st.with(id);
+            if (st.step()) workTime = st.text(0);
+        }
+        std::vector<std::pair<CivilSeconds, int>> orders;
+        auto st = c.prepare(std::string("SELECT start_at, minutes FROM orderform WHERE technician_id = ? AND state IN ") +
+                            kHoldingStates + " AND start_at < ? AND start_at + minutes * 60 > ?");
+        st.with(id, grid.back() + minutes * kMinute, grid.front());
+        while (st.step()) orders.emplace_back(st.integer(0), static_cast<int>(st.integer(1)));
+
+        json taken = json::array();
+        for (CivilSeconds start : grid) {
+            bool blocked = start < now || !worksAt(workTime, start);
+            for (auto& [os, om] : orders) blocked = blocked || overlaps(start, minutes, os, om);
+            if (blocked) taken.push_back(formatDateTime(start));
+        }
+        return taken;
+    });
+}
+
+json TechnicianStore::incomeAndRanking(std::int64_t id) {
+    auto now = DateTime::fromSeconds(clock_());
+    CivilSeconds today = now.date().seconds();
+    CivilSeconds thisMonth = monthStart(now, 0);
+    CivilSeconds lastMonth = monthStart(now, 1);
+    CivilSeconds nextMonth = monthStart(DateTime{now.year, now.month, 1}, -1);
+    return db_.read([&](Connection& c) {
+        auto day = incomes(c, today, today + kDay);
+        auto month = incomes(c, thisMonth, nextMonth);
+        auto previous = incomes(c, lastMonth, thisMonth);
+        auto total = incomes(c, std::nullopt, std::nullopt);
+        auto of = [&](const std::map<std::int64_t, std::int64_t>& m) {
+            auto it = m.find(id);
+            return it == m.end() ? 0 : it->second;
+        };
+        return json{{"dayIncome", yuan(of(day))},
+                    {"monthIncome", yuan(of(month))},
+                    {"monthRanking", rankIn(month, id)},
+                    {"lastMonthRanking", rankIn(previous, id)},
+                    {"totalRanking", rankIn(total, id)}};
+    });
+}
+
+bool TechnicianStore::canTake(Connection& c, std::int64_t technicianId, std::int64_t projectkkId, CivilSeconds start,
+                              int minutes) {
+    auto st = c.prepare(
+        "SELECT t.work_time FROM technician t JOIN technician_project tp ON tp.technician_id = t.id "
+        "AND tp.projectkk_id = ? WHERE t.id = ? AND t.active = 1");
+    st.with(projectkkId, technicianId);
+    if (!st.step() || !worksAt(st.text(0), start)) return false;
+    return !busy(c, technicianId, start, minutes);
+}
+
+}  // namespace orvessa::store

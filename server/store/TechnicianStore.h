@@ -1,0 +1,57 @@
+#pragma once
+
+#include "store/Database.h"
+#include "store/Paging.h"
+#include "util/DateTime.h"
+#include "util/Geo.h"
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+
+namespace orvessa::store {
+
+struct FreeSearch {
+    std::int64_t projectkkId = 0;
+    int minutes = 60;
+    std::string cityId;
+    util::CivilSeconds start = 0;
+    util::LngLat from;
+    Paging paging;
+};
+
+class TechnicianStore {
+public:
+    TechnicianStore(Database& db, util::Clock clock) : db_(db), clock_(std::move(clock)) {}
+
+    // The technician's own record as the login and the detail page read it; with a position,
+    // also `distance` in metres from it.
+    std::optional<nlohmann::json> record(std::int64_t id, std::optional<util::LngLat> from = std::nullopt);
+    bool exists(std::int64_t id);
+
+    // Technicians of the city who offer the project, work at the start and have no order that
+    // is not cancelled during [start, start + minutes); nearest first. An array.
+    nlohmann::json searchFree(const FreeSearch& search);
+    // Technicians of the city, nearest first, as a pagination object.
+    nlohmann::json inCity(const std::string& cityId, util::LngLat from, Paging paging);
+    nlohmann::json collectedBy(std::int64_t customerId, Paging paging);
+
+    // The grid starts of a day that cannot be booked for the given duration: past, outside the
+    // technician's working times, or overlapping one of his orders that is not cancelled.
+    nlohmann::json takenStarts(std::int64_t id, int minutes, const util::DateTime& day);
+
+    // {dayIncome, monthIncome, monthRanking, lastMonthRanking, totalRanking}
+    nlohmann::json incomeAndRanking(std::int64_t id);
+
+    // For bookings, inside the caller's write transaction: whether the technician can take
+    // [start, start + minutes) for the project.
+    static bool canTake(Connection& c, std::int64_t technicianId, std::int64_t projectkkId, util::CivilSeconds start,
+                        int minutes);
+
+private:
+    Database& db_;
+    util::Clock clock_;
+};
+
+}  // namespace orvessa::store
