@@ -1,0 +1,72 @@
+#include "app/AllPages.h"
+
+#include "app/Services.h"
+#include "app/data/Globe.h"
+#include "app/orvessa.h"
+#include "artwork/Artwork.h"
+#include "display/EventLoop.h"
+
+namespace orv {
+
+namespace {
+
+/// The page shown first until a real opening screen is installed.
+class PlainFirstPage : public MySprite {
+public:
+    void init() override {
+        inNum = 0;
+        backable = false;
+        addChild(artwork::make("BackGround"));
+    }
+};
+
+} // namespace
+
+AllPages::AllPages() {
+    name = "myAll";
+    listen(display::EventType::addedToStage, [this](display::Event& e) {
+        if (e.target != this || myAllSp) return;
+        myAllSp = addChild(std::make_shared<display::Sprite>());
+        myAllSp->name = "myAllSp";
+        auto first = makeFirstPage ? makeFirstPage() : std::make_shared<PlainFirstPage>();
+        myOpening = first;
+        addPage(first);
+    });
+}
+
+void AllPages::reset() {
+    myAllSp.reset();
+    myCView = PageRef<MySprite>();
+    myLogin = PageRef<MySprite>();
+    loadingNum = 0;
+}
+
+void AllPages::showUrlLoading() {
+    if (orvessa::myLoading) orvessa::myLoading->visible = true;
+    ++loadingNum;
+}
+
+void AllPages::hideUrlLoading() {
+    --loadingNum;
+    if (loadingNum < 0) loadingNum = 0;
+    if (loadingNum == 0 && orvessa::myLoading) orvessa::myLoading->visible = false;
+}
+
+void AllPages::addPage(const MySpritePtr& page) {
+    if (myAllSp) myAllSp->addChild(page);
+}
+
+void AllPages::addBackGround() {
+    if (backgroundAsked_) return;
+    backgroundAsked_ = true;
+    std::weak_ptr<display::DisplayObject> weak = weak_from_this();
+    services().loop->setTimeout(static_cast<std::int64_t>(Globe::TWEEN_TIME * 1000), [weak] {
+        auto host = std::static_pointer_cast<AllPages>(weak.lock());
+        if (!host) return;
+        host->myBack = artwork::make("BackGround");
+        host->myBack->name = "myBack";
+        host->addChildAt(host->myBack, 0);
+    });
+}
+
+} // namespace orv

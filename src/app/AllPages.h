@@ -1,0 +1,50 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "app/MySprite.h"
+#include "display/Sprite.h"
+
+namespace orv {
+
+/// The page host, the bottom layer: the page container in which every top-level page lives
+/// (opening screen, customer shell, login, registration, password reset, technician shell), the
+/// background beneath it, and the loading counter behind the loading cover.
+class AllPages : public display::Sprite {
+public:
+    AllPages();
+
+    /// The page container; the page opened last lies on top.
+    static inline display::SpritePtr myAllSp;
+    /// The customer shell, once the opening screen has handed over.
+    static inline PageRef<MySprite> myCView;
+    /// The login page opened last; registration and password reset show it again through here.
+    static inline PageRef<MySprite> myLogin;
+
+    PageRef<MySprite> myOpening;
+    PageRef<MySprite> myReg;
+    PageRef<MySprite> mySView;
+    display::SpritePtr myBack;
+
+    /// Makes the first page of the run (the opening screen); replaceable for tests and tools.
+    static inline std::function<MySpritePtr()> makeFirstPage;
+
+    static void showUrlLoading();
+    static void hideUrlLoading();
+    static int loadingCount() { return loadingNum; }
+
+    /// Puts a page on top of the container; it starts its own entry transition.
+    static void addPage(const MySpritePtr& page);
+    /// After TWEEN_TIME, lays the background beneath the page container (once).
+    void addBackGround();
+
+    /// Clears the static members (tests build many apps per process).
+    static void reset();
+
+private:
+    static inline int loadingNum = 0;
+    bool backgroundAsked_ = false;
+};
+
+} // namespace orv

@@ -1,0 +1,123 @@
+#include "app/ScrollArea.h"
+
+#include "app/Services.h"
+#include "display/Stage.h"
+#include "display/Tween.h"
+
+namespace orv {
+
+using display::Tweener;
+
+bool isWithin(const display::DisplayObject* target, const display::DisplayObject* control) {
+    if (!control) return false;
+    for (auto* t = target; t; t = t->parent())
+        if (t == control) return true;
+    return false;
+}
+
+ScrollArea::ScrollArea(display::DisplayObjectPtr maskMc, display::SpritePtr info)
+    : mask_(std::move(maskMc)), info_(std::move(info)) {
+    listenInfo();
+}
+
+ScrollArea::~ScrollArea() {
+    endDrag();
+    if (info_ && pressId_) info_->unlisten(pressId_);
+}
+
+void ScrollArea::setInfo(display::SpritePtr info) {
+    endDrag();
+    if (info_ && pressId_) info_->unlisten(pressId_);
+    info_ = std::move(info);
+    listenInfo();
+}
+
+void ScrollArea::listenInfo() {
+    pressId_ = 0;
+    if (!info_) return;
+    if (info_->mask() != mask_) info_->setMask(mask_);
+    pressId_ = info_->listen(display::EventType::press, [this](display::Event& e) {
+        if (dragFilter && !dragFilter(e)) return;
+        beginDrag();
+    });
+}
+
+double ScrollArea::maskTop() const { return mask_->y; }
+double ScrollArea::maskHeight() const { return mask_->height(); }
+void ScrollArea::setMaskHeight(double h) { mask_->setHeight(h); }
+
+double ScrollArea::barLength() const { return maskTop() + maskHeight() - info_->height() - bottomExtra; }
+
+void ScrollArea::addRow(const display::DisplayObjectPtr& row) {
+    row->y = info_->numChildren() == 0 ? 0 : info_->height();
+    info_->addChild(row);
+}
+
+void ScrollArea::clearRows() { info_->removeChildren(); }
+
+void ScrollArea::layout() {
+    Tweener::stop(info_.get());
+    info_->y = maskTop();
+}
+
+double ScrollArea::pointerY() const {
+    auto* parent = info_->parent();
+    return parent ? parent->mouseY() : info_->y;
+}
+
+void ScrollArea::beginDrag() {
+    auto* st = services().stage;
+    if (!st || dragging_ || fits()) return;
+    // A press during the spring back catches the content where it is.
+    Tweener::stop(info_.get());
+    dragging_ = true;
+    offset_ = info_->y - pointerY();
+    moveId_ = st->listen(display::EventType::move, [this](display::Event&) { info_->y = pointerY() + offset_; });
+    releaseId_ = st->listen(display::EventType::release, [this](display::Event&) {
+        endDrag();
+        const double top = maskTop();
+        const double bottom = barLength();
+        if (info_->y > top) Tweener::to(info_.get(), springSeconds, {.y = top});
+        else if (info_->y < bottom) Tweener::to(info_.get(), springSeconds, {.y = bottom});
+    });
+}
+
+void ScrollArea::endDrag() {
+    auto* st = services().stage;
+    if (st) {
+        if (moveId_) st->unlisten(moveId_);
+        if (releaseId_) st->unlisten(releaseId_);
+    }
+    moveId_ = releaseId_ = 0;
+    dragging_ = false;
+}
+
+TabbedList::TabbedList(const display::Sprite& page, const std::string& prefix, int tabs, display::DisplayObjectPtr maskMc) {
+    for (int n = 1; n <= tabs; ++n) {
+        infos_.push_back(page.child<display::Sprite>("info" + std::to_string(n)));
+        controls_.push_back(page.child<display::DisplayObject>(prefix + std::to_string(n)));
+    }
+    highlight_ = page.child<display::DisplayObject>("titleBarMask");
+    scroll_ = std::make_unique<ScrollArea>(std::move(maskMc), infos_.front());
+    for (size_t i = 1; i < infos_.size(); ++i) infos_[i]->visible = false;
+    infos_.front()->visible = true;
+}
+
+int TabbedList::tabOf(const display::DisplayObject* target) const {
+    for (size_t i = 0; i < controls_.size(); ++i)
+        if (isWithin(target, controls_[i])) return static_cast<int>(i) + 1;
+    return 0;
+}
+
+void TabbedList::switchTo(int n) {
+    if (n < 1 || n > tabCount()) return;
+    highlight_->x = controls_[static_cast<size_t>(n - 1)]->x;
+    info(curPage_)->visible = false;
+    curPage_ = n;
+    auto& shown = info(n);
+    shown->visible = true;
+    scroll_->setInfo(shown);
+    scroll_->layout();
+}
+
+} // namespace orv

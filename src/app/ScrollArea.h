@@ -1,0 +1,103 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "display/EventDispatcher.h"
+#include "display/Sprite.h"
+
+namespace orv {
+
+/// The one scrolling piece every list and long page uses: content `info` under the window
+/// `maskMc`, a drag that follows the finger one to one and may overshoot, and a spring back to
+/// the top or the bottom bound on release.
+///
+///     scroll = std::make_unique<ScrollArea>(page->child<Sprite>("maskMc"), page->child<Sprite>("info"));
+///     scroll->setMaskHeight(Globe::SCREEN_HEIGHT - tabBarHeight - scroll->maskTop());
+///     for (auto& r : records) scroll->addRow(makeRow(r));
+///     scroll->layout();
+class ScrollArea {
+public:
+    ScrollArea(display::DisplayObjectPtr maskMc, display::SpritePtr info);
+    ~ScrollArea();
+    ScrollArea(const ScrollArea&) = delete;
+    ScrollArea& operator=(const ScrollArea&) = delete;
+
+    /// Spring-back time (0.3 s; some pages ask for 0.2 s).
+    double springSeconds = 0.3;
+    /// Room kept free below the content (the home page leaves the tab bar's height).
+    double bottomExtra = 0;
+    /// Whether a press on the content may start a drag (a page refuses presses on text fields).
+    std::function<bool(const display::Event&)> dragFilter;
+
+    const display::SpritePtr& info() const { return info_; }
+    const display::DisplayObjectPtr& maskMc() const { return mask_; }
+    /// Switches the content (tabbed lists); the new content is masked and starts listening.
+    void setInfo(display::SpritePtr info);
+
+    double maskTop() const;
+    double maskHeight() const;
+    void setMaskHeight(double h);
+    /// The bottom bound: maskMc y + maskMc height − height of info (− bottomExtra).
+    double barLength() const;
+    /// True when the content fits the window and does not scroll.
+    bool fits() const { return barLength() >= maskTop(); }
+
+    /// Places `row` at the current height of the content and adds it.
+    void addRow(const display::DisplayObjectPtr& row);
+    /// Removes every row.
+    void clearRows();
+    /// Puts the content at the top of the window.
+    void layout();
+
+    /// Starts a drag as a press on the content would (pages whose whole area drags call this).
+    void beginDrag();
+    bool dragging() const { return dragging_; }
+
+private:
+    void listenInfo();
+    void endDrag();
+    double pointerY() const;
+
+    display::DisplayObjectPtr mask_;
+    display::SpritePtr info_;
+    display::ListenerId pressId_ = 0;
+    display::ListenerId moveId_ = 0;
+    display::ListenerId releaseId_ = 0;
+    bool dragging_ = false;
+    double offset_ = 0;
+};
+
+/// A list with one content container per tab (`info1` … `infoN`), the tab controls named by a
+/// prefix and the number, and the highlight `titleBarMask` under the current tab.
+class TabbedList {
+public:
+    /// `page` holds `info1`…, the tab controls and `titleBarMask`; `tabs` is their count.
+    TabbedList(const display::Sprite& page, const std::string& controlPrefix, int tabs, display::DisplayObjectPtr maskMc);
+
+    ScrollArea& scroll() { return *scroll_; }
+    int curPage() const { return curPage_; }
+    int tabCount() const { return static_cast<int>(infos_.size()); }
+    const display::SpritePtr& info(int n) const { return infos_.at(static_cast<size_t>(n - 1)); }
+    /// The tab number of a tapped control (its own or an ancestor's name), or 0.
+    int tabOf(const display::DisplayObject* target) const;
+    /// Shows tab `n`: the highlight moves under its control, its content is shown at the top.
+    void switchTo(int n);
+
+private:
+    std::vector<display::SpritePtr> infos_;
+    std::vector<display::DisplayObjectPtr> controls_;
+    display::DisplayObjectPtr highlight_;
+    std::unique_ptr<ScrollArea> scroll_;
+    int curPage_ = 1;
+};
+
+/// True when `target` is `control` or lies inside it (a tap on a button's label names the button).
+bool isWithin(const display::DisplayObject* target, const display::DisplayObject* control);
+inline bool isWithin(const display::DisplayObject* target, const display::DisplayObjectPtr& control) {
+    return isWithin(target, control.get());
+}
+
+} // namespace orv

@@ -1,0 +1,50 @@
+#include "app/SelListView.h"
+
+#include "app/data/Globe.h"
+#include "artwork/Artwork.h"
+#include "display/TextField.h"
+
+namespace orv {
+
+SelListView::SelListView() {
+    name = "mySelList";
+    myPage = addChild(artwork::make("SelListPage"));
+    myPage->name = "myPage";
+    info_ = myPage->child<display::Sprite>("info");
+    selBack_ = myPage->child<display::DisplayObject>("selBack");
+    scroll_ = std::make_unique<ScrollArea>(myPage->child<display::DisplayObject>("maskMc"), info_);
+}
+
+void SelListView::showList(const std::vector<std::string>& labels, const std::vector<std::string>& ids, int tag) {
+    visible = true;
+    // The window takes the screen's height less the same margin above and below.
+    const double top = scroll_->maskTop();
+    if (Globe::SCREEN_HEIGHT > 2 * top) scroll_->setMaskHeight(Globe::SCREEN_HEIGHT - 2 * top);
+    for (size_t i = 0; i < labels.size(); ++i) {
+        auto row = artwork::make("SelListPageBar");
+        row->name = "row" + std::to_string(i);
+        row->mouseChildren = false;
+        row->child<display::TextField>("txt")->setText(labels[i]);
+        row->child<display::TextField>("idTxt")->setText(i < ids.size() ? ids[i] : std::string());
+        row->child<display::TextField>("parTxt")->setText(std::to_string(tag));
+        row->child<display::TextField>("sizeTxt")->setText(std::to_string(i));
+        scroll_->addRow(row);
+    }
+    if (scroll_->fits()) info_->y = (static_cast<double>(Globe::SCREEN_HEIGHT) - info_->height()) / 2;
+    else info_->y = scroll_->maskTop();
+}
+
+void SelListView::changeVisible(bool show) {
+    visible = show;
+    if (show) return;
+    scroll_->layout();
+    scroll_->clearRows();
+}
+
+display::SpritePtr SelListView::rowOf(const display::DisplayObject* target) const {
+    for (auto& c : info_->children())
+        if (isWithin(target, c)) return std::static_pointer_cast<display::Sprite>(c);
+    return nullptr;
+}
+
+} // namespace orv

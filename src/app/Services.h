@@ -1,0 +1,53 @@
+#pragma once
+
+#include <string>
+
+namespace display {
+class EventLoop;
+class Stage;
+} // namespace display
+
+namespace platform {
+class Dispatcher;
+class Http;
+class Storage;
+class SecretStore;
+class LocationSensor;
+class SystemLinks;
+class WebView;
+class ShareBridge;
+class MediaPicker;
+class JpegEncoder;
+class PictureDecoder;
+class Device;
+} // namespace platform
+
+namespace orv {
+
+/// The platform the application runs on, set up once by the runner (or a test) before the root
+/// is made. Screens reach the platform only through here, so a test swaps every piece at once.
+struct Services {
+    display::EventLoop* loop = nullptr;
+    display::Stage* stage = nullptr;
+    platform::Dispatcher* dispatcher = nullptr;
+    platform::Http* http = nullptr;
+    platform::Storage* storage = nullptr;
+    platform::SecretStore* secrets = nullptr;
+    platform::LocationSensor* location = nullptr;
+    platform::SystemLinks* links = nullptr;
+    platform::WebView* webView = nullptr;
+    platform::ShareBridge* share = nullptr;
+    platform::MediaPicker* media = nullptr;
+    platform::JpegEncoder* jpeg = nullptr;
+    platform::PictureDecoder* pictures = nullptr;
+    platform::Device* device = nullptr;
+    /// Folder of the packaged files (artwork, com/pics/...).
+    std::string assetRoot;
+
+    static Services& get();
+    static void set(const Services& s) { get() = s; }
+};
+
+inline Services& services() { return Services::get(); }
+
+} // namespace orv

@@ -1,0 +1,100 @@
+#include "app/orvessa.h"
+
+#include <cmath>
+
+#include "app/AllPages.h"
+#include "app/AttTwoBtnView.h"
+#include "app/AttView.h"
+#include "app/SelListView.h"
+#include "app/Services.h"
+#include "app/data/Globe.h"
+#include "artwork/Artwork.h"
+#include "display/EventLoop.h"
+#include "platform/Device.h"
+
+namespace orv {
+
+bool isDrag() { return Globe::MOVE_NUM > Globe::MOUSE_NUM; }
+
+orvessa::orvessa() {
+    root_ = this;
+    listen(display::EventType::addedToStage, [this](display::Event& e) {
+        if (e.target == this) onAdded();
+    });
+}
+
+orvessa::~orvessa() {
+    if (auto* st = services().stage) {
+        for (auto id : {pressListener_, moveListener_, releaseListener_})
+            if (id) st->unlisten(id);
+        st->onBackKey = nullptr;
+    }
+    if (root_ == this) root_ = nullptr;
+    myTop.reset();
+    mySelList.reset();
+    myAtt.reset();
+    myTwoBtnAtt.reset();
+    myLoading.reset();
+}
+
+void orvessa::onAdded() {
+    if (started_) return;
+    started_ = true;
+    auto* st = stage();
+    const std::string os = services().device ? services().device->osName() : std::string();
+    Globe::IOS = !os.empty() && os.front() == 'i';
+    const double s = st->stageWidth() / 640.0;
+    scaleX = scaleY = s;
+    Globe::SCALE_NUM = s;
+
+    // The back key never closes the application; every page decides for itself.
+    st->onBackKey = [] { pushBackEvent(Globe::BACK_TOUCHED); };
+    pressListener_ = st->listen(display::EventType::press, [this, st](display::Event&) {
+        Globe::MOVE_NUM = 0;
+        if (moveListener_) return;
+        moveListener_ = st->listen(display::EventType::move, [](display::Event&) { ++Globe::MOVE_NUM; });
+        releaseListener_ = st->listen(display::EventType::release, [this, st](display::Event&) {
+            st->unlisten(moveListener_);
+            st->unlisten(releaseListener_);
+            moveListener_ = releaseListener_ = 0;
+        });
+    });
+    // Wait one tick so the stage has its final size before the layers are measured.
+    std::weak_ptr<display::DisplayObject> weak = weak_from_this();
+    services().loop->setTimeout(1, [weak] {
+        if (auto r = std::static_pointer_cast<orvessa>(weak.lock())) r->buildLayers();
+    });
+}
+
+void orvessa::buildLayers() {
+    auto* st = stage();
+    if (!st) return;
+    Globe::SCREEN_HEIGHT = static_cast<unsigned>(std::floor(st->stageHeight() / Globe::SCALE_NUM));
+    myAll = addChild(std::make_shared<AllPages>());
+    mySelList = addChild(std::make_shared<SelListView>());
+    mySelList->visible = false;
+    myTop = addChild(std::make_shared<display::Sprite>());
+    myTop->name = "myTop";
+    myAtt = addChild(std::make_shared<AttView>());
+    myAtt->visible = false;
+    myTwoBtnAtt = addChild(std::make_shared<AttTwoBtnView>());
+    myTwoBtnAtt->visible = false;
+    myLoading = addChild(artwork::make("LoadingPage"));
+    myLoading->name = "myLoading";
+    myLoading->visible = false;
+}
+
+void orvessa::pushBackEvent(const std::string& name) {
+    display::Event e(name);
+    pushEvent(e);
+}
+
+void orvessa::pushEvent(display::Event& event) {
+    if (root_) root_->notify(event);
+}
+
+void orvessa::changeY(std::optional<double> y) {
+    if (root_) root_->y = y.value_or(0);
+}
+
+} // namespace orv

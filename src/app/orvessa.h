@@ -1,0 +1,62 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "display/Event.h"
+#include "display/Sprite.h"
+#include "display/Stage.h"
+
+namespace orv {
+
+class AllPages;
+class AttView;
+class AttTwoBtnView;
+class SelListView;
+
+/// The root of the application: scales the 640-unit design to the screen, stacks the six
+/// layers (page host, picker, top layer, toast, dialog, loading cover), turns the back key into
+/// "backTouched", counts pointer moves for the tap filter, and carries the root events pages
+/// use to talk to each other.
+class orvessa : public display::Sprite {
+public:
+    orvessa();
+    ~orvessa() override;
+
+    /// Full-screen panels that cover every page (payment choice, share sheet, photo picker).
+    static inline display::SpritePtr myTop;
+    static inline std::shared_ptr<SelListView> mySelList;
+    static inline std::shared_ptr<AttView> myAtt;
+    static inline std::shared_ptr<AttTwoBtnView> myTwoBtnAtt;
+    /// The loading cover (artwork LoadingPage); only its visibility is driven.
+    static inline display::SpritePtr myLoading;
+
+    std::shared_ptr<AllPages> myAll;
+
+    /// The live root, or nullptr before one is made.
+    static orvessa* root() { return root_; }
+    /// Raises a plain root event; every listener registered on the root when the raise began
+    /// hears it, in registration order, during this call.
+    static void pushBackEvent(const std::string& name);
+    /// Raises a prepared event object that carries a value (the balance events).
+    static void pushEvent(display::Event& event);
+    /// Moves the whole root vertically, in screen pixels; no value puts it back at 0.
+    static void changeY(std::optional<double> y = std::nullopt);
+
+private:
+    void onAdded();
+    void buildLayers();
+
+    static inline orvessa* root_ = nullptr;
+    bool started_ = false;
+    display::ListenerId moveListener_ = 0;
+    display::ListenerId releaseListener_ = 0;
+    display::ListenerId pressListener_ = 0;
+};
+
+/// True when the pointer moved more than MOUSE_NUM times since the last press: the tap that
+/// follows is the end of a drag and is ignored by filtering handlers.
+bool isDrag();
+
+} // namespace orv
