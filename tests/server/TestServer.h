@@ -1,0 +1,97 @@
+#pragma once
+// A real server on a free loopback port over a fresh database in a temporary folder, filled
+// with a small fixture whose clock stands still at 2015-03-08 09:00 (a Sunday).
+
+#include "BookingServer.h"
+#include "store/SeedStore.h"
+#include "store/Store.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace orvessa::testing {
+
+using nlohmann::json;
+using Vars = std::multimap<std::string, std::string>;
+
+// The fixture's ids and passwords.
+struct Fixture {
+    std::int64_t kind = 0, massage = 0, facial = 0;      // kind, projectkk ids
+    std::int64_t massage60 = 0, massage90 = 0, facial60 = 0;  // duration option ids
+    std::int64_t near = 0, dayShift = 0, facialOnly = 0, beijing = 0;  // technicians
+    std::int64_t alice = 0, bob = 0;                    // customers
+    std::int64_t aliceHome = 0, bobHome = 0;            // addresses
+    std::int64_t paidOrder = 0, cancelledOrder = 0, finishedOrder = 0, bobOrder = 0, underWay = 0;
+    std::int64_t aliceCopyViable = 0, aliceCopyUsed = 0, aliceCopyExpired = 0;
+    std::int64_t lesson = 0;
+    static constexpr const char* alicePhone = "13900000001";
+    static constexpr const char* bobPhone = "13900000002";
+    static constexpr const char* nearPhone = "13900000011";
+    static constexpr const char* dayShiftPhone = "13900000012";
+    static constexpr const char* password = "correct horse";
+};
+
+struct Answer {
+    int status = 0;
+    json body;
+    std::string raw;
+    std::string setCookie;
+};
+
+class TestServer {
+public:
+    TestServer();
+    ~TestServer();
+
+    int port() const { return port_; }
+    const Fixture& fx() const { return fx_; }
+    store::Store& store() { return *store_; }
+    const std::filesystem::path& dir() const { return dir_; }
+    void setNow(util::CivilSeconds t) { now_ = t; }
+
+    // GET /massagist/<operation> with the variables, as the given session cookie ("" = none).
+    Answer get(const std::string& operation, const Vars& vars = {}, const std::string& cookie = "");
+    Answer getPath(const std::string& path, const std::string& cookie = "");
+    // Logs in and returns the Cookie header value of the new session.
+    std::string login(const std::string& phone, const std::string& password = Fixture::password);
+
+private:
+    void seed();
+
+    std::filesystem::path dir_;
+    std::atomic<util::CivilSeconds> now_;
+    std::unique_ptr<store::Store> store_;
+    std::unique_ptr<BookingServer> server_;
+    std::thread thread_;
+    int port_ = 0;
+    Fixture fx_;
+};
+
+// One server for a whole test suite: start it in SetUpTestSuite.
+class ServerSuite : public ::testing::Test {
+protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+    static TestServer& server() { return *server_; }
+    static const Fixture& fx() { return server_->fx(); }
+    static std::string& aliceCookie() { return alice_; }
+    static std::string& bobCookie() { return bob_; }
+    static std::string& nearCookie() { return near_; }
+    static std::string& dayShiftCookie() { return dayShift_; }
+
+private:
+    static inline std::unique_ptr<TestServer> server_;
+    static inline std::string alice_, bob_, near_, dayShift_;
+};
+
+util::CivilSeconds at(const char* dateTime);
+
+}  // namespace orvessa::testing
