@@ -1,0 +1,86 @@
+#pragma once
+
+#include "desktop/Session.h"
+#include "display/TextField.h"
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace desktop {
+
+/// A failed step or expectation: the message says what was expected and what was found.
+class DriverError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// Drives a session the way a person uses the phone; the script player and the test harness
+/// are thin layers over it. Paths are dotted instance names ("titleBar.backBtn"); the first name
+/// may sit anywhere in the tree, and of several matches the top-most visible one wins (so the
+/// page on top is searched first), else the top-most hidden one. Positions given to press /
+/// move / release are design units (640 across).
+///
+/// Every step ends by running the work it caused at the same instant (posted work, timers due
+/// now), as the next frame of a real loop would.
+class Driver {
+public:
+    explicit Driver(Session& s) : s_(s) {}
+
+    /// The object at `path`, or nullptr.
+    display::DisplayObject* find(const std::string& path) const;
+    /// Like find, but throws DriverError naming the path.
+    display::DisplayObject& get(const std::string& path) const;
+    display::TextField& textField(const std::string& path) const;
+
+    /// The part of the object a finger can reach: its stage bounds inside every mask above it
+    /// and inside the screen (stage pixels); nothing when hidden or off screen.
+    std::optional<display::Rect> visibleArea(const display::DisplayObject& obj) const;
+    bool isVisible(const std::string& path) const;
+
+    /// Presses and releases at the centre of the object's visible area, through the stage: what
+    /// lies on top takes it. Throws when the object is hidden or off screen.
+    void tap(const std::string& path);
+    /// Focuses the field and types after its content, through its restriction and maxChars.
+    void type(const std::string& path, const std::string& text);
+    /// Focuses the field and empties it as a user would.
+    void erase(const std::string& path);
+    void back();
+    /// Press at the object's centre, `steps` moves to (dx, dy) design units away, release.
+    void drag(const std::string& path, double dx, double dy, int steps = 10);
+    void swipe(const std::string& path, double dx) { drag(path, dx, 0); }
+    void press(double x, double y);
+    void move(double x, double y);
+    void release(double x, double y);
+    /// Lets in-flight worker jobs finish (at most 5 s of real time), then moves the clock.
+    void wait(std::int64_t ms);
+    /// Runs until nothing moves: worker jobs done, posted work run, tweens finished (at most
+    /// `maxMs` of clock time). Timers further away are not chased.
+    void settle(std::int64_t maxMs = 10000);
+    std::string toast() const { return s_.hooks().toastText ? s_.hooks().toastText() : std::string(); }
+    void shot(const std::string& file) { s_.screenshot(file); }
+
+    void expectVisible(const std::string& path) const;
+    void expectHidden(const std::string& path) const;
+    void expectText(const std::string& path, const std::string& text) const;
+    void expectToast(const std::string& text) const;
+
+    /// Throws when a callback has thrown inside the loop since the last call.
+    void checkLoop();
+
+private:
+    void step();
+    display::Point toStage(double x, double y) const;
+
+    Session& s_;
+    int seenErrors_ = 0;
+};
+
+/// Plays a scenario file (one command a line, `#` comments) against a session. Returns 0 when
+/// every line passed; otherwise prints "FILE:LINE: ..." to stderr and returns 1.
+int playScript(Session& session, const std::string& file);
+
+/// "\r", "\n" and "\\" in script texts.
+std::string unescape(const std::string& text);
+
+} // namespace desktop

@@ -1,0 +1,49 @@
+#include "desktop/Session.h"
+
+#include "artwork/Artwork.h"
+
+#include <stdexcept>
+
+namespace desktop {
+
+namespace {
+std::unique_ptr<display::Clock> makeClock(bool manual) {
+    if (manual) return std::make_unique<display::ManualClock>();
+    return std::make_unique<display::SteadyClock>();
+}
+} // namespace
+
+Session::Session(int width, int height, bool manualClock)
+    : loop_(makeClock(manualClock)),
+      stage_(std::make_shared<display::Stage>(width, height)),
+      renderer_(render::installBackends()) {}
+
+Session::~Session() {
+    // Take the tree down while the loop still exists: removal listeners may cancel timers.
+    stage_->removeChildren();
+}
+
+display::DisplayObjectPtr Session::start(App& app, bool headless) {
+    auto ctx = context(headless);
+    root_ = app.makeRoot(ctx);
+    if (!root_) throw std::runtime_error("the app made no root object");
+    stage_->addChild(root_);
+    return root_;
+}
+
+void Session::showSymbol(const std::string& symbol) {
+    auto obj = artwork::make(symbol);
+    obj->scaleX = obj->scaleY = scale();
+    root_ = obj;
+    stage_->addChild(obj);
+}
+
+void Session::screenshot(const std::filesystem::path& file, display::Color background) {
+    auto pic = renderer_.renderStage(*stage_, background);
+    std::string error;
+    if (!render::Renderer::writePng(*pic, file, error)) throw std::runtime_error(error);
+}
+
+double Session::scale() const { return stage_->stageWidth() / 640.0; }
+
+} // namespace desktop

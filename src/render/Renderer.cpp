@@ -1,0 +1,372 @@
+#include "render/Renderer.h"
+
+#include "display/Bitmap.h"
+#include "display/Shape.h"
+#include "display/Sprite.h"
+#include "display/Stage.h"
+#include "display/TextField.h"
+#include "display/Utf8.h"
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <cmath>
+#include <system_error>
+
+namespace render {
+
+using display::Matrix;
+using display::Rect;
+
+namespace {
+
+cairo_matrix_t toCairo(const Matrix& m) { return {m.a, m.b, m.c, m.d, m.tx, m.ty}; }
+
+void setColor(cairo_t* cr, display::Color c, double alpha) {
+    cairo_set_source_rgba(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0,
+                          ((c >> 24) & 0xFF) / 255.0 * alpha);
+}
+
+cairo_surface_t* wrap(const display::Picture& p) {
+    // Cairo only reads pictures it draws from; the const_cast never leads to a write there.
+    return cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(p.pixels.data())), CAIRO_FORMAT_ARGB32, p.width,
+        p.height, p.stride());
+}
+
+struct TextCache final : display::RenderCache {
+    PangoLayout* layout = nullptr;
+    std::uint64_t revision = 0;
+    double inkW = 0, inkH = 0; // logical extent, design units
+    int lines = 1;
+    ~TextCache() override {
+        if (layout) g_object_unref(layout);
+    }
+};
+
+struct PictureCache final : display::RenderCache {
+    display::PicturePtr picture;
+    cairo_surface_t* surface = nullptr;
+    ~PictureCache() override {
+        if (surface) cairo_surface_destroy(surface);
+    }
+};
+
+TextCache& layoutFor(PangoContext* ctx, const display::TextField& f) {
+    auto* cache = dynamic_cast<TextCache*>(f.renderCache.get());
+    if (!cache) {
+        auto fresh = std::make_unique<TextCache>();
+        cache = fresh.get();
+        f.renderCache = std::move(fresh);
+    }
+    if (cache->layout && cache->revision == f.revision()) return *cache;
+    if (!cache->layout) cache->layout = pango_layout_new(ctx);
+    auto& fmt = f.format();
+    PangoFontDescription* desc = pango_font_description_new();
+    pango_font_description_set_family(desc, fmt.font.c_str());
+    pango_font_description_set_weight(desc, fmt.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_absolute_size(desc, fmt.size * PANGO_SCALE);
+    pango_layout_set_font_description(cache->layout, desc);
+    pango_font_description_free(desc);
+    pango_layout_set_spacing(cache->layout, static_cast<int>(fmt.leading * PANGO_SCALE));
+    if (f.wordWrap()) {
+        pango_layout_set_width(cache->layout, static_cast<int>(f.boxWidth() * PANGO_SCALE));
+        pango_layout_set_wrap(cache->layout, PANGO_WRAP_WORD_CHAR);
+    } else {
+        pango_layout_set_width(cache->layout, -1);
+    }
+    pango_layout_set_alignment(cache->layout, fmt.align == display::TextAlign::Center ? PANGO_ALIGN_CENTER
+                                              : fmt.align == display::TextAlign::Right ? PANGO_ALIGN_RIGHT
+                                                                                       : PANGO_ALIGN_LEFT);
+    auto text = f.displayText();
+    pango_layout_set_text(cache->layout, text.c_str(), static_cast<int>(text.size()));
+    PangoRectangle logical;
+    pango_layout_get_extents(cache->layout, nullptr, &logical);
+    cache->inkW = logical.width / double(PANGO_SCALE);
+    cache->inkH = logical.height / double(PANGO_SCALE);
+    cache->lines = pango_layout_get_line_count(cache->layout);
+    cache->revision = f.revision();
+    return *cache;
+}
+
+void roundedRect(cairo_t* cr, const Rect& b, double r) {
+    r = std::min({r, b.width / 2, b.height / 2});
+    if (r <= 0) {
+        cairo_rectangle(cr, b.x, b.y, b.width, b.height);
+        return;
+    }
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, b.right() - r, b.y + r, r, -M_PI / 2, 0);
+    cairo_arc(cr, b.right() - r, b.bottom() - r, r, 0, M_PI / 2);
+    cairo_arc(cr, b.x + r, b.bottom() - r, r, M_PI / 2, M_PI);
+    cairo_arc(cr, b.x + r, b.y + r, r, M_PI, 3 * M_PI / 2);
+    cairo_close_path(cr);
+}
+
+} // namespace
+
+struct Renderer::Frame {
+    cairo_t* cr;
+    Matrix stageToTarget; // maps stage pixels (where masks are measured) to target pixels
+};
+
+Renderer::Renderer() {
+    PangoFontMap* fm = pango_cairo_font_map_get_default();
+    pango_ = pango_font_map_create_context(fm);
+    // Unhinted metrics: a layout measures the same at every scale, so one layout serves every
+    // frame and numLines() does not depend on the screen.
+    cairo_font_options_t* opts = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(opts, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(opts, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_antialias(opts, CAIRO_ANTIALIAS_GRAY);
+    pango_cairo_context_set_font_options(pango_, opts);
+    cairo_font_options_destroy(opts);
+}
+
+Renderer::~Renderer() {
+    if (display::textMeasurer() == this) display::setTextMeasurer(nullptr);
+    if (display::pictureDrawer() == this) display::setPictureDrawer(nullptr);
+    g_object_unref(pango_);
+}
+
+display::TextMetrics Renderer::measure(const display::TextField& field) {
+    auto& c = layoutFor(pango_, field);
+    return {c.lines, c.inkW, c.inkH};
+}
+
+void Renderer::drawLeaf(Frame& f, const display::DisplayObject& o, const Matrix& m, double alpha) {
+    cairo_t* cr = f.cr;
+    auto cm = toCairo(m);
+    cairo_set_matrix(cr, &cm);
+    if (auto* s = dynamic_cast<const display::Shape*>(&o)) {
+        for (auto& it : s->items) {
+            using K = display::ShapeItem::Kind;
+            cairo_new_path(cr);
+            switch (it.kind) {
+            case K::Rect: roundedRect(cr, it.box, it.radius); break;
+            case K::Ellipse:
+                cairo_save(cr);
+                cairo_translate(cr, it.box.x + it.box.width / 2, it.box.y + it.box.height / 2);
+                cairo_scale(cr, it.box.width / 2, it.box.height / 2);
+                cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+                cairo_restore(cr);
+                break;
+            case K::Line:
+            case K::Polygon:
+                cairo_move_to(cr, it.points[0].x, it.points[0].y);
+                for (size_t i = 1; i < it.points.size(); ++i) cairo_line_to(cr, it.points[i].x, it.points[i].y);
+                if (it.kind == K::Polygon) cairo_close_path(cr);
+                break;
+            }
+            if (it.fill && it.kind != K::Line) {
+                setColor(cr, *it.fill, alpha);
+                if (it.stroke) cairo_fill_preserve(cr);
+                else cairo_fill(cr);
+            }
+            if (it.stroke) {
+                setColor(cr, *it.stroke, alpha);
+                cairo_set_line_width(cr, it.strokeWidth);
+                cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+                cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+                cairo_stroke(cr);
+            }
+        }
+    } else if (auto* t = dynamic_cast<const display::TextField*>(&o)) {
+        auto& c = layoutFor(pango_, *t);
+        auto& fmt = t->format();
+        double ox = 0, oy = 0;
+        if (!t->wordWrap()) {
+            if (fmt.align == display::TextAlign::Center) ox = (t->boxWidth() - c.inkW) / 2;
+            else if (fmt.align == display::TextAlign::Right) ox = t->boxWidth() - c.inkW;
+        }
+        if (fmt.valign == display::TextVAlign::Middle) oy = (t->boxHeight() - c.inkH) / 2;
+        else if (fmt.valign == display::TextVAlign::Bottom) oy = t->boxHeight() - c.inkH;
+        cairo_save(cr);
+        cairo_rectangle(cr, 0, 0, t->boxWidth(), t->boxHeight());
+        cairo_clip(cr);
+        if (!t->text().empty()) {
+            setColor(cr, fmt.color, alpha);
+            cairo_move_to(cr, ox, oy);
+            pango_cairo_show_layout(cr, c.layout);
+        }
+        if (t->isInput() && t->hasFocus()) {
+            // The caret sits after the caret-th character of what is drawn.
+            auto shown = display::utf8::decode(t->displayText());
+            auto before = display::utf8::encode(std::u32string_view(shown).substr(0, std::min<size_t>(t->caret(), shown.size())));
+            PangoRectangle pos;
+            pango_layout_index_to_pos(c.layout, static_cast<int>(before.size()), &pos);
+            double cx = ox + pos.x / double(PANGO_SCALE);
+            double cy = oy + pos.y / double(PANGO_SCALE);
+            double ch = pos.height > 0 ? pos.height / double(PANGO_SCALE) : fmt.size * 1.4;
+            setColor(cr, 0xFF0ABB64, alpha);
+            cairo_rectangle(cr, cx, cy + ch * 0.1, 2, ch * 0.8);
+            cairo_fill(cr);
+        }
+        cairo_restore(cr);
+    } else if (auto* b = dynamic_cast<const display::Bitmap*>(&o)) {
+        auto& pic = b->picture();
+        if (!pic || pic->width <= 0 || pic->height <= 0) return;
+        auto* cache = dynamic_cast<PictureCache*>(b->renderCache.get());
+        if (!cache || cache->picture != pic) {
+            auto fresh = std::make_unique<PictureCache>();
+            fresh->picture = pic;
+            fresh->surface = wrap(*pic);
+            cache = fresh.get();
+            b->renderCache = std::move(fresh);
+        }
+        cairo_set_source_surface(cr, cache->surface, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), b->smoothing ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST);
+        cairo_rectangle(cr, 0, 0, pic->width, pic->height);
+        if (alpha >= 1) {
+            cairo_fill(cr);
+        } else {
+            cairo_save(cr);
+            cairo_clip(cr);
+            cairo_paint_with_alpha(cr, alpha);
+            cairo_restore(cr);
+        }
+    }
+}
+
+void Renderer::drawTree(Frame& f, const display::DisplayObject& o, const Matrix& parent, double alpha,
+                        const Rect& clip) {
+    if (!o.visible || o.isMask() || o.alpha <= 0) return;
+    Matrix m = parent * o.localMatrix();
+    Rect here = clip;
+    bool clipped = false;
+    if (o.mask()) {
+        auto r = o.maskStageRect();
+        here = clip.intersected(f.stageToTarget.mapRect(r.value_or(Rect{})));
+        if (here.isEmpty()) { ++culled_; return; }
+        clipped = true;
+    }
+    auto* sprite = dynamic_cast<const display::Sprite*>(&o);
+    if (!sprite) {
+        auto b = o.localBounds();
+        if (!b || !m.mapRect(*b).intersects(here)) { ++culled_; return; }
+        if (clipped) {
+            cairo_save(f.cr);
+            cairo_identity_matrix(f.cr);
+            cairo_rectangle(f.cr, here.x, here.y, here.width, here.height);
+            cairo_clip(f.cr);
+        }
+        ++drawn_;
+        drawLeaf(f, o, m, alpha * o.alpha);
+        if (clipped) cairo_restore(f.cr);
+        return;
+    }
+    if (sprite->numChildren() == 0) return;
+    if (clipped) {
+        cairo_save(f.cr);
+        cairo_identity_matrix(f.cr);
+        cairo_rectangle(f.cr, here.x, here.y, here.width, here.height);
+        cairo_clip(f.cr);
+    }
+    // Several children under a translucent container are composed first and faded together,
+    // so overlaps do not show through; a single child just takes the alpha.
+    bool group = o.alpha < 1 && sprite->numChildren() > 1;
+    if (group) {
+        cairo_push_group(f.cr);
+        for (auto& c : sprite->children()) drawTree(f, *c, m, 1.0, here);
+        cairo_pop_group_to_source(f.cr);
+        cairo_identity_matrix(f.cr);
+        cairo_paint_with_alpha(f.cr, alpha * o.alpha);
+    } else {
+        for (auto& c : sprite->children()) drawTree(f, *c, m, alpha * o.alpha, here);
+    }
+    if (clipped) cairo_restore(f.cr);
+}
+
+void Renderer::drawInto(const display::DisplayObject& root, display::Picture& target, const Matrix& rootMatrix,
+                        const Matrix& stageToTarget, bool rootTransformIncluded) {
+    drawn_ = culled_ = 0;
+    cairo_surface_t* surface = wrap(target);
+    cairo_t* cr = cairo_create(surface);
+    Frame f{cr, stageToTarget};
+    Rect all{0, 0, double(target.width), double(target.height)};
+    if (rootTransformIncluded) {
+        drawTree(f, root, rootMatrix, 1.0, all);
+    } else {
+        // Drawn as if it stood at the origin: its own position and scale do not count, but
+        // its visibility and alpha do.
+        auto* sprite = dynamic_cast<const display::Sprite*>(&root);
+        if (root.visible && !root.isMask()) {
+            if (sprite) {
+                for (auto& c : sprite->children()) drawTree(f, *c, rootMatrix, root.alpha, all);
+            } else {
+                ++drawn_;
+                drawLeaf(f, root, rootMatrix, root.alpha);
+            }
+        }
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    cairo_surface_destroy(surface);
+}
+
+void Renderer::render(const display::Stage& stage, display::Picture& target, display::Color background) {
+    uint32_t a = background >> 24;
+    auto pm = [a](uint32_t c) { return (c * a + 127) / 255; };
+    uint32_t premul = (a << 24) | (pm((background >> 16) & 0xFF) << 16) | (pm((background >> 8) & 0xFF) << 8) |
+                      pm(background & 0xFF);
+    std::fill(target.pixels.begin(), target.pixels.end(), premul);
+    drawn_ = culled_ = 0;
+    // The stage is the identity; its children carry the transforms.
+    cairo_surface_t* surface = wrap(target);
+    cairo_t* cr = cairo_create(surface);
+    Frame f{cr, {}};
+    Rect all{0, 0, double(target.width), double(target.height)};
+    for (auto& c : stage.children()) drawTree(f, *c, {}, 1.0, all);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    cairo_surface_destroy(surface);
+}
+
+display::PicturePtr Renderer::renderStage(const display::Stage& stage, display::Color background) {
+    auto pic = display::Picture::make(stage.stageWidth(), stage.stageHeight());
+    render(stage, *pic, background);
+    return pic;
+}
+
+display::PicturePtr Renderer::draw(const display::DisplayObject& obj, int width, int height, const Matrix& matrix,
+                                   std::uint32_t background) {
+    auto pic = display::Picture::make(width, height, background);
+    // Masks are measured on the stage; bring them into the picture's space.
+    Matrix stageToTarget = matrix * obj.globalMatrix().inverted();
+    drawInto(obj, *pic, matrix, stageToTarget, false);
+    return pic;
+}
+
+bool Renderer::writePng(const display::Picture& picture, const std::filesystem::path& file, std::string& error) {
+    auto tmp = file;
+    tmp += ".part";
+    cairo_surface_t* s = wrap(picture);
+    cairo_status_t st = cairo_surface_write_to_png(s, tmp.c_str());
+    cairo_surface_destroy(s);
+    if (st != CAIRO_STATUS_SUCCESS) {
+        std::error_code ec;
+        std::filesystem::remove(tmp, ec);
+        error = "cannot write " + file.string() + ": " + cairo_status_to_string(st);
+        return false;
+    }
+    std::error_code ec;
+    std::filesystem::rename(tmp, file, ec);
+    if (ec) {
+        std::filesystem::remove(tmp, ec);
+        error = "cannot write " + file.string() + ": " + ec.message();
+        return false;
+    }
+    return true;
+}
+
+Renderer& installBackends() {
+    static Renderer* shared = [] {
+        auto* r = new Renderer(); // lives for the process: text fields keep its layouts
+        display::setTextMeasurer(r);
+        display::setPictureDrawer(r);
+        return r;
+    }();
+    return *shared;
+}
+
+} // namespace render

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "display/Backend.h"
+#include "display/DisplayObject.h"
+#include "display/Picture.h"
+#include "display/Shape.h"
+
+#include <filesystem>
+#include <string>
+
+typedef struct _PangoContext PangoContext;
+typedef struct _cairo cairo_t;
+
+namespace display {
+class Stage;
+}
+
+namespace render {
+
+/// Draws display trees with Cairo and Pango ("Noto Sans CJK SC" by default) into pictures.
+/// Keeps one Pango layout per text field (in its render cache) and lays it out again only when
+/// the field's text or format changed; skips what lies outside its mask or the target.
+/// UI thread only.
+class Renderer final : public display::TextMeasurer, public display::PictureDrawer {
+public:
+    Renderer();
+    ~Renderer() override;
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    /// Draws the whole stage into `target` (sized like the stage) over `background`
+    /// (straight 0xAARRGGBB).
+    void render(const display::Stage& stage, display::Picture& target, display::Color background = 0xFFFFFFFF);
+    /// Same, into a new picture.
+    display::PicturePtr renderStage(const display::Stage& stage, display::Color background = 0xFFFFFFFF);
+
+    display::TextMetrics measure(const display::TextField& field) override;
+    display::PicturePtr draw(const display::DisplayObject& obj, int width, int height, const display::Matrix& matrix,
+                             std::uint32_t background) override;
+
+    /// Writes a PNG next to `file` and renames it into place, so a failed write never leaves
+    /// half a file. False with `error` filled on failure.
+    static bool writePng(const display::Picture& picture, const std::filesystem::path& file, std::string& error);
+
+    /// Objects drawn and skipped in the last frame (for tests and benchmarks).
+    int drawnLastFrame() const { return drawn_; }
+    int culledLastFrame() const { return culled_; }
+
+private:
+    struct Frame;
+    void drawTree(Frame& f, const display::DisplayObject& o, const display::Matrix& parent, double alpha,
+                  const display::Rect& clip);
+    void drawLeaf(Frame& f, const display::DisplayObject& o, const display::Matrix& m, double alpha);
+    void drawInto(const display::DisplayObject& root, display::Picture& target, const display::Matrix& rootMatrix,
+                  const display::Matrix& stageToTarget, bool rootTransformIncluded);
+
+    PangoContext* pango_;
+    int drawn_ = 0;
+    int culled_ = 0;
+};
+
+/// Makes the process-wide renderer and installs it as the display layer's text measurer and
+/// picture drawer (idempotent). Runners and the test harness call it once.
+Renderer& installBackends();
+
+} // namespace render
