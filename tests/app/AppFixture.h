@@ -1,0 +1,79 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "ScriptedHttp.h"
+#include "app/AllPages.h"
+#include "app/AttView.h"
+#include "app/Services.h"
+#include "app/data/Globe.h"
+#include "app/orvessa.h"
+#include "display/EventLoop.h"
+#include "display/Stage.h"
+#include "platform/Device.h"
+#include "platform/Dispatcher.h"
+#include "platform/JpegEncoder.h"
+#include "platform/LocationSensor.h"
+#include "platform/MediaPicker.h"
+#include "platform/PictureDecoder.h"
+#include "platform/SecretStore.h"
+#include "platform/ShareBridge.h"
+#include "platform/Storage.h"
+#include "platform/SystemLinks.h"
+#include "platform/WebView.h"
+
+namespace apptest {
+
+/// One application on a manual clock and a headless stage, with the scripted HTTP fake and
+/// recording platform fakes: what screen tests drive as a person would.
+class AppFixture : public ::testing::Test {
+protected:
+    AppFixture();
+    ~AppFixture() override;
+
+    /// A stage of `w` x `h` screen pixels (default: 640 wide, so design units are pixels).
+    void makeStage(int w = 640, int h = 1136);
+    /// Makes the root, puts it on the stage and lets the layers be built.
+    void startApp();
+
+    /// Advances the manual clock, first letting results already handed back run.
+    void advance(std::int64_t ms);
+    /// Runs worker results and posted work until nothing is pending (no time passes).
+    void settle();
+
+    /// Presses and releases at the centre of the object's visible area, through the stage.
+    void tap(const display::DisplayObject& obj);
+    /// Presses at `from`, moves in `steps` equal moves by (dx, dy) and releases (design units).
+    void drag(display::Point from, double dx, double dy, int steps);
+    void press(double x, double y);
+    void move(double x, double y);
+    void release(double x, double y);
+    /// The back key, as the hardware sends it.
+    void back();
+
+    std::string toast() const;
+    /// The centre of an object's visible area in design units.
+    display::Point centreOf(const display::DisplayObject& obj) const;
+
+    std::filesystem::path tempDir;
+    std::unique_ptr<display::EventLoop> loop;
+    std::unique_ptr<platform::LoopDispatcher<display::EventLoop>> dispatcher;
+    std::unique_ptr<support::ScriptedHttp> http;
+    std::unique_ptr<platform::Storage> storage;
+    platform::MemorySecretStore secrets;
+    std::unique_ptr<platform::ScriptedLocationSensor> location;
+    platform::RecordingSystemLinks links;
+    platform::RecordingWebView webView;
+    platform::RecordingShareBridge share;
+    std::unique_ptr<platform::PictureDecoder> pictures;
+    std::unique_ptr<platform::JpegEncoder> jpeg;
+    platform::FixedDevice device{"Linux"};
+    display::StagePtr stage;
+    std::shared_ptr<orv::orvessa> root;
+};
+
+} // namespace apptest
