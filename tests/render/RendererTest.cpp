@@ -1,0 +1,113 @@
+#include "Harness.h"
+#include "desktop/Gallery.h"
+#include "render/Renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace display;
+
+namespace {
+
+std::shared_ptr<Shape> rect(double x, double y, double w, double h, Color fill) {
+    auto s = std::make_shared<Shape>();
+    s->x = x;
+    s->y = y;
+    s->items.push_back(ShapeItem::rect({0, 0, w, h}, fill));
+    return s;
+}
+
+// Channels of a premultiplied pixel, compared loosely (anti-aliasing, rounding).
+void expectPixel(const Picture& p, int x, int y, uint32_t want, int tolerance = 3) {
+    uint32_t got = p.at(x, y);
+    for (int shift = 0; shift < 32; shift += 8) {
+        int g = (got >> shift) & 0xFF, w = (want >> shift) & 0xFF;
+        EXPECT_NEAR(g, w, tolerance) << std::hex << "pixel " << std::dec << x << "," << y << " is 0x" << std::hex << got
+                                     << ", expected 0x" << want;
+    }
+}
+
+} // namespace
+
+TEST(Renderer, DrawIntoPictureHonoursMatrixAlphaAndMasks) {
+    render::installBackends();
+    auto holder = std::make_shared<Sprite>();
+    holder->x = 500; // its own position does not count when drawn into a picture
+    holder->addChild(rect(5, 5, 10, 10, 0xFFFF0000));
+    auto faded = holder->addChild(rect(0, 15, 20, 5, 0xFF0000FF));
+    faded->alpha = 0.5;
+    auto pic = drawIntoPicture(*holder, 20, 20, {}, 0xFFFFFFFF);
+    ASSERT_EQ(pic->width, 20);
+    expectPixel(*pic, 2, 2, 0xFFFFFFFF);
+    expectPixel(*pic, 10, 10, 0xFFFF0000);
+    expectPixel(*pic, 2, 17, 0xFF7F7FFF);
+
+    auto scaled = drawIntoPicture(*holder, 20, 20, Matrix::scale(0.5, 0.5), 0x00000000);
+    expectPixel(*scaled, 4, 4, 0xFFFF0000);
+    expectPixel(*scaled, 10, 10, 0x00000000);
+
+    // A masked list: only the part under the mask is drawn.
+    auto page = std::make_shared<Sprite>();
+    auto mask = page->addChild(rect(0, 0, 20, 10, 0xFF00FF00));
+    auto info = page->addChild(std::make_shared<Sprite>());
+    info->addChild(rect(0, 0, 20, 20, 0xFF000000));
+    info->setMask(mask);
+    auto masked = drawIntoPicture(*page, 20, 20, {}, 0xFFFFFFFF);
+    expectPixel(*masked, 10, 5, 0xFF000000);
+    expectPixel(*masked, 10, 15, 0xFFFFFFFF); // outside the mask
+}
+
+TEST(Renderer, TextLinesComeFromTheRealLayoutAndTheLayoutIsKept) {
+    render::installBackends();
+    TextField f(TextKind::Dynamic, 200, 100);
+    f.setSize(28);
+    f.setText("\r请输入正确的手机号！");
+    EXPECT_EQ(f.numLines(), 2);
+    f.setWordWrap(true);
+    f.setText("专业美疗师上门服务，安心又省时，预约方便快捷。");
+    EXPECT_GE(f.numLines(), 3);
+    EXPECT_LE(f.textWidth(), 200);
+    auto* cache = f.renderCache.get();
+    ASSERT_NE(cache, nullptr);
+    EXPECT_GT(f.textHeight(), 2 * 28);
+    f.setText("短");
+    EXPECT_EQ(f.numLines(), 1);
+    EXPECT_EQ(f.renderCache.get(), cache) << "one layout per field, laid out again in place";
+}
+
+TEST(Renderer, GalleryRendersAsAPhoneScreen) {
+    desktop::GalleryApp app;
+    support::Harness h(app, 540, 960);
+    auto file = std::filesystem::temp_directory_path() / ("gallery-" + std::to_string(::getpid()) + ".png");
+    h.screenshot(file.string());
+    std::ifstream in(file, std::ios::binary);
+    unsigned char head[24] = {};
+    in.read(reinterpret_cast<char*>(head), 24);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(head + 1), 3), "PNG");
+    auto be32 = [&](int at) { return (head[at] << 24) | (head[at + 1] << 16) | (head[at + 2] << 8) | head[at + 3]; };
+    EXPECT_EQ(be32(16), 540);
+    EXPECT_EQ(be32(20), 960);
+    std::filesystem::remove(file);
+
+    auto pic = h.frame();
+    double s = h.scale();
+    auto at = [&](double x, double y) { return std::pair<int, int>(int(x * s), int(y * s)); };
+    auto [tx, ty] = at(200, 10);
+    expectPixel(*pic, tx, ty, 0xFF0ABB64, 2);        // title bar in the accent
+    auto [px, py] = at(10, 760);
+    expectPixel(*pic, px, py, 0xFFF5F5F5, 2);        // the page
+    auto [bx, by] = at(60, 586);
+    expectPixel(*pic, bx, by, 0xFF0ABB64, 2);        // the primary button
+    auto [cx, cy] = at(10, 200);
+    expectPixel(*pic, cx, cy, 0xFFF5F5F5, 2);        // margin beside the card
+    auto [wx, wy] = at(300, 110);
+    expectPixel(*pic, wx, wy, 0xFFFFFFFF, 2);        // card
+    // The title is white text on the accent: some pixels in its box are near white.
+    int light = 0;
+    for (int y = int(20 * s); y < int(68 * s); ++y)
+        for (int x = int(220 * s); x < int(420 * s); ++x)
+            if ((pic->at(x, y) & 0xFF) > 0xF0) ++light;
+    EXPECT_GT(light, 100);
+}
