@@ -1,6 +1,7 @@
 #include "app/AllPages.h"
 
 #include "app/Services.h"
+#include "app/client/Cmain.h"
 #include "app/data/Globe.h"
 #include "app/orvessa.h"
 #include "artwork/Artwork.h"
@@ -54,6 +55,12 @@ void AllPages::hideUrlLoading() {
 
 void AllPages::addPage(const MySpritePtr& page) {
     if (myAllSp) myAllSp->addChild(page);
+}
+
+void AllPages::addCView() {
+    auto shell = std::make_shared<Cmain>();
+    myCView = std::static_pointer_cast<MySprite>(shell);
+    addPage(shell);
 }
 
 void AllPages::addBackGround() {

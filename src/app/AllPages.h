@@ -36,6 +36,8 @@ public:
 
     /// Puts a page on top of the container; it starts its own entry transition.
     static void addPage(const MySpritePtr& page);
+    /// Creates the customer shell, keeps it in myCView and puts it on top.
+    void addCView();
     /// After TWEEN_TIME, lays the background beneath the page container (once).
     void addBackGround();
 

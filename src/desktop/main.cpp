@@ -1,4 +1,6 @@
 #include "desktop/App.h"
+#include "desktop/OrvessaApp.h"
 
-// The app registers itself here once it exists; until then the runner shows the gallery.
-int main(int argc, char** argv) { return desktop::runMain(argc, argv, nullptr); }
+int main(int argc, char** argv) {
+    return desktop::runMain(argc, argv, [] { return std::make_unique<desktop::OrvessaApp>(); });
+}

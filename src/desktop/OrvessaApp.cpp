@@ -1,0 +1,128 @@
+#include "desktop/OrvessaApp.h"
+
+#include <CLI/CLI.hpp>
+#include <spdlog/spdlog.h>
+
+#include <stdexcept>
+
+#include "app/AttView.h"
+#include "app/Services.h"
+#include "app/data/Globe.h"
+#include "app/orvessa.h"
+#include "artwork/Artwork.h"
+#include "platform/CurlHttp.h"
+#include "platform/Device.h"
+#include "platform/Dispatcher.h"
+#include "platform/JpegEncoder.h"
+#include "platform/LibsecretStore.h"
+#include "platform/LocationSensor.h"
+#include "platform/MediaPicker.h"
+#include "platform/PictureDecoder.h"
+#include "platform/ShareBridge.h"
+#include "platform/Storage.h"
+#include "platform/SystemLinks.h"
+#include "platform/WebView.h"
+
+namespace desktop {
+
+using orv::Globe;
+
+OrvessaApp::OrvessaApp() = default;
+
+OrvessaApp::~OrvessaApp() {
+    // Worker-backed pieces go first, while the dispatcher they post through still exists.
+    http_.reset();
+    pictures_.reset();
+    jpeg_.reset();
+    media_.reset();
+    location_.reset();
+    orv::Services::set({});
+}
+
+void OrvessaApp::addOptions(CLI::App& cli) {
+    auto& o = options_;
+    cli.add_option("--server", o.server,
+                   "Booking server, e.g. http://127.0.0.1:8080 (sets both base addresses and the location services)");
+    cli.add_option("--website", o.website, "Release base address (ends in massagist/)");
+    cli.add_option("--debug-website", o.debugWebsite, "Test base address (ends in massagist/)");
+    cli.add_flag("--formal", o.formal, "Use the release base address");
+    cli.add_option("--hotline", o.hotline, "Customer-service hotline");
+    cli.add_option("--operator-mobile", o.operatorMobile, "Operator mobile that hears of new orders");
+    cli.add_option("--welcome-coupon", o.welcomeCoupon, "Coupon code given to new customers");
+    cli.add_option("--wechat-app-id", o.wechatAppId, "WeChat application identifier for sharing");
+    cli.add_option("--share-link", o.shareLink, "Address shared from an order");
+    cli.add_option("--geoconv", o.geoconv, "Coordinate-conversion service address");
+    cli.add_option("--geocoder", o.geocoder, "Reverse-geocoding service address");
+    cli.add_option("--storage", o.storage, "Storage folder (default $XDG_DATA_HOME/orvessa)");
+    cli.add_option("--location", o.location, "Act as a location sensor at LNG,LAT");
+}
+
+bool OrvessaApp::applySettings(const OrvessaOptions& o, std::string& error) {
+    if (!o.server.empty()) {
+        if (o.server.rfind("http://", 0) != 0 && o.server.rfind("https://", 0) != 0) {
+            error = "--server must be an http:// or https:// address";
+            return false;
+        }
+        Globe::useServer(o.server, !o.geoconv.empty(), !o.geocoder.empty());
+    }
+    if (!o.website.empty()) Globe::WEBSITE = o.website;
+    if (!o.debugWebsite.empty()) Globe::DEBUG_WEBSITE = o.debugWebsite;
+    if (o.formal) Globe::formal_Bol = true;
+    if (!o.hotline.empty()) Globe::HOTLINE = o.hotline;
+    if (!o.operatorMobile.empty()) Globe::OPERATOR_MOBILE = o.operatorMobile;
+    if (!o.welcomeCoupon.empty()) Globe::WELCOME_COUPON_CODE = o.welcomeCoupon;
+    if (!o.wechatAppId.empty()) Globe::WECHAT_APP_ID = o.wechatAppId;
+    if (!o.shareLink.empty()) Globe::SHARE_LINK = o.shareLink;
+    if (!o.geoconv.empty()) Globe::GEOCONV_URL = o.geoconv;
+    if (!o.geocoder.empty()) Globe::GEOCODER_URL = o.geocoder;
+    return true;
+}
+
+display::DisplayObjectPtr OrvessaApp::makeRoot(RunnerContext& ctx) {
+    std::string error;
+    if (!applySettings(options_, error)) throw std::runtime_error(error);
+
+    dispatcher_ = std::make_unique<platform::LoopDispatcher<display::EventLoop>>(ctx.loop);
+    auto& d = *dispatcher_;
+    http_ = std::make_unique<platform::CurlHttp>(d);
+    storage_ = std::make_unique<platform::Storage>(options_.storage.empty() ? platform::Storage::defaultRoot()
+                                                                             : std::filesystem::path(options_.storage));
+    secrets_ = std::make_unique<platform::LibsecretStore>();
+    if (!options_.location.empty()) {
+        auto fix = platform::FixedLocationSensor::parse(options_.location);
+        if (!fix) throw std::runtime_error("--location must be LNG,LAT in degrees, got '" + options_.location + "'");
+        location_ = std::make_unique<platform::FixedLocationSensor>(d, *fix);
+    } else {
+        location_ = std::make_unique<platform::NoLocationSensor>();
+    }
+    links_ = std::make_unique<platform::XdgSystemLinks>();
+    webView_ = std::make_unique<platform::BrowserWebView>(*links_);
+    share_ = std::make_unique<platform::LoggingShareBridge>();
+    media_ = std::make_unique<platform::DesktopMediaPicker>(d);
+    jpeg_ = std::make_unique<platform::JpegEncoder>(d);
+    pictures_ = std::make_unique<platform::PictureDecoder>(d);
+    device_ = std::make_unique<platform::DesktopDevice>();
+
+    orv::Services s;
+    s.loop = &ctx.loop;
+    s.stage = &ctx.stage;
+    s.dispatcher = dispatcher_.get();
+    s.http = http_.get();
+    s.storage = storage_.get();
+    s.secrets = secrets_.get();
+    s.location = location_.get();
+    s.links = links_.get();
+    s.webView = webView_.get();
+    s.share = share_.get();
+    s.media = media_.get();
+    s.jpeg = jpeg_.get();
+    s.pictures = pictures_.get();
+    s.device = device_.get();
+    s.assetRoot = artwork::assetDir().string();
+    orv::Services::set(s);
+
+    ctx.hooks.toastText = [] { return orv::orvessa::myAtt ? orv::orvessa::myAtt->text() : std::string(); };
+    return std::make_shared<orv::orvessa>();
+}
+
+} // namespace desktop
