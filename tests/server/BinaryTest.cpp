@@ -1,0 +1,177 @@
+// The real orvessa-server program on a fresh folder: demo seed, printed accounts, clean stop.
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+int freePort() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    ::close(fd);
+    return ntohs(addr.sin_port);
+}
+
+// Runs the program with its output in a file; returns the child's pid.
+pid_t start(const std::vector<std::string>& args, const fs::path& out) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(fd, 1);
+        ::dup2(fd, 2);
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+class Binary : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("orvessa-binary-test-" + std::to_string(std::random_device{}()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    fs::path dir_;
+};
+
+TEST_F(Binary, HelpListsEveryFlag) {
+    auto out = dir_ / "help.txt";
+    pid_t pid = start({ORVESSA_SERVER_BINARY, "--help"}, out);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::string help = slurp(out);
+    for (const char* flag : {"--listen", "--db", "--media", "--threads", "--log-level", "--session-days", "--secure-cookie",
+                             "--operator-mobile", "--password-cost", "--demo-customer-phone", "--demo-customer-password",
+                             "--demo-technician-phone", "--demo-technician-password", "--welcome-coupon-code", "--no-seed"})
+        EXPECT_NE(help.find(flag), std::string::npos) << flag;
+}
+
+TEST_F(Binary, FreshFolderGetsTheDemoSeedAndPrintsTheAccounts) {
+    int port = freePort();
+    auto out = dir_ / "out.txt";
+    pid_t pid = start({ORVESSA_SERVER_BINARY, "--listen", "127.0.0.1:" + std::to_string(port), "--db",
+                       (dir_ / "demo.db").string(), "--media", (dir_ / "media").string(), "--password-cost", "minimum",
+                       "--demo-technician-password", "tech-pass-42"},
+                      out);
+    httplib::Client client("127.0.0.1", port);
+    bool up = false;
+    for (int i = 0; i < 200 && !up; ++i) {
+        auto res = client.Get("/healthz");
+        up = res && res->status == 200;
+        if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(up) << slurp(out);
+
+    std::string printed = slurp(out);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(printed, m, std::regex("Demo customer: +phone (\\d{11}) +password (\\S+)"))) << printed;
+    std::string customerPhone = m[1], customerPassword = m[2];
+    EXPECT_GE(customerPassword.size(), 10u);
+    EXPECT_NE(printed.find("Demo technician: phone 13800000002  password tech-pass-42"), std::string::npos) << printed;
+
+    auto login = [&](const std::string& phone, const std::string& password) {
+        httplib::Params p{{"phoneNum", phone}, {"password", password}};
+        auto res = client.Get("/massagist/customer_login.action?" + httplib::detail::params_to_query_str(p));
+        return res ? json::parse(res->body) : json();
+    };
+    EXPECT_EQ(login(customerPhone, customerPassword)["type"], "customer");
+    EXPECT_EQ(login("13800000002", "tech-pass-42")["type"], "technician");
+    // The log names operations and outcomes, never the password sent.
+    EXPECT_EQ(slurp(out).find(customerPassword, printed.size()), std::string::npos);
+
+    // The seed is a living catalogue with pictures on disk.
+    auto cities = json::parse(client.Get("/massagist/city_findAll")->body);
+    EXPECT_EQ(cities["cityList"][0], json({{"id", "sh"}, {"name", "上海"}}));
+    auto opening = json::parse(client.Get("/massagist/picture_findByType?type=0")->body)["pictures"];
+    int guides = 0, splashes = 0;
+    for (auto& p : opening) (p["isStatic"] == 0 ? guides : splashes)++;
+    EXPECT_EQ(guides, 3);
+    EXPECT_EQ(splashes, 1);
+    auto banners = json::parse(client.Get("/massagist/picture_findByType?type=1")->body)["pictures"];
+    ASSERT_EQ(banners.size(), 2u);
+    EXPECT_NE(banners[0]["picurl"], "");
+    EXPECT_EQ(banners[1]["picurl"], "");
+    auto kinds = json::parse(client.Get("/massagist/kind_pageQuery?page=1&rows=100&cityId=sh")->body)["pagination"]["rows"];
+    ASSERT_FALSE(kinds.empty());
+    auto picture = client.Get("/massagist/" + kinds[0]["picture"].get<std::string>());
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->get_header_value("Content-Type"), "image/jpeg");
+    EXPECT_EQ(picture->body.substr(0, 2), "\xFF\xD8");
+    auto projects = json::parse(client.Get("/massagist/projectkk_pageQueryByKindId?rows=100&kId=" +
+                                           kinds[0]["id"].get<std::string>())->body)["pagination"]["rows"];
+    ASSERT_FALSE(projects.empty());
+    auto detail = json::parse(client.Get("/massagist/projectkk_findById?id=" + projects[0]["id"].get<std::string>())->body);
+    std::string description = detail["project"]["descriptionText"];
+    EXPECT_NE(description.find("@text"), std::string::npos);
+    // Every picture a description names is served.
+    std::regex pictureName("##([A-Za-z0-9_]+\\.jpg)");
+    for (auto it = std::sregex_iterator(description.begin(), description.end(), pictureName); it != std::sregex_iterator(); ++it) {
+        auto res = client.Get("/massagist/images/description/" + (*it)[1].str());
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 200) << (*it)[1];
+    }
+    auto durations = json::parse(client.Get("/massagist/project_pageQueryByPkId?rows=20&page=1&pkId=" +
+                                            projects[0]["id"].get<std::string>())->body)["pagination"]["rows"];
+    EXPECT_GE(durations.size(), 2u);
+
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << slurp(out);
+
+    // A second start on the same files keeps the data and prints no new passwords.
+    auto again = dir_ / "again.txt";
+    pid = start({ORVESSA_SERVER_BINARY, "--listen", "127.0.0.1:" + std::to_string(port), "--db",
+                 (dir_ / "demo.db").string(), "--media", (dir_ / "media").string()},
+                again);
+    up = false;
+    for (int i = 0; i < 200 && !up; ++i) {
+        auto res = client.Get("/healthz");
+        up = res && res->status == 200;
+        if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(up);
+    EXPECT_EQ(login(customerPhone, customerPassword)["type"], "customer");
+    EXPECT_EQ(slurp(again).find("password"), std::string::npos);
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, &status, 0);
+}
+
+}  // namespace

@@ -1,0 +1,104 @@
+// Tables for the small shared helpers: dates, money, masks, media paths, request variables.
+
+#include "BookingServer.h"
+#include "http/Vars.h"
+#include "store/CommentStore.h"
+#include "util/DateTime.h"
+#include "util/Money.h"
+
+#include <gtest/gtest.h>
+
+namespace orvessa {
+namespace {
+
+TEST(DateTime, ReadsTheAppsFormsLeniently) {
+    struct Case {
+        const char* text;
+        const char* expected;  // formatted, or nullptr when refused
+    } cases[] = {
+        {"2015-3-8", "2015-03-08T00:00:00"},
+        {"2015-03-7", "2015-03-07T00:00:00"},
+        {"2015-3-8 10:30", "2015-03-08T10:30:00"},
+        {"2015-3-8 10:30:00", "2015-03-08T10:30:00"},
+        {"2015-03-08T9:05:07", "2015-03-08T09:05:07"},
+        {"2016-2-29", "2016-02-29T00:00:00"},
+        {"2015-2-29", nullptr},
+        {"2015-13-1", nullptr},
+        {"2015-3-8 24:00", nullptr},
+        {"2015-3-8 10:60", nullptr},
+        {"2015-3-8 10", nullptr},
+        {"2015-3-8 10:30 ", nullptr},
+        {"2015/3/8", nullptr},
+        {"20150-3-8", nullptr},
+        {"", nullptr},
+        {"2015-3-008", nullptr},
+    };
+    for (auto& c : cases) {
+        auto t = util::parseDateTime(c.text);
+        if (c.expected) {
+            ASSERT_TRUE(t) << c.text;
+            EXPECT_EQ(util::formatDateTime(t->seconds()), c.expected) << c.text;
+        } else {
+            EXPECT_FALSE(t) << c.text;
+        }
+    }
+    EXPECT_FALSE(util::parseDateAndTime("2015-3-8"));
+    EXPECT_FALSE(util::parseDate("2015-3-8 10:00"));
+}
+
+TEST(DateTime, CivilSecondsRoundTripAcrossMonthsAndYears) {
+    for (const char* s : {"1970-01-01 00:00", "2015-02-28 23:59:59", "2016-12-31 12:00", "2100-03-01 00:00"}) {
+        auto t = util::parseDateTime(s)->seconds();
+        EXPECT_EQ(util::parseDateTime(util::formatDateTime(t))->seconds(), t) << s;
+    }
+    auto feb28 = util::parseDate("2015-02-28")->seconds();
+    EXPECT_EQ(util::formatDate(feb28 + util::kDay), "2015-03-01");
+}
+
+TEST(Money, YuanWithAtMostTwoDecimals) {
+    EXPECT_EQ(util::yuan(19800), 198);
+    EXPECT_EQ(util::yuan(19850), 198.5);
+    EXPECT_EQ(util::yuan(5), 0.05);
+    EXPECT_EQ(util::yuanText(19850), "198.5");
+    EXPECT_EQ(util::yuanText(19805), "198.05");
+    EXPECT_EQ(util::yuanText(0), "0");
+    struct Case {
+        const char* text;
+        std::optional<util::Fen> fen;
+    } cases[] = {{"198", 19800},       {"198.5", 19850},    {"198.50", 19850},     {"0.01", 1},
+                 {"198.", std::nullopt}, {".5", std::nullopt}, {"1.234", std::nullopt}, {"-1", std::nullopt},
+                 {"1e3", std::nullopt}, {"", std::nullopt},   {"1234567890", std::nullopt}};
+    for (auto& c : cases) EXPECT_EQ(util::parseYuan(c.text), c.fen) << c.text;
+}
+
+TEST(Masks, PhoneKeepsFirstThreeAndLastFour) {
+    EXPECT_EQ(store::maskPhone("13812345678"), "138****5678");
+    EXPECT_EQ(store::maskPhone("12"), "12****");
+}
+
+TEST(Media, PathsStayInsideTheFolder) {
+    struct Case {
+        const char* path;
+        bool safe;
+    } cases[] = {{"images/a.jpg", true},          {"images/notice/description/n1a.jpg", true},
+                 {"images/../x.jpg", false},      {"../x.jpg", false},
+                 {"/etc/passwd", false},          {"images//a.jpg", false},
+                 {"images/./a.jpg", false},       {"images/a b.jpg", false},
+                 {"images/a.jpg/", false},        {"images/\xE5\x9B\xBE.jpg", false}};
+    for (auto& c : cases) EXPECT_EQ(safeMediaPath(c.path), c.safe) << c.path;
+    EXPECT_EQ(mediaType("a.JPG"), "image/jpeg");
+    EXPECT_EQ(mediaType("a.png"), "image/png");
+    EXPECT_EQ(mediaType("a.db"), "");
+}
+
+TEST(Utf8, RefusesWhatIsNotText) {
+    EXPECT_TRUE(http::validUtf8("上海 abc"));
+    EXPECT_FALSE(http::validUtf8("\xFF"));
+    EXPECT_FALSE(http::validUtf8("\xC0\xAF"));          // overlong "/"
+    EXPECT_FALSE(http::validUtf8("\xED\xA0\x80"));      // a surrogate
+    EXPECT_FALSE(http::validUtf8("\xE4\xB8"));          // cut short
+    EXPECT_EQ(http::utf8Length("上海ab"), 4u);
+}
+
+}  // namespace
+}  // namespace orvessa
