@@ -115,6 +115,7 @@ BookingServer::BookingServer(store::Store& store, http::Settings settings)
     http_.Get(R"(/massagist/(.*))", [this](const httplib::Request& req, httplib::Response& res) { dispatch(req, res, false); });
     http_.Post(R"(/massagist/(.*))", [this](const httplib::Request& req, httplib::Response& res) { dispatch(req, res, true); });
     routes::addLocationRoutes(http_, store_);
+    routes::addAdminRoutes(http_, store_);
 }
 
 void BookingServer::dispatch(const httplib::Request& req, httplib::Response& res, bool post) {

@@ -6,6 +6,8 @@
 #include "util/Secrets.h"
 
 #include <CLI/CLI.hpp>
+#include <spdlog/async.h>
+#include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
 #include <csignal>
@@ -52,6 +54,10 @@ int main(int argc, char** argv) {
     app.add_flag("--no-seed", noSeed, "Create a new database without the demo data");
     CLI11_PARSE(app, argc, argv);
 
+    // One line per request goes through a queue to one writer thread, so request threads never
+    // wait for the terminal or the log file.
+    spdlog::init_thread_pool(1 << 16, 1);
+    spdlog::set_default_logger(spdlog::stdout_color_mt<spdlog::async_factory>("orvessa"));
     spdlog::set_level(spdlog::level::from_str(logLevel));
     spdlog::set_pattern("%Y-%m-%d %H:%M:%S.%e %^%l%$ %v");
 
@@ -72,6 +78,7 @@ int main(int argc, char** argv) {
                 : cost == "moderate" ? util::PasswordCost::moderate()
                                      : util::PasswordCost::interactive();
     settings.sessionLifetime = sessionDays * util::kDay;
+    settings.passwordCost = demo.cost;
 
     // Signals are taken by one thread that stops the server; the workers never see them.
     sigset_t signals;
@@ -113,9 +120,11 @@ int main(int argc, char** argv) {
             pthread_kill(stopper.native_handle(), SIGTERM);
             stopper.join();
         }
+        spdlog::shutdown();
         return ok ? 0 : 1;
     } catch (const std::exception& e) {
         spdlog::error("{}", e.what());
+        spdlog::shutdown();
         return 1;
     }
 }

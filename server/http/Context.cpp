@@ -41,6 +41,21 @@ void Context::refuse(const std::string& cause) {
     outcome_ = "0 " + cause;
 }
 
+void Context::answerOrRefuse(const std::string& cause) {
+    if (cause.empty())
+        answer();
+    else
+        refuse(cause);
+}
+
+void Context::answerPage(const std::string& html, int status) {
+    res.status = status;
+    res.set_header("Cache-Control", "no-store");
+    res.set_content(html, "text/html; charset=utf-8");
+    answered_ = true;
+    outcome_ = "page " + std::to_string(status);
+}
+
 bool Context::checked() {
     if (vars.ok()) return true;
     refuse(vars.cause());

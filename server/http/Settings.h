@@ -1,9 +1,15 @@
 #pragma once
 
 #include "util/DateTime.h"
+#include "util/Secrets.h"
 
 #include <cstddef>
+#include <memory>
 #include <string>
+
+namespace orvessa::sms {
+class SmsSender;
+}
 
 namespace orvessa::http {
 
@@ -17,6 +23,12 @@ struct Settings {
     std::size_t maxBodyBytes = 3 * 1024 * 1024;
     // The number the operator's texts go to.
     std::string operatorMobile = "13900000000";
+    // Argon2id cost of passwords set through registration and reset.
+    util::PasswordCost passwordCost = util::PasswordCost::interactive();
+    // Largest head photo accepted.
+    std::size_t maxPhotoBytes = 2 * 1024 * 1024;
+    // Delivers relayed texts; none keeps them in the outbox only.
+    std::shared_ptr<sms::SmsSender> smsSender;
 };
 
 }  // namespace orvessa::http

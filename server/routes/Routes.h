@@ -26,6 +26,11 @@ void addCommentRoutes(http::Api& api);
 void addCouponsRoutes(http::Api& api);
 void addAddressRoutes(http::Api& api);
 void addNoticeRoutes(http::Api& api);
+void addAccountRoutes(http::Api& api);
+void addOwnedRoutes(http::Api& api);
+void addBookingRoutes(http::Api& api);
+void addPaymentRoutes(http::Api& api);
+void addSmsRoutes(http::Api& api);
 
 inline void addAllRoutes(http::Api& api) {
     addPictureRoutes(api);
@@ -41,9 +46,16 @@ inline void addAllRoutes(http::Api& api) {
     addCouponsRoutes(api);
     addAddressRoutes(api);
     addNoticeRoutes(api);
+    addAccountRoutes(api);
+    addOwnedRoutes(api);
+    addBookingRoutes(api);
+    addPaymentRoutes(api);
+    addSmsRoutes(api);
 }
 
 // The coordinate-conversion and reverse-geocoding stand-ins (outside /massagist/).
 void addLocationRoutes(httplib::Server& server, store::Store& store);
+// The SMS outbox page for the server's own machine.
+void addAdminRoutes(httplib::Server& server, store::Store& store);
 
 }  // namespace orvessa::routes

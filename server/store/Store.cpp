@@ -16,7 +16,10 @@ Store::Store(const std::string& path, util::Clock clock)
       coupons(db, clock_),
       addresses(db),
       comments(db),
-      collections(db) {
+      collections(db),
+      orderFlow(db, clock_),
+      writes(db, clock_),
+      sms(db, clock_) {
     auto c = db.acquire();
     wasNew_ = migrate(*c) == 0;
 }

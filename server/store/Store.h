@@ -2,6 +2,7 @@
 // Everything the routes may ask of the database, one member per record.
 
 #include "store/AccountStore.h"
+#include "store/AccountWrites.h"
 #include "store/AddressStore.h"
 #include "store/CatalogueStore.h"
 #include "store/CollectionStore.h"
@@ -9,8 +10,10 @@
 #include "store/CouponStore.h"
 #include "store/CustomerStore.h"
 #include "store/Database.h"
+#include "store/OrderFlow.h"
 #include "store/OrderStore.h"
 #include "store/SessionStore.h"
+#include "store/SmsStore.h"
 #include "store/TechnicianStore.h"
 
 namespace orvessa::store {
@@ -36,6 +39,9 @@ public:
     AddressStore addresses;
     CommentStore comments;
     CollectionStore collections;
+    OrderFlow orderFlow;
+    AccountWrites writes;
+    SmsStore sms;
 
 private:
     bool wasNew_ = false;

@@ -44,6 +44,14 @@ std::string tokenDigest(std::string_view token) {
     return std::string(reinterpret_cast<const char*>(out), sizeof out);
 }
 
+std::string digestHex(std::string_view text) {
+    std::string raw = tokenDigest(text);
+    std::string hex(raw.size() * 2 + 1, '\0');
+    sodium_bin2hex(hex.data(), hex.size(), reinterpret_cast<const unsigned char*>(raw.data()), raw.size());
+    hex.pop_back();
+    return hex;
+}
+
 bool looksLikeToken(std::string_view token) {
     if (token.size() != 32) return false;
     for (char c : token)

@@ -26,6 +26,8 @@ std::string newToken();
 // The digest under which a token is stored (32 bytes), so a stolen database holds no usable token.
 std::string tokenDigest(std::string_view token);
 bool looksLikeToken(std::string_view token);
+// tokenDigest as 64 hex digits, for keys kept in text columns (codes, payment references).
+std::string digestHex(std::string_view text);
 
 // A random password of letters and digits for demo accounts.
 std::string newPassword(std::size_t length = 10);

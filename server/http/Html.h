@@ -1,0 +1,24 @@
+#pragma once
+// Text into HTML, for the few pages the server draws itself.
+
+#include <string>
+
+namespace orvessa::http {
+
+inline std::string htmlEscape(const std::string& s) {
+    std::string out;
+    out.reserve(s.size());
+    for (char ch : s) {
+        switch (ch) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&#39;"; break;
+        default: out += ch;
+        }
+    }
+    return out;
+}
+
+}  // namespace orvessa::http

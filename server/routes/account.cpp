@@ -1,0 +1,169 @@
+// Writes to a customer's account: registration and password reset (proven by the SMS code),
+// profile, head photo, coupons by code, feedback; and a technician's reported position.
+
+#include "routes/Routes.h"
+
+#include "BookingServer.h"
+#include "util/Secrets.h"
+
+#include <spdlog/spdlog.h>
+#include <turbojpeg.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace orvessa::routes {
+
+namespace {
+
+constexpr std::size_t kMaxPassword = 64;
+constexpr std::size_t kMinPassword = 6;
+constexpr const char* kPhotoFolder = "images/customer";
+
+std::string password(http::Context& c, const char* name) {
+    std::string p = c.vars.text(name, kMaxPassword);
+    if (c.vars.ok() && http::utf8Length(p) < kMinPassword) c.vars.fail("密码不可以少于6位");
+    return p;
+}
+
+std::string code(http::Context& c) { return c.vars.text("code", 8); }
+
+void regist(http::Context& c) {
+    store::Registration r;
+    r.phone = c.vars.phone("phoneNum");
+    std::string pw = password(c, "password");
+    r.sex = c.vars.text("sex", 1);
+    r.cityId = c.vars.cityId("cityId");
+    r.invitedCode = c.vars.text("invitedCode", 32, false);
+    r.code = code(c);
+    if (c.vars.ok() && r.sex != "1" && r.sex != "2") c.vars.fail("请选择性别");
+    if (!c.checked()) return;
+    // No code waiting means no account can come of this; refuse before the costly hash.
+    if (!c.store.sms.codeWaiting(r.phone, "regist")) return c.refuse("验证码已失效，请重新获取");
+    r.passwordHash = util::hashPassword(pw, c.settings.passwordCost);
+    auto cause = c.store.writes.regist(r);
+    if (!cause.empty()) return c.refuse(cause);
+    c.answer();
+}
+
+void forgetPassword(http::Context& c) {
+    std::string phone = c.vars.phone("phoneNum");
+    std::string pw = password(c, "newPassword");
+    std::string typed = code(c);
+    if (!c.checked()) return;
+    if (!c.store.accounts.phoneInUse(phone)) return c.refuse("该手机号尚未注册");
+    if (!c.store.sms.codeWaiting(phone, "reset")) return c.refuse("验证码已失效，请重新获取");
+    auto done = c.store.writes.resetPassword(phone, util::hashPassword(pw, c.settings.passwordCost), typed);
+    if (!done.ok()) return c.refuse(done.cause);
+    // Whoever knew the old password is logged out everywhere.
+    c.store.sessions.removeAllOf(*done.value);
+    c.answer();
+}
+
+void personalSetting(http::Context& c) {
+    auto id = c.vars.id("id");
+    std::string name = c.vars.text("name", 20, false);
+    std::string sex = c.vars.text("sex", 2, false);
+    std::string cityId = c.vars.cityId("cityId");
+    if (c.vars.ok() && sex != "男" && sex != "女" && sex != "1" && sex != "2" && !sex.empty()) c.vars.fail("参数无效：sex");
+    if (!c.checked() || !c.asCustomer(id)) return;
+    // An empty name clears it, so the phone number is shown again.
+    std::optional<std::string> shown;
+    if (!name.empty()) shown = name;
+    auto cause = c.store.writes.personalSetting(id, shown, sex, cityId);
+    if (!cause.empty()) return c.refuse(cause);
+    c.answer();
+}
+
+// A JPEG the decoder can read, of a sensible size.
+bool readableJpeg(const std::string& body) {
+    if (body.size() < 4 || static_cast<unsigned char>(body[0]) != 0xFF || static_cast<unsigned char>(body[1]) != 0xD8 ||
+        static_cast<unsigned char>(body[2]) != 0xFF)
+        return false;
+    tjhandle tj = tjInitDecompress();
+    if (!tj) return false;
+    int w = 0, h = 0, subsamp = 0, colorspace = 0;
+    int rc = tjDecompressHeader3(tj, reinterpret_cast<const unsigned char*>(body.data()), static_cast<unsigned long>(body.size()),
+                                 &w, &h, &subsamp, &colorspace);
+    tjDestroy(tj);
+    return rc == 0 && w > 0 && h > 0 && w <= 10000 && h <= 10000;
+}
+
+void uploadImg(http::Context& c) {
+    auto id = c.vars.id("id");
+    if (!c.checked() || !c.asCustomer(id)) return;
+    const std::string& body = c.req.body;
+    if (body.empty()) return c.refuse("请上传图片");
+    if (body.size() > c.settings.maxPhotoBytes) return c.refuse("图片不能超过2MB");
+    if (!readableJpeg(body)) return c.refuse("图片格式不正确，请上传JPEG图片");
+    namespace fs = std::filesystem;
+    // A generated name: nothing of the request reaches the path.
+    std::string relative = std::string(kPhotoFolder) + "/" + util::newToken() + ".jpg";
+    fs::path folder = fs::path(c.settings.mediaDir) / kPhotoFolder;
+    fs::path target = fs::path(c.settings.mediaDir) / relative;
+    fs::path partial = target;
+    partial += ".part";
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    {
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        out.write(body.data(), static_cast<std::streamsize>(body.size()));
+        if (!out) {
+            fs::remove(partial, ec);
+            spdlog::error("cannot write {}", partial.string());
+            return c.refuse("图片保存失败，请稍后再试");
+        }
+    }
+    fs::rename(partial, target, ec);
+    if (ec) {
+        fs::remove(partial, ec);
+        return c.refuse("图片保存失败，请稍后再试");
+    }
+    auto old = c.store.writes.setPhoto(id, relative);
+    // The replaced photo goes too, when it is one of ours.
+    if (old && old->rfind(std::string(kPhotoFolder) + "/", 0) == 0 && safeMediaPath(*old))
+        fs::remove(fs::path(c.settings.mediaDir) / *old, ec);
+    c.answer({{"photo", relative}});
+}
+
+}  // namespace
+
+void addAccountRoutes(http::Api& api) {
+    api.get("customer_regist", regist);
+    api.get("customer_forgetPassword", forgetPassword);
+    api.get("customer_personalSetting", personalSetting);
+    api.post("customer_uploadImg", uploadImg);
+
+    api.get("customer_addCoupons", [](http::Context& c) {
+        auto id = c.vars.id("id");
+        std::string code = c.vars.text("couponsCode", 32);
+        if (!c.checked() || !c.asCustomer(id)) return;
+        auto cause = c.store.writes.addCouponByCode(id, code);
+        if (!cause.empty()) return c.refuse(cause);
+        c.answer();
+    });
+
+    api.get("feedbackInfo_add", [](http::Context& c) {
+        auto cId = c.vars.id("cId");
+        std::string text = c.vars.text("feedbackInfo", 500);
+        if (!c.checked() || !c.asCustomer(cId)) return;
+        c.store.writes.addFeedback(cId, text);
+        c.answer();
+    });
+
+    api.get("technician_update", [](http::Context& c) {
+        auto id = c.vars.id("id");
+        auto map = c.vars.position();
+        if (c.vars.ok() && (!c.vars.has("longitude") || !c.vars.has("latitude"))) c.vars.fail("缺少参数：位置");
+        if (!c.checked() || !c.asTechnician(id)) return;
+        // The app reports the geocoder's coordinates; positions are kept as the sensor gives
+        // them, so distances to customers compare like with like.
+        auto sensor = util::fromMapCoordinates(map);
+        // 0,0 is what a phone sends before it knows where it is.
+        if ((map.lng == 0 && map.lat == 0) || !util::validPosition(sensor)) return c.refuse("位置无效");
+        c.store.writes.setTechnicianPosition(id, sensor);
+        c.answer();
+    });
+}
+
+}  // namespace orvessa::routes

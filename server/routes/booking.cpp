@@ -1,0 +1,141 @@
+// Orders: pricing, booking, and every change of state. The store checks each transition inside
+// its transaction; these handlers check who asks.
+
+#include "routes/Routes.h"
+
+#include "util/Money.h"
+
+namespace orvessa::routes {
+
+namespace {
+
+util::Fen money(http::Context& c, const char* name, bool required = true) {
+    std::string text = c.vars.text(name, 16, required);
+    if (!c.vars.ok() || text.empty()) return 0;
+    auto fen = util::parseYuan(text);
+    if (!fen) {
+        c.vars.fail(std::string("金额无效：") + name);
+        return 0;
+    }
+    return *fen;
+}
+
+// The order when the session is its customer's.
+std::optional<store::OrderOwner> asOrderCustomer(http::Context& c, std::int64_t orderId) {
+    auto owner = c.orderOfSessionUser(orderId);
+    if (owner && c.session()->role != store::Role::customer) {
+        c.refuse(http::kLoginFirst);
+        return std::nullopt;
+    }
+    return owner;
+}
+
+std::optional<store::OrderOwner> asOrderTechnician(http::Context& c, std::int64_t orderId) {
+    auto owner = c.orderOfSessionUser(orderId);
+    if (owner && c.session()->role != store::Role::technician) {
+        c.refuse(http::kLoginFirst);
+        return std::nullopt;
+    }
+    return owner;
+}
+
+bool sameTechnician(http::Context& c, const store::OrderOwner& o, std::int64_t tId) {
+    if (o.technicianId && *o.technicianId == tId) return true;
+    c.refuse("美疗师与订单不符");
+    return false;
+}
+
+void calculatePrice(http::Context& c) {
+    auto start = c.vars.dateTime("time");
+    auto base = money(c, "mony");
+    auto cId = c.vars.id("cId");
+    auto ccId = c.vars.optionalId("ccId");
+    if (!c.checked() || !c.asCustomer(cId)) return;
+    auto quote = c.store.orderFlow.quote(cId, base, start.seconds(), ccId);
+    if (!quote.ok()) return c.refuse(quote.cause);
+    c.answer({{"money", util::yuan(quote.value->total)},
+              {"basePrice", util::yuan(quote.value->base)},
+              {"surcharge", util::yuan(quote.value->surcharge)},
+              {"discount", util::yuan(quote.value->discount)}});
+}
+
+void saveOrderform(http::Context& c) {
+    store::Booking b;
+    b.start = c.vars.dateTime("time").seconds();
+    b.technicianId = c.vars.id("tId");
+    b.addressId = c.vars.id("addressId");
+    b.projectId = c.vars.id("projectId");
+    b.customerId = c.vars.id("cId");
+    b.customerCouponId = c.vars.optionalId("ccId");
+    std::string shown = c.vars.text("mony", 16, false);
+    b.isWeixin = c.vars.integer("isWeixin", 0, 1, 0) == 1;
+    if (!c.checked() || !c.asCustomer(b.customerId)) return;
+    // The app sends "" when the price never arrived: there is nothing the customer agreed to.
+    auto fen = util::parseYuan(shown);
+    if (!fen) return c.refuse("订单金额有误，请重新计算价格");
+    b.monyFen = *fen;
+    auto saved = c.store.orderFlow.save(b);
+    if (!saved.ok()) return c.refuse(saved.cause);
+    c.answer({{"orderform", *saved.value}});
+}
+
+void saveOnCall(http::Context& c) {
+    store::OnCallBooking b;
+    b.projectId = c.vars.id("projectId");
+    b.addressId = c.vars.id("addressId");
+    b.customerId = c.vars.id("cId");
+    b.monyFen = money(c, "mony");
+    if (!c.checked() || !c.asCustomer(b.customerId)) return;
+    auto saved = c.store.orderFlow.saveOnCall(b);
+    if (!saved.ok()) return c.refuse(saved.cause);
+    c.answer({{"orderform", *saved.value}});
+}
+
+}  // namespace
+
+void addBookingRoutes(http::Api& api) {
+    api.get("orderform_calculatePrice", calculatePrice);
+    api.get("orderform_saveOrderform", saveOrderform);
+    api.get("orderform_saveOnCallOrderform", saveOnCall);
+
+    api.get("orderform_beforeStart", [](http::Context& c) {
+        auto id = c.vars.id("id");
+        if (!c.checked() || !asOrderCustomer(c, id)) return;
+        c.answerOrRefuse(c.store.orderFlow.payFromBalance(id));
+    });
+
+    api.get("orderform_obligationToFinish", [](http::Context& c) {
+        auto id = c.vars.id("id");
+        auto tId = c.vars.id("tId");
+        if (!c.checked()) return;
+        auto owner = asOrderCustomer(c, id);
+        if (!owner || !sameTechnician(c, *owner, tId)) return;
+        c.answerOrRefuse(c.store.orderFlow.payAddMoneyFromBalance(id));
+    });
+
+    api.get("orderform_underWay", [](http::Context& c) {
+        auto id = c.vars.id("id");
+        if (!c.checked() || !asOrderTechnician(c, id)) return;
+        c.answerOrRefuse(c.store.orderFlow.start(id));
+    });
+
+    api.get("orderform_finishOrderform", [](http::Context& c) {
+        auto id = c.vars.id("id");
+        auto tId = c.vars.id("tId");
+        // Digits as the technician typed them; empty means no additional amount.
+        auto add = money(c, "addMoney", false);
+        if (c.vars.ok() && add > store::OrderFlow::kMaxAddMoneyFen) c.vars.fail("追加金额过大");
+        if (!c.checked() || !c.asTechnician(tId)) return;
+        auto owner = asOrderTechnician(c, id);
+        if (!owner || !sameTechnician(c, *owner, tId)) return;
+        c.answerOrRefuse(c.store.orderFlow.finish(id, add));
+    });
+
+    api.get("orderform_cancel", [](http::Context& c) {
+        auto id = c.vars.id("id");
+        if (!c.checked() || !asOrderCustomer(c, id)) return;
+        c.answerOrRefuse(c.store.orderFlow.cancel(id));
+    });
+}
+
+}  // namespace orvessa::routes

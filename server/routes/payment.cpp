@@ -1,0 +1,97 @@
+// The online payment and recharge pages of a simulated payment service, opened in the app's
+// web view. A real provider plugs in here: opening a page creates a pending payment with a
+// single-use token, and the provider's confirmation (here the confirm link) settles it once.
+
+#include "routes/Routes.h"
+
+#include "http/Html.h"
+#include "util/Money.h"
+
+namespace orvessa::routes {
+
+namespace {
+
+using http::htmlEscape;
+
+std::string page(const std::string& title, const std::string& body) {
+    return "<!DOCTYPE html>\n<html lang=\"zh-CN\"><head><meta charset=\"utf-8\">"
+           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+           "<title>" + htmlEscape(title) + "</title><style>"
+           "body{margin:0;font-family:'Noto Sans CJK SC',sans-serif;background:#F5F5F5;color:#333}"
+           "header{background:#0ABB64;color:#fff;text-align:center;font-size:18px;padding:14px}"
+           ".card{background:#fff;margin:16px;border-radius:10px;padding:18px}"
+           ".row{display:flex;justify-content:space-between;padding:8px 0;border-bottom:1px solid #EEE}"
+           ".amount{font-size:32px;text-align:center;margin:12px 0;color:#E9656B}"
+           "a.btn{display:block;text-align:center;margin:16px;padding:14px;border-radius:26px;text-decoration:none;"
+           "font-size:17px}"
+           "a.ok{background:#0ABB64;color:#fff}a.no{border:1px solid #0ABB64;color:#0ABB64}"
+           "#result{text-align:center;font-size:20px;padding:24px 0}"
+           "</style></head><body><header>模拟支付</header>" +
+           body + "</body></html>\n";
+}
+
+std::string amountText(util::Fen fen) { return "￥" + util::yuanText(fen); }
+
+std::string message(const std::string& text) {
+    return page(text, "<div class=\"card\"><p id=\"result\">" + htmlEscape(text) + "</p></div>");
+}
+
+std::string checkout(const store::PaymentPage& p) {
+    std::string what = p.kind == "recharge"   ? "账户余额充值"
+                       : p.kind == "addMoney" ? "订单追加金额"
+                                              : "订单支付";
+    std::string rows = "<div class=\"row\"><span>项目</span><span id=\"kind\">" + htmlEscape(what) + "</span></div>";
+    if (!p.orderNum.empty())
+        rows += "<div class=\"row\"><span>订单号</span><span id=\"orderNum\">" + htmlEscape(p.orderNum) + "</span></div>";
+    if (!p.projectName.empty())
+        rows += "<div class=\"row\"><span>服务</span><span>" + htmlEscape(p.projectName) + "</span></div>";
+    // The token is letters and digits only; nothing else of the request reaches the links.
+    return page(what, "<div class=\"card\"><div class=\"amount\" id=\"amount\">" + amountText(p.amountFen) + "</div>" +
+                          rows + "</div><a class=\"btn ok\" id=\"confirm\" href=\"orderform_alipayConfirm?token=" +
+                          p.token + "\">确认支付</a><a class=\"btn no\" id=\"cancel\" href=\"orderform_alipayCancel?token=" +
+                          p.token + "\">取消支付</a>");
+}
+
+void open(http::Context& c) {
+    if (c.vars.has("id")) {
+        auto id = c.vars.id("id");
+        if (!c.vars.ok()) return c.answerPage(message("订单号无效"), 400);
+        auto opened = c.store.orderFlow.openOrderPayment(id);
+        if (!opened.ok()) return c.answerPage(message(opened.cause), 409);
+        return c.answerPage(checkout(*opened.value));
+    }
+    auto cId = c.vars.id("cId");
+    std::string amount = c.vars.text("money", 16);
+    auto fen = util::parseYuan(amount);
+    if (!c.vars.ok() || !fen) return c.answerPage(message("充值金额无效"), 400);
+    auto opened = c.store.orderFlow.openRecharge(cId, *fen);
+    if (!opened.ok()) return c.answerPage(message(opened.cause), 400);
+    c.answerPage(checkout(*opened.value));
+}
+
+void confirm(http::Context& c) {
+    std::string token = c.vars.text("token", 64);
+    auto paid = c.store.orderFlow.confirmPayment(token);
+    if (!paid.ok()) return c.answerPage(message(paid.cause), 409);
+    const auto& d = *paid.value;
+    if (d.already) return c.answerPage(message("该笔支付已完成，请返回"));
+    std::string what = d.kind == "recharge" ? "充值成功" : "支付成功";
+    c.answerPage(message(what + " " + amountText(d.amountFen) + "，请返回"));
+}
+
+void cancel(http::Context& c) {
+    std::string token = c.vars.text("token", 64);
+    auto cancelled = c.store.orderFlow.cancelPayment(token);
+    if (!cancelled.ok()) return c.answerPage(message(cancelled.cause), 409);
+    c.answerPage(message("支付已取消，请返回"));
+}
+
+}  // namespace
+
+void addPaymentRoutes(http::Api& api) {
+    api.get("orderform_alipay", open);
+    api.get("orderform_alipayConfirm", confirm);
+    api.get("orderform_alipayCancel", cancel);
+}
+
+}  // namespace orvessa::routes

@@ -1,0 +1,445 @@
+#include "store/OrderFlow.h"
+
+#include "store/OrderStore.h"
+#include "store/Schedule.h"
+#include "store/TechnicianStore.h"
+#include "util/Secrets.h"
+
+#include <cstdio>
+
+namespace orvessa::store {
+
+using nlohmann::json;
+using namespace util;
+
+namespace {
+
+struct OrderRow {
+    std::int64_t customerId = 0;
+    std::optional<std::int64_t> technicianId;
+    int state = 0;
+    Fen monyFen = 0;
+    std::optional<Fen> addMoneyFen;
+    std::optional<std::string> paidBy;
+    std::optional<std::int64_t> couponCopy;
+};
+
+std::optional<OrderRow> loadOrder(Connection& c, std::int64_t id) {
+    auto st = c.prepare(
+        "SELECT customer_id, technician_id, state, mony_fen, add_money_fen, paid_by, customer_coupon_id "
+        "FROM orderform WHERE id = ?");
+    st.with(id);
+    if (!st.step()) return std::nullopt;
+    return OrderRow{st.integer(0),  st.optInteger(1), static_cast<int>(st.integer(2)), st.integer(3),
+                    st.optInteger(4), st.optText(5),  st.optInteger(6)};
+}
+
+std::string stateText(int state) {
+    switch (state) {
+    case -3: return "订单尚未付款";
+    case -2: return "订单已取消";
+    case -1: return "订单已付款，尚未开始";
+    case 0: return "订单正在服务中";
+    case 2: return "订单待支付追加金额";
+    case 1: return "订单已完成";
+    }
+    return "订单状态未知";
+}
+
+// "订单已完成，不能取消"
+std::string refusedIn(int state, const char* action) { return stateText(state) + "，不能" + action; }
+
+constexpr const char* kNoOrder = "订单不存在";
+
+// The customer's copy when it can be used now; otherwise cause says why not.
+std::optional<CouponTerms> viableCopy(Connection& c, std::int64_t customerId, std::int64_t copyId, CivilSeconds now,
+                                      std::string& cause) {
+    auto st = c.prepare(
+        "SELECT k.type, k.value_fen, k.rate_permille, k.lmt_fen, cc.used, coalesce(cc.end_time, k.end_time), k.active "
+        "FROM customer_coupon cc JOIN coupons k ON k.id = cc.coupons_id WHERE cc.id = ? AND cc.customer_id = ?");
+    st.with(copyId, customerId);
+    if (!st.step()) {
+        cause = "优惠券不存在";
+        return std::nullopt;
+    }
+    if (st.integer(4) != 0) {
+        cause = "优惠券已使用";
+        return std::nullopt;
+    }
+    if (st.integer(5) < now || st.integer(6) == 0) {
+        cause = "优惠券已过期";
+        return std::nullopt;
+    }
+    CouponTerms t;
+    t.type = static_cast<int>(st.integer(0));
+    t.valueFen = st.optInteger(1).value_or(0);
+    t.ratePermille = static_cast<int>(st.optInteger(2).value_or(1000));
+    t.lmtFen = st.optInteger(3);
+    return t;
+}
+
+struct Option {
+    std::int64_t projectkkId;
+    int minutes;
+    Fen priceFen;
+};
+
+std::optional<Option> loadOption(Connection& c, std::int64_t projectId) {
+    auto st = c.prepare(
+        "SELECT d.projectkk_id, d.minutes, d.price_fen FROM project d JOIN projectkk p ON p.id = d.projectkk_id "
+        "WHERE d.id = ? AND d.active = 1 AND p.active = 1");
+    st.with(projectId);
+    if (!st.step()) return std::nullopt;
+    return Option{st.integer(0), static_cast<int>(st.integer(1)), st.integer(2)};
+}
+
+struct Contact {
+    std::string name, phone, addr;
+};
+
+std::optional<Contact> ownAddress(Connection& c, std::int64_t customerId, std::int64_t addressId) {
+    auto st = c.prepare("SELECT name, phone, addr FROM address WHERE id = ? AND customer_id = ?");
+    st.with(addressId, customerId);
+    if (!st.step()) return std::nullopt;
+    return Contact{st.text(0), st.text(1), st.text(2)};
+}
+
+struct Insert {
+    std::int64_t customerId = 0;
+    std::optional<std::int64_t> technicianId;
+    std::int64_t projectId = 0, addressId = 0;
+    std::optional<std::string> cityId;
+    Contact contact;
+    std::optional<CivilSeconds> start;
+    int minutes = 0;
+    Price price;
+    std::optional<std::int64_t> couponCopy;
+    bool onCall = false, isWeixin = false;
+};
+
+// The new order's id; its number is the day it was placed and its id.
+std::int64_t insertOrder(Connection& c, const Insert& o, CivilSeconds now) {
+    auto next = c.prepare("SELECT coalesce(max(id), 0) + 1 FROM orderform");
+    next.step();
+    std::int64_t id = next.integer(0);
+    auto d = DateTime::fromSeconds(now);
+    char num[32];
+    std::snprintf(num, sizeof num, "%04d%02d%02d%06lld", d.year, d.month, d.day, static_cast<long long>(id));
+    c.prepare(
+         "INSERT INTO orderform (id, order_num, customer_id, technician_id, project_id, address_id, city_id, "
+         "contact_name, contact_phone, addr, start_at, minutes, base_fen, surcharge_fen, discount_fen, mony_fen, "
+         "customer_coupon_id, on_call, is_weixin, state, created_at) "
+         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, -3, ?)")
+        .with(id, std::string(num), o.customerId, o.technicianId, o.projectId, o.addressId, o.cityId, o.contact.name,
+              o.contact.phone, o.contact.addr, o.start, o.minutes, o.price.base, o.price.surcharge, o.price.discount,
+              o.price.total, o.couponCopy, o.onCall ? 1 : 0, o.isWeixin ? 1 : 0, now)
+        .run();
+    return id;
+}
+
+void recordPayment(Connection& c, const std::string& reference, std::int64_t customerId,
+                   std::optional<std::int64_t> orderId, const char* kind, const char* method, Fen amount,
+                   const char* state, CivilSeconds now) {
+    std::optional<CivilSeconds> done;
+    if (std::string_view(state) == "done") done = now;
+    c.prepare(
+         "INSERT INTO payment (reference, customer_id, orderform_id, kind, method, amount_fen, state, created_at, done_at) "
+         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
+        .with(reference, customerId, orderId, kind, method, amount, state, now, done)
+        .run();
+}
+
+// Takes amount from the balance when it covers it.
+bool debit(Connection& c, std::int64_t customerId, Fen amount) {
+    c.prepare("UPDATE customer SET balance_fen = balance_fen - ?1 WHERE id = ?2 AND balance_fen >= ?1")
+        .with(amount, customerId)
+        .run();
+    return c.changes() == 1;
+}
+
+void credit(Connection& c, std::int64_t customerId, Fen amount) {
+    c.prepare("UPDATE customer SET balance_fen = balance_fen + ? WHERE id = ?").with(amount, customerId).run();
+}
+
+std::string reference(const char* kind, std::int64_t orderId) { return std::string(kind) + ":" + std::to_string(orderId); }
+std::string onlineReference(const std::string& token) { return "online:" + digestHex(token); }
+
+}  // namespace
+
+Outcome<Price> OrderFlow::quote(std::int64_t customerId, Fen base, CivilSeconds start,
+                                std::optional<std::int64_t> customerCouponId) {
+    auto now = clock_();
+    return db_.read([&](Connection& c) -> Outcome<Price> {
+        std::optional<CouponTerms> coupon;
+        if (customerCouponId) {
+            std::string cause;
+            coupon = viableCopy(c, customerId, *customerCouponId, now, cause);
+            if (!coupon) return Outcome<Price>::refused(cause);
+        }
+        return {priceOf(base, start, coupon), {}};
+    });
+}
+
+Outcome<json> OrderFlow::save(const Booking& b) {
+    using R = Outcome<json>;
+    auto now = clock_();
+    return db_.write([&](Connection& c) -> R {
+        auto option = loadOption(c, b.projectId);
+        if (!option) return R::refused("项目不存在");
+        auto contact = ownAddress(c, b.customerId, b.addressId);
+        if (!contact) return R::refused("地址不存在");
+        if (b.start <= now) return R::refused("预约时间已过，请重新选择");
+        if (!onGrid(b.start)) return R::refused("预约时间无效");
+        std::optional<CouponTerms> coupon;
+        if (b.customerCouponId) {
+            std::string cause;
+            coupon = viableCopy(c, b.customerId, *b.customerCouponId, now, cause);
+            if (!coupon) return R::refused(cause);
+        }
+        Price price = priceOf(option->priceFen, b.start, coupon);
+        if (price.total != b.monyFen) return R::refused("订单金额有误，请重新计算价格");
+        // Inside the immediate transaction no other booking can take the slot between this
+        // check and the insert.
+        if (!TechnicianStore::canTake(c, b.technicianId, option->projectkkId, b.start, option->minutes))
+            return R::refused("该美疗师此时段不可预约，请重新选择");
+        auto city = c.prepare("SELECT city_id FROM technician WHERE id = ?");
+        city.with(b.technicianId);
+        Insert o;
+        o.cityId = city.step() ? city.optText(0) : std::nullopt;
+        o.customerId = b.customerId;
+        o.technicianId = b.technicianId;
+        o.projectId = b.projectId;
+        o.addressId = b.addressId;
+        o.contact = *contact;
+        o.start = b.start;
+        o.minutes = option->minutes;
+        o.price = price;
+        if (price.couponApplied) o.couponCopy = b.customerCouponId;
+        o.isWeixin = b.isWeixin;
+        auto id = insertOrder(c, o, now);
+        // A coupon whose least amount the order does not reach stays with the customer.
+        if (o.couponCopy)
+            c.prepare("UPDATE customer_coupon SET used = 1, used_order_id = ? WHERE id = ?").with(id, *o.couponCopy).run();
+        return {OrderStore::record(c, id), {}};
+    });
+}
+
+Outcome<json> OrderFlow::saveOnCall(const OnCallBooking& b) {
+    using R = Outcome<json>;
+    auto now = clock_();
+    return db_.write([&](Connection& c) -> R {
+        auto option = loadOption(c, b.projectId);
+        if (!option) return R::refused("项目不存在");
+        auto contact = ownAddress(c, b.customerId, b.addressId);
+        if (!contact) return R::refused("地址不存在");
+        Price price = priceOf(option->priceFen, std::nullopt, std::nullopt);
+        if (price.total != b.monyFen) return R::refused("订单金额有误");
+        auto city = c.prepare("SELECT city_id FROM customer WHERE id = ?");
+        city.with(b.customerId);
+        Insert o;
+        o.cityId = city.step() ? city.optText(0) : std::nullopt;
+        o.customerId = b.customerId;
+        o.projectId = b.projectId;
+        o.addressId = b.addressId;
+        o.contact = *contact;
+        o.minutes = option->minutes;
+        o.price = price;
+        o.onCall = true;
+        return {OrderStore::record(c, insertOrder(c, o, now)), {}};
+    });
+}
+
+std::string OrderFlow::payFromBalance(std::int64_t orderId) {
+    auto now = clock_();
+    return db_.write([&](Connection& c) -> std::string {
+        auto o = loadOrder(c, orderId);
+        if (!o) return kNoOrder;
+        if (o->state != -3) return refusedIn(o->state, "支付");
+        if (!debit(c, o->customerId, o->monyFen)) return "余额不足";
+        c.prepare("UPDATE orderform SET state = -1, paid_by = 'balance', paid_at = ? WHERE id = ?").with(now, orderId).run();
+        recordPayment(c, reference("order", orderId), o->customerId, orderId, "order", "balance", o->monyFen, "done", now);
+        return {};
+    });
+}
+
+std::string OrderFlow::start(std::int64_t orderId) {
+    auto now = clock_();
+    return db_.write([&](Connection& c) -> std::string {
+        auto o = loadOrder(c, orderId);
+        if (!o) return kNoOrder;
+        if (o->state != -1) return refusedIn(o->state, "开始服务");
+        c.prepare("UPDATE orderform SET state = 0, started_at = ? WHERE id = ?").with(now, orderId).run();
+        return {};
+    });
+}
+
+std::string OrderFlow::finish(std::int64_t orderId, Fen addMoneyFen) {
+    auto now = clock_();
+    return db_.write([&](Connection& c) -> std::string {
+        auto o = loadOrder(c, orderId);
+        if (!o) return kNoOrder;
+        if (o->state != 0) return refusedIn(o->state, "完成服务");
+        std::optional<Fen> add;
+        if (addMoneyFen > 0) add = addMoneyFen;
+        c.prepare("UPDATE orderform SET state = ?, add_money_fen = ?, finished_at = ? WHERE id = ?")
+            .with(add ? 2 : 1, add, now, orderId)
+            .run();
+        if (o->technicianId)
+            c.prepare("UPDATE technician SET order_count = order_count + 1 WHERE id = ?").with(*o->technicianId).run();
+        return {};
+    });
+}
+
+std::string OrderFlow::payAddMoneyFromBalance(std::int64_t orderId) {
+    auto now = clock_();
+    return db_.write([&](Connection& c) -> std::string {
+        auto o = loadOrder(c, orderId);
+        if (!o) return kNoOrder;
+        if (o->state != 2) return refusedIn(o->state, "支付追加金额");
+        Fen add = o->addMoneyFen.value_or(0);
+        if (!debit(c, o->customerId, add)) return "余额不足";
+        c.prepare("UPDATE orderform SET state = 1, add_paid_at = ? WHERE id = ?").with(now, orderId).run();
+        recordPayment(c, reference("addMoney", orderId), o->customerId, orderId, "addMoney", "balance", add, "done", now);
+        return {};
+    });
+}
+
+std::string OrderFlow::cancel(std::int64_t orderId) {
+    auto now = clock_();
+    return db_.write([&](Connection& c) -> std::string {
+        auto o = loadOrder(c, orderId);
+        if (!o) return kNoOrder;
+        if (o->state != -3 && o->state != -1) return refusedIn(o->state, "取消");
+        c.prepare("UPDATE orderform SET state = -2, cancelled_at = ? WHERE id = ?").with(now, orderId).run();
+        if (o->state == -1) {
+            // A balance payment goes back to the balance; an online one goes back through the
+            // payment service, which is recorded here for it.
+            bool balance = o->paidBy.value_or("") == "balance";
+            if (balance) credit(c, o->customerId, o->monyFen);
+            recordPayment(c, reference("refund", orderId), o->customerId, orderId, "refund", balance ? "balance" : "online",
+                          o->monyFen, "done", now);
+        }
+        if (o->couponCopy)
+            c.prepare("UPDATE customer_coupon SET used = 0, used_order_id = NULL WHERE id = ? AND used_order_id = ?")
+                .with(*o->couponCopy, orderId)
+                .run();
+        return {};
+    });
+}
+
+Outcome<PaymentPage> OrderFlow::openOrderPayment(std::int64_t orderId) {
+    using R = Outcome<PaymentPage>;
+    auto now = clock_();
+    return db_.write([&](Connection& c) -> R {
+        auto o = loadOrder(c, orderId);
+        if (!o) return R::refused(kNoOrder);
+        PaymentPage p;
+        if (o->state == -3) {
+            p.kind = "order";
+            p.amountFen = o->monyFen;
+        } else if (o->state == 2) {
+            p.kind = "addMoney";
+            p.amountFen = o->addMoneyFen.value_or(0);
+        } else {
+            return R::refused(stateText(o->state) + "，无需支付");
+        }
+        auto st = c.prepare(
+            "SELECT o.order_num, p.name FROM orderform o JOIN project d ON d.id = o.project_id "
+            "JOIN projectkk p ON p.id = d.projectkk_id WHERE o.id = ?");
+        st.with(orderId);
+        if (st.step()) {
+            p.orderNum = st.text(0);
+            p.projectName = st.text(1);
+        }
+        p.token = newToken();
+        recordPayment(c, onlineReference(p.token), o->customerId, orderId, p.kind.c_str(), "online", p.amountFen, "pending",
+                      now);
+        return {p, {}};
+    });
+}
+
+Outcome<PaymentPage> OrderFlow::openRecharge(std::int64_t customerId, Fen amountFen) {
+    using R = Outcome<PaymentPage>;
+    auto now = clock_();
+    if (amountFen <= 0 || amountFen > kMaxRechargeFen) return R::refused("充值金额无效");
+    return db_.write([&](Connection& c) -> R {
+        auto st = c.prepare("SELECT 1 FROM customer WHERE id = ?");
+        st.with(customerId);
+        if (!st.step()) return R::refused("用户不存在");
+        PaymentPage p;
+        p.kind = "recharge";
+        p.amountFen = amountFen;
+        p.token = newToken();
+        recordPayment(c, onlineReference(p.token), customerId, std::nullopt, "recharge", "online", amountFen, "pending", now);
+        return {p, {}};
+    });
+}
+
+Outcome<PaymentDone> OrderFlow::confirmPayment(const std::string& token) {
+    using R = Outcome<PaymentDone>;
+    auto now = clock_();
+    if (!looksLikeToken(token)) return R::refused("支付链接无效");
+    return db_.write([&](Connection& c) -> R {
+        auto st = c.prepare(
+            "SELECT id, customer_id, orderform_id, kind, amount_fen, state FROM payment WHERE reference = ? AND method = 'online'");
+        st.with(onlineReference(token));
+        if (!st.step()) return R::refused("支付链接无效");
+        std::int64_t paymentId = st.integer(0), customerId = st.integer(1);
+        auto orderId = st.optInteger(2);
+        PaymentDone done{st.text(3), st.integer(4), false, orderId};
+        std::string state = st.text(5);
+        if (state == "done") {
+            done.already = true;
+            return {done, {}};
+        }
+        if (state != "pending") return R::refused("该支付已取消");
+        auto voidIt = [&] {
+            c.prepare("UPDATE payment SET state = 'cancelled', done_at = ? WHERE id = ?").with(now, paymentId).run();
+        };
+        if (done.kind == "recharge") {
+            credit(c, customerId, done.amountFen);
+        } else {
+            auto o = orderId ? loadOrder(c, *orderId) : std::nullopt;
+            if (!o) {
+                voidIt();
+                return R::refused(kNoOrder);
+            }
+            // The order may have been paid or cancelled another way since the page opened.
+            bool order = done.kind == "order";
+            if (order ? (o->state != -3 || o->monyFen != done.amountFen)
+                      : (o->state != 2 || o->addMoneyFen.value_or(0) != done.amountFen)) {
+                voidIt();
+                return R::refused(stateText(o->state) + "，本次未扣款");
+            }
+            if (order)
+                c.prepare("UPDATE orderform SET state = -1, paid_by = 'online', paid_at = ? WHERE id = ?")
+                    .with(now, *orderId)
+                    .run();
+            else
+                c.prepare("UPDATE orderform SET state = 1, add_paid_at = ? WHERE id = ?").with(now, *orderId).run();
+        }
+        c.prepare("UPDATE payment SET state = 'done', done_at = ? WHERE id = ?").with(now, paymentId).run();
+        return {done, {}};
+    });
+}
+
+Outcome<PaymentDone> OrderFlow::cancelPayment(const std::string& token) {
+    using R = Outcome<PaymentDone>;
+    auto now = clock_();
+    if (!looksLikeToken(token)) return R::refused("支付链接无效");
+    return db_.write([&](Connection& c) -> R {
+        auto st = c.prepare("SELECT id, orderform_id, kind, amount_fen, state FROM payment WHERE reference = ? AND method = 'online'");
+        st.with(onlineReference(token));
+        if (!st.step()) return R::refused("支付链接无效");
+        PaymentDone done{st.text(2), st.integer(3), false, st.optInteger(1)};
+        std::string state = st.text(4);
+        if (state == "done") return R::refused("支付已完成，不能取消");
+        done.already = state == "cancelled";
+        c.prepare("UPDATE payment SET state = 'cancelled', done_at = ? WHERE id = ? AND state = 'pending'")
+            .with(now, st.integer(0))
+            .run();
+        return {done, {}};
+    });
+}
+
+}  // namespace orvessa::store
