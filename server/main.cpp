@@ -54,6 +54,14 @@ int main(int argc, char** argv) {
     app.add_flag("--no-seed", noSeed, "Create a new database without the demo data");
     CLI11_PARSE(app, argc, argv);
 
+    // Signals are taken by one thread that stops the server; the workers (and the
+    // log writer started below) never see them.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
     // One line per request goes through a queue to one writer thread, so request threads never
     // wait for the terminal or the log file.
     spdlog::init_thread_pool(1 << 16, 1);
@@ -79,13 +87,6 @@ int main(int argc, char** argv) {
                                      : util::PasswordCost::interactive();
     settings.sessionLifetime = sessionDays * util::kDay;
     settings.passwordCost = demo.cost;
-
-    // Signals are taken by one thread that stops the server; the workers never see them.
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     try {
         util::initSecrets();
