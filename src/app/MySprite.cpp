@@ -24,7 +24,39 @@ MySprite::MySprite() {
 
 MySprite::~MySprite() {
     unlistenAllRoot();
-    if (backClickTimer_ != 0 && services().loop) services().loop->cancel(backClickTimer_);
+    if (auto* loop = services().loop) {
+        if (backClickTimer_ != 0) loop->cancel(backClickTimer_);
+        for (auto id : timers_) loop->cancel(id);
+    }
+}
+
+display::TimerId MySprite::timeout(std::int64_t ms, std::function<void()> fn) {
+    std::weak_ptr<MySprite> weak = self();
+    auto id = std::make_shared<display::TimerId>(0);
+    *id = services().loop->setTimeout(ms, [weak, id, fn = std::move(fn)] {
+        auto page = weak.lock();
+        if (!page) return;
+        std::erase(page->timers_, *id);
+        fn();
+    });
+    timers_.push_back(*id);
+    return *id;
+}
+
+display::TimerId MySprite::interval(std::int64_t ms, std::function<void()> fn) {
+    std::weak_ptr<MySprite> weak = self();
+    auto id = services().loop->setInterval(ms, [weak, fn = std::move(fn)] {
+        if (auto page = weak.lock()) fn();
+    });
+    timers_.push_back(id);
+    return id;
+}
+
+void MySprite::cancelTimer(display::TimerId& id) {
+    if (id == 0) return;
+    services().loop->cancel(id);
+    std::erase(timers_, id);
+    id = 0;
 }
 
 void MySprite::onAdded() {

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -77,6 +78,12 @@ public:
     /// cover. `onFail` may be empty (a failure then does nothing).
     void picLoad(const std::string& path, PicHandler onLoaded, std::function<void()> onFail = {});
 
+    /// A one-shot or repeating timer owned by the page: it never fires into a destroyed page,
+    /// and the page's timers are cancelled when it goes.
+    display::TimerId timeout(std::int64_t ms, std::function<void()> fn);
+    display::TimerId interval(std::int64_t ms, std::function<void()> fn);
+    void cancelTimer(display::TimerId& id);
+
     /// Listens to a root event for as long as the page is live: removed when the page leaves or
     /// is destroyed, so no root event ever reaches a page that is gone.
     display::ListenerId listenRoot(const std::string& type, display::Listener fn);
@@ -100,6 +107,7 @@ private:
     display::ListenerId backListener_ = 0;
     display::TimerId backClickTimer_ = 0;
     std::vector<display::ListenerId> rootListeners_;
+    std::vector<display::TimerId> timers_;
     std::shared_ptr<UrlManager> channel_;
 };
 

@@ -299,3 +299,21 @@ TEST_F(Spine, PickerCentresShortListsAndSpringsBackLongOnes) {
     EXPECT_DOUBLE_EQ(info->y, pick.scroll().barLength());
     EXPECT_DOUBLE_EQ(info->y + info->height(), top + pick.scroll().maskHeight());
 }
+
+TEST_F(Spine, PageTimersNeverFireIntoAPageThatIsGone) {
+    startApp();
+    auto p = open("p");
+    int ticks = 0, once = 0;
+    p->interval(1000, [&] { ++ticks; });
+    p->timeout(1500, [&] { ++once; });
+    advance(2000);
+    EXPECT_EQ(ticks, 2);
+    EXPECT_EQ(once, 1);
+    p->clearFn();
+    advance(600); // left and taken off its container: nothing holds it any more
+    std::weak_ptr<TestPage> weak = p;
+    p.reset();
+    ASSERT_TRUE(weak.expired());
+    advance(5000);
+    EXPECT_EQ(ticks, 2);
+}
