@@ -1,0 +1,182 @@
+// Pricing, saving orders (with every refusal), on-call orders, and one slot booked by many at once.
+
+#include "FlowServer.h"
+
+#include "store/Pricing.h"
+
+#include <future>
+
+namespace orvessa::testing {
+namespace {
+
+using store::CouponTerms;
+using store::priceOf;
+
+TEST(Pricing, NightSurchargeAndCoupons) {
+    CouponTerms amount20{0, 2000, 1000, 10000};
+    CouponTerms amount20Lmt300{0, 2000, 1000, 30000};
+    CouponTerms rate80{1, 0, 800, std::nullopt};
+    CouponTerms rate85Lmt240{1, 0, 850, 24000};
+    CouponTerms amount500{0, 50000, 1000, std::nullopt};
+    struct Case {
+        util::Fen base;
+        const char* start;  // nullptr: on call
+        std::optional<CouponTerms> coupon;
+        util::Fen total;
+        bool applied;
+    } cases[] = {
+        {19800, "2015-03-08 21:30", std::nullopt, 19800, false},
+        {19800, "2015-03-08 22:00", std::nullopt, 24750, false},  // from 22:00
+        {19800, "2015-03-09 00:30", std::nullopt, 24750, false},
+        {19800, "2015-03-09 04:30", std::nullopt, 24750, false},
+        {19800, "2015-03-09 05:00", std::nullopt, 19800, false},  // to before 05:00
+        {28850, "2015-03-08 23:00", std::nullopt, 36063, false},  // 360.625 rounds up
+        {19800, "2015-03-08 10:00", amount20, 17800, true},
+        {19800, "2015-03-08 10:00", amount20Lmt300, 19800, false},  // lmt not reached
+        {24000, "2015-03-08 22:00", amount20Lmt300, 28000, true},   // the surcharge reaches it
+        {19800, "2015-03-08 10:00", rate80, 15840, true},
+        {19800, "2015-03-08 10:00", rate85Lmt240, 19800, false},
+        {19800, "2015-03-08 22:00", rate85Lmt240, 21038, true},  // 247.5 * 0.85 = 210.375
+        {19800, "2015-03-08 10:00", amount500, 0, true},        // never below 0
+        {19800, nullptr, std::nullopt, 19800, false},
+    };
+    for (const auto& c : cases) {
+        std::optional<util::CivilSeconds> start;
+        if (c.start) start = at(c.start);
+        auto p = priceOf(c.base, start, c.coupon);
+        EXPECT_EQ(p.total, c.total) << c.base << " " << (c.start ? c.start : "on call");
+        EXPECT_EQ(p.couponApplied, c.applied) << c.base << " " << (c.start ? c.start : "on call");
+        EXPECT_EQ(p.base + p.surcharge - p.discount, p.total);
+    }
+}
+
+class Booking : public ::testing::Test {
+protected:
+    FlowServer s;
+    const Fixture& f = s.fx();
+    std::string alice = s.login(Fixture::alicePhone);
+
+    Vars booking(const char* time, const std::string& mony, std::int64_t tech = 0, std::int64_t option = 0) {
+        return {{"time", time},
+                {"tId", str(tech ? tech : f.near)},
+                {"addressId", str(f.aliceHome)},
+                {"projectId", str(option ? option : f.massage60)},
+                {"cId", str(f.alice)},
+                {"ccId", ""},
+                {"mony", mony},
+                {"isWeixin", "0"}};
+    }
+};
+
+TEST_F(Booking, PriceAnswerFollowsTheServersRules) {
+    auto vars = [&](const char* time, const std::string& ccId) {
+        return Vars{{"time", time}, {"mony", "198"}, {"cId", str(f.alice)}, {"ccId", ccId}};
+    };
+    auto night = s.get("orderform_calculatePrice", vars("2015-3-8 22:00:00", ""), alice);
+    EXPECT_EQ(night.body["money"], 247.5);
+    auto coupon = s.get("orderform_calculatePrice", vars("2015-3-8 10:00:00", str(f.aliceCopyViable)), alice);
+    EXPECT_EQ(coupon.body["money"], 178);
+    struct Refusal {
+        std::string ccId, cause;
+    } refusals[] = {
+        {str(f.aliceCopyUsed), "优惠券已使用"},
+        {str(f.aliceCopyExpired), "优惠券已过期"},
+        {"999", "优惠券不存在"},
+    };
+    for (const auto& r : refusals) {
+        auto a = s.get("orderform_calculatePrice", vars("2015-3-8 10:00:00", r.ccId), alice);
+        EXPECT_EQ(a.body["message"], "0");
+        EXPECT_EQ(a.body["cause"], r.cause);
+    }
+    EXPECT_EQ(s.get("orderform_calculatePrice", vars("2015-3-8 10:00:00", ""), "").body["cause"], "请先登录");
+}
+
+TEST_F(Booking, SavedOrderIsUnpaidNumberedAndUsesTheCoupon) {
+    auto vars = booking("2015-3-8 16:00:00", "178");
+    vars.find("ccId")->second = str(f.aliceCopyViable);
+    auto a = s.get("orderform_saveOrderform", vars, alice);
+    ASSERT_EQ(a.body["message"], "1") << a.raw;
+    auto order = a.body["orderform"];
+    EXPECT_EQ(order["state"], "-3");
+    EXPECT_EQ(order["orderNum"].get<std::string>().substr(0, 8), "20150308");
+    EXPECT_EQ(order["time"], "2015-03-08T16:00:00");
+    EXPECT_EQ(order["mony"], 178);
+    EXPECT_EQ(order["name"], "Alice");
+    EXPECT_EQ(order["addr"], "上海市 杨浦区 国定路1号");
+    EXPECT_EQ(order["technicians"][0]["id"], str(f.near));
+    EXPECT_EQ(order["coupons"]["type"], "0");
+    // The copy is used: it left the viable list and cannot price another order.
+    auto viable = s.get("coupons_showViableCouponses", {{"cId", str(f.alice)}, {"page", "1"}, {"rows", "100"}}, alice);
+    EXPECT_TRUE(viable.body["pagination"]["rows"].empty()) << viable.raw;
+    // The slot is taken now.
+    auto plan = s.get("technician_queryPlanByDate", {{"id", str(f.near)}, {"projectTime", "60"}, {"date", "2015-3-8"}});
+    EXPECT_NE(plan.raw.find("2015-03-08T16:00:00"), std::string::npos);
+}
+
+TEST_F(Booking, SaveRefusals) {
+    auto bobHome = str(f.bobHome);
+    struct Case {
+        const char* what;
+        Vars vars;
+        const char* cause;
+    };
+    auto with = [&](Vars v, const char* key, const std::string& value) {
+        v.find(key)->second = value;
+        return v;
+    };
+    Case cases[] = {
+        {"a total the server did not compute", booking("2015-3-8 16:00:00", "100"), "订单金额有误，请重新计算价格"},
+        {"no total at all", booking("2015-3-8 16:00:00", ""), "订单金额有误，请重新计算价格"},
+        {"night price without surcharge", booking("2015-3-8 23:00:00", "198"), "订单金额有误，请重新计算价格"},
+        {"another customer's address", with(booking("2015-3-8 16:00:00", "198"), "addressId", bobHome), "地址不存在"},
+        {"a used coupon", with(booking("2015-3-8 16:00:00", "198"), "ccId", str(f.aliceCopyUsed)), "优惠券已使用"},
+        {"a project the technician does not offer", booking("2015-3-8 16:00:00", "198", f.facialOnly),
+         "该美疗师此时段不可预约，请重新选择"},
+        {"outside the working times", booking("2015-3-8 14:00:00", "198", f.dayShift),
+         "该美疗师此时段不可预约，请重新选择"},
+        {"overlapping a paid order", booking("2015-3-8 15:00:00", "198"), "该美疗师此时段不可预约，请重新选择"},
+        {"a start that has passed", booking("2015-3-8 08:30:00", "198"), "预约时间已过，请重新选择"},
+        {"off the half-hour grid", booking("2015-3-8 16:15:00", "198"), "预约时间无效"},
+        {"an unknown duration option", with(booking("2015-3-8 16:00:00", "198"), "projectId", "9999"), "项目不存在"},
+    };
+    for (const auto& c : cases) {
+        auto a = s.get("orderform_saveOrderform", c.vars, alice);
+        EXPECT_EQ(a.body["message"], "0") << c.what;
+        EXPECT_EQ(a.body["cause"], c.cause) << c.what;
+    }
+    auto other = s.get("orderform_saveOrderform", booking("2015-3-8 16:00:00", "198"), s.login(Fixture::bobPhone));
+    EXPECT_EQ(other.body["cause"], "请先登录");
+}
+
+TEST_F(Booking, OnCallOrderHasNoTechnicianAndItsOwnPrice) {
+    Vars vars{{"projectId", str(f.massage90)}, {"addressId", str(f.aliceHome)}, {"cId", str(f.alice)}, {"mony", "288.5"}};
+    auto a = s.get("orderform_saveOnCallOrderform", vars, alice);
+    ASSERT_EQ(a.body["message"], "1") << a.raw;
+    EXPECT_EQ(a.body["orderform"]["state"], "-3");
+    EXPECT_TRUE(a.body["orderform"]["technicians"].empty());
+    vars.find("mony")->second = "1";
+    EXPECT_EQ(s.get("orderform_saveOnCallOrderform", vars, alice).body["cause"], "订单金额有误");
+}
+
+TEST_F(Booking, FiftyParallelBookingsOfOneSlotMakeOneOrder) {
+    constexpr int n = 50;
+    std::vector<std::future<Answer>> answers;
+    for (int i = 0; i < n; ++i)
+        answers.push_back(std::async(std::launch::async, [&] {
+            return s.get("orderform_saveOrderform", booking("2015-3-8 20:00:00", "198"), alice);
+        }));
+    int saved = 0, refused = 0;
+    for (auto& a : answers) {
+        auto answer = a.get();
+        if (answer.body.value("message", "") == "1") ++saved;
+        else if (answer.body.value("cause", "") == "该美疗师此时段不可预约，请重新选择") ++refused;
+    }
+    EXPECT_EQ(saved, 1);
+    EXPECT_EQ(refused, n - 1);
+    auto list = s.get("orderform_pageQueryByCustomerAndState",
+                      {{"cId", str(f.alice)}, {"state", "-3"}, {"page", "1"}, {"rows", "100"}}, alice);
+    EXPECT_EQ(list.body["pagination"]["rows"].size(), 1u) << list.raw;
+}
+
+}  // namespace
+}  // namespace orvessa::testing

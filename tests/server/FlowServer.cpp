@@ -1,0 +1,71 @@
+#include "FlowServer.h"
+
+namespace orvessa::testing {
+
+std::string str(std::int64_t v) { return std::to_string(v); }
+
+FlowServer::FlowServer(const std::function<void(http::Settings&)>& tune) {
+    settings_.mediaDir = (base_.dir() / "media").string();
+    settings_.threads = 64;
+    settings_.passwordCost = util::PasswordCost::minimum();
+    if (tune) tune(settings_);
+    server_ = std::make_unique<BookingServer>(base_.store(), settings_);
+    port_ = server_->bind("127.0.0.1", 0);
+    thread_ = std::thread([this] { server_->serve(); });
+    while (!server_->running()) std::this_thread::yield();
+}
+
+FlowServer::~FlowServer() {
+    server_->stop();
+    thread_.join();
+}
+
+namespace {
+Answer toAnswer(const httplib::Result& res) {
+    Answer a;
+    if (!res) return a;
+    a.status = res->status;
+    a.raw = res->body;
+    a.setCookie = res->get_header_value("Set-Cookie");
+    a.body = json::parse(res->body, nullptr, false);
+    return a;
+}
+}  // namespace
+
+Answer FlowServer::getPath(const std::string& path, const std::string& cookie, const httplib::Headers& extra) {
+    httplib::Client client("127.0.0.1", port_);
+    httplib::Headers headers = extra;
+    if (!cookie.empty()) headers.emplace("Cookie", cookie);
+    return toAnswer(client.Get(path, headers));
+}
+
+Answer FlowServer::get(const std::string& operation, const Vars& vars, const std::string& cookie) {
+    httplib::Params params(vars.begin(), vars.end());
+    std::string path = "/massagist/" + operation;
+    if (!params.empty()) path += "?" + httplib::detail::params_to_query_str(params);
+    return getPath(path, cookie);
+}
+
+Answer FlowServer::post(const std::string& pathAndQuery, const std::string& body, const std::string& cookie) {
+    httplib::Client client("127.0.0.1", port_);
+    httplib::Headers headers;
+    if (!cookie.empty()) headers.emplace("Cookie", cookie);
+    return toAnswer(client.Post("/massagist/" + pathAndQuery, headers, body, "application/octet-stream"));
+}
+
+std::string FlowServer::login(const std::string& phone, const std::string& password) {
+    auto a = get("customer_login.action", {{"phoneNum", phone}, {"password", password}});
+    return a.setCookie.substr(0, a.setCookie.find(';'));
+}
+
+std::string FlowServer::orderState(std::int64_t orderId, const std::string& cookie) {
+    auto a = get("orderform_findById", {{"id", str(orderId)}}, cookie);
+    return a.body.value("message", "") == "1" ? a.body["orderform"]["state"].get<std::string>() : "?";
+}
+
+json FlowServer::balance(const std::string& phone, const std::string& password) {
+    auto a = get("customer_login.action", {{"phoneNum", phone}, {"password", password}});
+    return a.body["customer"]["balance"];
+}
+
+}  // namespace orvessa::testing
