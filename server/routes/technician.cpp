@@ -9,8 +9,7 @@ using namespace util;
 
 namespace {
 
-// Durations the catalogue can hold: up to a whole night's grid.
-constexpr int kMaxMinutes = 24 * 60;
+constexpr int kMaxMinutes = store::kLongestOrderMinutes;
 
 bool knownCity(http::Context& c, const std::string& cityId) {
     if (c.store.catalogue.cityExists(cityId)) return true;

@@ -27,49 +27,64 @@ json couponValue(Statement& st, int typeCol) {
     return static_cast<double>(st.integer(typeCol + 2)) / 1000.0;
 }
 
+// Built field by field: nested initializer lists copy every value once more, which shows in
+// the answer time of the order pages.
 json orderRow(Statement& st) {
     auto start = st.optInteger(5);
     auto addMoney = st.optInteger(9);
-    json projects = json::array({{{"id", std::to_string(st.integer(14))},
-                                  {"name", st.text(15)},
-                                  {"time", std::to_string(st.integer(11))},
-                                  {"price", yuanText(st.integer(13))},
-                                  {"picture", st.text(16)},
-                                  {"weipic", st.text(17)}}});
-    json technicians = json::array();
-    if (!st.isNull(18))
-        technicians.push_back({{"id", std::to_string(st.integer(18))},
-                               {"name", st.text(19)},
-                               {"phoneNum", st.text(20)},
-                               {"photo", st.text(21)}});
+    auto remark = st.optText(7);
+    auto paidBy = st.optText(28);
+
+    json project(json::value_t::object);
+    project["id"] = std::to_string(st.integer(14));
+    project["name"] = st.text(15);
+    project["time"] = std::to_string(st.integer(11));
+    project["price"] = yuanText(st.integer(13));
+    project["picture"] = st.text(16);
+    project["weipic"] = st.text(17);
+
+    json technicians(json::value_t::array);
+    if (!st.isNull(18)) {
+        json t(json::value_t::object);
+        t["id"] = std::to_string(st.integer(18));
+        t["name"] = st.text(19);
+        t["phoneNum"] = st.text(20);
+        t["photo"] = st.text(21);
+        technicians.push_back(std::move(t));
+    }
+
     json coupons = nullptr;
     if (!st.isNull(22)) {
         auto lmt = st.optInteger(25);
-        coupons = {{"type", std::to_string(st.integer(22))},
-                   {"value", couponValue(st, 22)},
-                   {"lmt", lmt ? yuan(*lmt) : json(nullptr)},
-                   {"name", st.text(26)}};
+        coupons = json(json::value_t::object);
+        coupons["type"] = std::to_string(st.integer(22));
+        coupons["value"] = couponValue(st, 22);
+        coupons["lmt"] = lmt ? yuan(*lmt) : json(nullptr);
+        coupons["name"] = st.text(26);
     }
-    auto remark = st.optText(7);
-    auto paidBy = st.optText(28);
-    return {{"id", std::to_string(st.integer(0))},
-            {"orderNum", st.text(1)},
-            {"state", std::to_string(st.integer(2))},
-            {"name", st.text(3)},
-            {"phone", st.text(4)},
-            // An on-call order has no start until someone is assigned; its time is when it was placed.
-            {"time", formatDateTime(start.value_or(st.integer(10)))},
-            {"createTime", formatDateTime(st.integer(10))},
-            {"addr", st.text(6)},
-            {"remark", remark ? json(*remark) : json(nullptr)},
-            {"mony", yuan(st.integer(8))},
-            {"addMoney", addMoney ? yuan(*addMoney) : json(nullptr)},
-            {"onCall", std::to_string(st.integer(12))},
-            {"payWay", paidBy ? json(*paidBy) : json(nullptr)},
-            {"coupons", coupons},
-            {"projects", projects},
-            {"technicians", technicians},
-            {"customer", {{"id", std::to_string(st.integer(27))}}}};
+
+    json o(json::value_t::object);
+    o["id"] = std::to_string(st.integer(0));
+    o["orderNum"] = st.text(1);
+    o["state"] = std::to_string(st.integer(2));
+    o["name"] = st.text(3);
+    o["phone"] = st.text(4);
+    // An on-call order has no start until someone is assigned; its time is when it was placed.
+    o["time"] = formatDateTime(start.value_or(st.integer(10)));
+    o["createTime"] = formatDateTime(st.integer(10));
+    o["addr"] = st.text(6);
+    o["remark"] = remark ? json(std::move(*remark)) : json(nullptr);
+    o["mony"] = yuan(st.integer(8));
+    o["addMoney"] = addMoney ? yuan(*addMoney) : json(nullptr);
+    o["onCall"] = std::to_string(st.integer(12));
+    o["payWay"] = paidBy ? json(std::move(*paidBy)) : json(nullptr);
+    o["coupons"] = std::move(coupons);
+    o["projects"] = json(json::value_t::array);
+    o["projects"].push_back(std::move(project));
+    o["technicians"] = std::move(technicians);
+    o["customer"] = json(json::value_t::object);
+    o["customer"]["id"] = std::to_string(st.integer(27));
+    return o;
 }
 
 json listRows(Connection& c, const std::string& where, std::int64_t id, int state, Paging paging) {

@@ -9,6 +9,9 @@
 
 namespace orvessa::store {
 
+// No order lasts longer than this; searches for overlapping orders look back this far only.
+constexpr int kLongestOrderMinutes = 24 * 60;
+
 // The 33 starts of the day that begins on date's calendar day.
 std::vector<util::CivilSeconds> dayGrid(const util::DateTime& date);
 

@@ -39,30 +39,32 @@ struct ListRow {
 
 ListRow listRow(Statement& st, LngLat from) {
     double d = roundedDistance(from, {st.real(5), st.real(6)});
-    return {json{{"id", std::to_string(st.integer(0))},
-                 {"name", st.text(1)},
-                 {"photo", st.text(2)},
-                 {"starLevel", orNull(st.optInteger(3))},
-                 {"orderCount", st.integer(4)},
-                 {"distance", d}},
-            d};
+    // Built field by field: initializer lists copy every value once more.
+    json r(json::value_t::object);
+    r["id"] = std::to_string(st.integer(0));
+    r["name"] = st.text(1);
+    r["photo"] = st.text(2);
+    r["starLevel"] = orNull(st.optInteger(3));
+    r["orderCount"] = st.integer(4);
+    r["distance"] = d;
+    return {std::move(r), d};
 }
 
 void sortByDistance(std::vector<ListRow>& rows) {
     std::stable_sort(rows.begin(), rows.end(), [](const ListRow& a, const ListRow& b) { return a.distance < b.distance; });
 }
 
-json pageOf(const std::vector<ListRow>& rows, Paging paging) {
+json pageOf(std::vector<ListRow>& rows, Paging paging) {
     json out = json::array();
     for (std::int64_t i = paging.offset(); i < static_cast<std::int64_t>(rows.size()) && out.size() < static_cast<std::size_t>(paging.rows); ++i)
-        out.push_back(rows[static_cast<std::size_t>(i)].record);
+        out.push_back(std::move(rows[static_cast<std::size_t>(i)].record));
     return out;
 }
 
 bool busy(Connection& c, std::int64_t technicianId, CivilSeconds start, int minutes) {
     auto st = c.prepare(std::string("SELECT 1 FROM orderform WHERE technician_id = ? AND state IN ") + kHoldingStates +
-                        " AND start_at < ? AND start_at + minutes * 60 > ? LIMIT 1");
-    st.with(technicianId, start + minutes * kMinute, start);
+                        " AND start_at < ? AND start_at > ? AND start_at + minutes * 60 > ? LIMIT 1");
+    st.with(technicianId, start + minutes * kMinute, start - kLongestOrderMinutes * kMinute, start);
     return st.step();
 }
 
@@ -130,19 +132,19 @@ bool TechnicianStore::exists(std::int64_t id) {
 }
 
 json TechnicianStore::searchFree(const FreeSearch& s) {
-    return db_.read([&](Connection& c) {
-        auto st = c.prepare(std::string("SELECT ") + kListColumns +
-                            "JOIN technician_project tp ON tp.technician_id = t.id AND tp.projectkk_id = ? "
-                            "WHERE t.city_id = ? AND t.active = 1 AND NOT EXISTS (SELECT 1 FROM orderform o "
-                            "WHERE o.technician_id = t.id AND o.state IN " + kHoldingStates +
-                            " AND o.start_at < ? AND o.start_at + o.minutes * 60 > ?)");
-        st.with(s.projectkkId, s.cityId, s.start + s.minutes * kMinute, s.start);
-        std::vector<ListRow> rows;
-        while (st.step())
-            if (worksAt(st.text(7), s.start)) rows.push_back(listRow(st, s.from));
-        sortByDistance(rows);
-        return pageOf(rows, s.paging);
-    });
+    // One statement, so no explicit transaction: it reads one snapshot by itself.
+    auto c = db_.acquire();
+    auto st = c->prepare(std::string("SELECT ") + kListColumns +
+                         "JOIN technician_project tp ON tp.technician_id = t.id AND tp.projectkk_id = ? "
+                         "WHERE t.city_id = ? AND t.active = 1 AND NOT EXISTS (SELECT 1 FROM orderform o "
+                         "WHERE o.technician_id = t.id AND o.state IN " + kHoldingStates +
+                         " AND o.start_at < ? AND o.start_at > ? AND o.start_at + o.minutes * 60 > ?)");
+    st.with(s.projectkkId, s.cityId, s.start + s.minutes * kMinute, s.start - kLongestOrderMinutes * kMinute, s.start);
+    std::vector<ListRow> rows;
+    while (st.step())
+        if (worksAt(st.text(7), s.start)) rows.push_back(listRow(st, s.from));
+    sortByDistance(rows);
+    return pageOf(rows, s.paging);
 }
 
 json TechnicianStore::inCity(const std::string& cityId, LngLat from, Paging paging) {
@@ -185,8 +187,8 @@ json TechnicianStore::takenStarts(std::int64_t id, int minutes, const DateTime& 
         }
         std::vector<std::pair<CivilSeconds, int>> orders;
         auto st = c.prepare(std::string("SELECT start_at, minutes FROM orderform WHERE technician_id = ? AND state IN ") +
-                            kHoldingStates + " AND start_at < ? AND start_at + minutes * 60 > ?");
-        st.with(id, grid.back() + minutes * kMinute, grid.front());
+                            kHoldingStates + " AND start_at < ? AND start_at > ? AND start_at + minutes * 60 > ?");
+        st.with(id, grid.back() + minutes * kMinute, grid.front() - kLongestOrderMinutes * kMinute, grid.front());
         while (st.step()) orders.emplace_back(st.integer(0), static_cast<int>(st.integer(1)));
 
         json taken = json::array();
