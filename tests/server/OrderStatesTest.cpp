@@ -1,0 +1,156 @@
+// Every order state against every action, money moving once, and who may act.
+
+#include "FlowServer.h"
+
+namespace orvessa::testing {
+namespace {
+
+class OrderStates : public ::testing::Test {
+protected:
+    FlowServer s;
+    const Fixture& f = s.fx();
+    std::string alice = s.login(Fixture::alicePhone);
+    std::string near = s.login(Fixture::nearPhone);
+    int slot = 0;
+
+    // An order of Alice with the near technician, straight into the given state.
+    std::int64_t order(int state, util::Fen mony = 10000, std::optional<util::Fen> addMoney = std::nullopt,
+                       std::optional<std::int64_t> copy = std::nullopt) {
+        store::NewOrder o;
+        o.orderNum = "T" + std::to_string(++slot);
+        o.customerId = f.alice;
+        o.technicianId = f.near;
+        o.projectId = f.massage60;
+        o.addressId = f.aliceHome;
+        o.contactName = "Alice";
+        o.contactPhone = Fixture::alicePhone;
+        o.addr = "上海市 杨浦区 国定路1号";
+        o.startAt = at("2015-03-10 10:00") + slot * 2 * util::kHour;
+        o.baseFen = o.monyFen = mony;
+        o.addMoneyFen = addMoney;
+        o.customerCouponId = copy;
+        o.state = state;
+        if (state != -3 && state != -2) o.paidBy = "balance";
+        o.createdAt = at("2015-03-08 08:00");
+        return s.store().db.write([&](store::Connection& c) { return store::SeedStore::order(c, o); });
+    }
+
+    Answer act(const std::string& action, std::int64_t id, const std::string& addMoney = "") {
+        if (action == "pay") return s.get("orderform_beforeStart", {{"id", str(id)}}, alice);
+        if (action == "start") return s.get("orderform_underWay", {{"id", str(id)}}, near);
+        if (action == "finish")
+            return s.get("orderform_finishOrderform", {{"id", str(id)}, {"tId", str(f.near)}, {"addMoney", addMoney}}, near);
+        if (action == "payAdd") return s.get("orderform_obligationToFinish", {{"id", str(id)}, {"tId", str(f.near)}}, alice);
+        return s.get("orderform_cancel", {{"id", str(id)}}, alice);
+    }
+
+    json balance() { return s.balance(Fixture::alicePhone); }
+};
+
+TEST_F(OrderStates, EveryStateAgainstEveryAction) {
+    const char* actions[] = {"pay", "start", "finish", "payAdd", "cancel"};
+    // The state each action leads to from each state; "" = refused, the state stays.
+    struct Row {
+        int state;
+        const char* after[5];
+    } table[] = {
+        {-3, {"-1", "", "", "", "-2"}},
+        {-1, {"", "0", "", "", "-2"}},
+        {0, {"", "", "1", "", ""}},
+        {2, {"", "", "", "1", ""}},
+        {1, {"", "", "", "", ""}},
+        {-2, {"", "", "", "", ""}},
+    };
+    for (const auto& row : table) {
+        for (int i = 0; i < 5; ++i) {
+            std::int64_t id = order(row.state, 1000, row.state == 2 ? std::optional<util::Fen>(500) : std::nullopt);
+            auto a = act(actions[i], id);
+            std::string expected = row.after[i];
+            std::string label = std::to_string(row.state) + " " + actions[i];
+            if (expected.empty()) {
+                EXPECT_EQ(a.body["message"], "0") << label;
+                EXPECT_FALSE(a.body.value("cause", "").empty()) << label;
+                EXPECT_EQ(s.orderState(id, alice), std::to_string(row.state)) << label;
+            } else {
+                EXPECT_EQ(a.body["message"], "1") << label << " " << a.raw;
+                EXPECT_EQ(s.orderState(id, alice), expected) << label;
+            }
+        }
+    }
+}
+
+TEST_F(OrderStates, BalanceMovesOnceForPaymentsAndRefunds) {
+    EXPECT_EQ(balance(), 123.45);
+    auto id = order(-3, 10000);
+    EXPECT_EQ(act("pay", id).body["message"], "1");
+    EXPECT_EQ(act("pay", id).body["cause"], "订单已付款，尚未开始，不能支付");
+    EXPECT_EQ(balance(), 23.45);
+    EXPECT_EQ(act("cancel", id).body["message"], "1");
+    EXPECT_EQ(act("cancel", id).body["cause"], "订单已取消，不能取消");
+    EXPECT_EQ(balance(), 123.45);
+
+    auto tooDear = order(-3, 20000);
+    EXPECT_EQ(act("pay", tooDear).body["cause"], "余额不足");
+    EXPECT_EQ(s.orderState(tooDear, alice), "-3");
+
+    // Finishing with an additional amount waits for it; it is paid once.
+    auto served = order(0, 5000);
+    EXPECT_EQ(act("finish", served, "50").body["message"], "1");
+    auto record = s.get("orderform_findById", {{"id", str(served)}}, alice).body["orderform"];
+    EXPECT_EQ(record["state"], "2");
+    EXPECT_EQ(record["addMoney"], 50);
+    EXPECT_EQ(act("payAdd", served).body["message"], "1");
+    EXPECT_EQ(act("payAdd", served).body["message"], "0");
+    EXPECT_EQ(balance(), 73.45);
+    EXPECT_EQ(act("finish", served).body["message"], "0");
+}
+
+TEST_F(OrderStates, CancellingGivesTheCouponBack) {
+    s.store().db.write([&](store::Connection& c) {
+        c.prepare("UPDATE customer_coupon SET used = 1 WHERE id = ?").with(f.aliceCopyViable).run();
+    });
+    auto id = order(-3, 17800, std::nullopt, f.aliceCopyViable);
+    s.store().db.write([&](store::Connection& c) {
+        c.prepare("UPDATE customer_coupon SET used_order_id = ? WHERE id = ?").with(id, f.aliceCopyViable).run();
+    });
+    Vars list{{"cId", str(f.alice)}, {"page", "1"}, {"rows", "100"}};
+    EXPECT_TRUE(s.get("coupons_showViableCouponses", list, alice).body["pagination"]["rows"].empty());
+    EXPECT_EQ(act("cancel", id).body["message"], "1");
+    EXPECT_EQ(s.get("coupons_showViableCouponses", list, alice).body["pagination"]["rows"].size(), 1u);
+}
+
+TEST_F(OrderStates, OnlyTheOrdersOwnPeopleMayAct) {
+    auto unpaid = order(-3);
+    auto paid = order(-1);
+    auto serving = order(0);
+    auto bob = s.login(Fixture::bobPhone);
+    auto dayShift = s.login(Fixture::dayShiftPhone);
+    struct Case {
+        const char* what;
+        const char* op;
+        Vars vars;
+        std::string cookie;
+        const char* cause;
+    } cases[] = {
+        {"another customer cancels", "orderform_cancel", {{"id", str(unpaid)}}, bob, "请先登录"},
+        {"another customer pays", "orderform_beforeStart", {{"id", str(unpaid)}}, bob, "请先登录"},
+        {"the technician cancels", "orderform_cancel", {{"id", str(paid)}}, near, "请先登录"},
+        {"the customer starts", "orderform_underWay", {{"id", str(paid)}}, alice, "请先登录"},
+        {"another technician starts", "orderform_underWay", {{"id", str(paid)}}, dayShift, "请先登录"},
+        {"finishing in another's name", "orderform_finishOrderform",
+         {{"id", str(serving)}, {"tId", str(f.dayShift)}, {"addMoney", ""}}, near, "请先登录"},
+        {"a bad additional amount", "orderform_finishOrderform",
+         {{"id", str(serving)}, {"tId", str(f.near)}, {"addMoney", "12a"}}, near, "金额无效：addMoney"},
+        {"nobody", "orderform_cancel", {{"id", str(unpaid)}}, "", "请先登录"},
+    };
+    for (const auto& c : cases) {
+        auto a = s.get(c.op, c.vars, c.cookie);
+        EXPECT_EQ(a.body["cause"], c.cause) << c.what;
+    }
+    EXPECT_EQ(s.orderState(unpaid, alice), "-3");
+    EXPECT_EQ(s.orderState(paid, alice), "-1");
+    EXPECT_EQ(s.orderState(serving, alice), "0");
+}
+
+}  // namespace
+}  // namespace orvessa::testing
