@@ -3,6 +3,10 @@
 #include "app/Services.h"
 #include "app/client/Cmain.h"
 #include "app/data/Globe.h"
+#include "app/login/ForgetView.h"
+#include "app/login/LoginView.h"
+#include "app/login/RegView.h"
+#include "app/login/ServiceStandInView.h"
 #include "app/orvessa.h"
 #include "artwork/Artwork.h"
 #include "display/EventLoop.h"
@@ -39,6 +43,7 @@ void AllPages::reset() {
     myAllSp.reset();
     myCView = PageRef<MySprite>();
     myLogin = PageRef<MySprite>();
+    myForget = PageRef<MySprite>();
     loadingNum = 0;
 }
 
@@ -61,6 +66,32 @@ void AllPages::addCView() {
     auto shell = std::make_shared<Cmain>();
     myCView = std::static_pointer_cast<MySprite>(shell);
     addPage(shell);
+}
+
+void AllPages::addLogin() {
+    myCView.changeVisible(false);
+    auto page = std::make_shared<LoginView>();
+    myLogin = std::static_pointer_cast<MySprite>(page);
+    addPage(page);
+}
+
+void AllPages::addChage(unsigned mode) {
+    auto page = std::make_shared<ForgetView>(mode);
+    myForget = std::static_pointer_cast<MySprite>(page);
+    addPage(page);
+}
+
+void AllPages::addReg() {
+    auto page = std::make_shared<RegView>();
+    myReg = std::static_pointer_cast<MySprite>(page);
+    addPage(page);
+}
+
+void AllPages::addSView() {
+    // The technician workspace is not built yet; its stand-in greets the technician.
+    auto page = std::make_shared<ServiceStandInView>();
+    mySView = std::static_pointer_cast<MySprite>(page);
+    addPage(page);
 }
 
 void AllPages::addBackGround() {

@@ -38,6 +38,14 @@ public:
     static void addPage(const MySpritePtr& page);
     /// Creates the customer shell, keeps it in myCView and puts it on top.
     void addCView();
+    /// Hides the customer shell, then opens a new login page (kept in myLogin) on top.
+    static void addLogin();
+    /// Opens the password reset on top: mode 0 from the login page, 1 from the profile page.
+    static void addChage(unsigned mode);
+    /// Opens registration on top (kept in myReg).
+    void addReg();
+    /// Opens the technician's workspace on top (kept in mySView), over the hidden customer shell.
+    void addSView();
     /// After TWEEN_TIME, lays the background beneath the page container (once).
     void addBackGround();
 
@@ -46,6 +54,8 @@ public:
 
 private:
     static inline int loadingNum = 0;
+    /// The password-reset page opened last.
+    static inline PageRef<MySprite> myForget;
     bool backgroundAsked_ = false;
 };
 

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/MySprite.h"
+#include "app/login/InputHints.h"
+#include "app/login/VerifyCode.h"
+#include "display/TextField.h"
+
+namespace orv::login {
+
+/// What registration and the password reset share: a number proven by a four-digit code that
+/// the page draws and sends by SMS, the number check when the number field loses focus, the
+/// resend countdown, and the new password typed twice.
+///
+/// Artwork children: titleBar (titleTxt, backBtn, addBtn), nameTxt, valueTxt, sendBtn, sendTxt,
+/// code1Txt, code2Txt, comBtn; hints named after their fields (nameHint, ...).
+class CodePage : public MySprite {
+public:
+    void init() override;
+    void addNext() override;
+    void clearFnOver() override { removeSelf(); }
+
+    /// The code the page expects in valueTxt; nothing before one was drawn.
+    const std::optional<std::string>& expectedCode() const { return expected_; }
+    bool numberConfirmed() const { return confirmed_; }
+
+protected:
+    CodePage(std::string symbol, std::string title);
+
+    /// Binds the page's own controls; the artwork is on the page already.
+    virtual void bindMore() {}
+    /// A tap that is none of the shared controls.
+    virtual void tapped(const display::DisplayObject* target) = 0;
+    /// The number field lost focus (after a change of number was dealt with).
+    virtual void checkNumber() = 0;
+    /// The answer of customer_testPhoneNumIsExist for the number on view.
+    virtual void numberExistsCom(const Json& answer) = 0;
+    virtual void sendClicked() = 0;
+    virtual void comClicked() = 0;
+    /// The number field gained or lost the focus.
+    virtual void nameFocus(bool /*in*/) {}
+
+    std::string number() const { return nameTxt_->text(); }
+    /// Asks whether the number is registered, without the loading cover. An answer that
+    /// arrives after the number changed again is dropped: it speaks of another number.
+    void askNumberExists();
+    /// Draws a new expected code (at once, whatever then happens to the SMS), sends it in
+    /// `textBefore` + code + `textAfter`, and on the server's "1" starts the countdown.
+    void sendCode(const std::string& textBefore, const std::string& textAfter);
+    bool codeMatches() const { return expected_ && valueTxt_->text() == *expected_; }
+
+    display::SpritePtr page_;
+    display::TextFieldPtr nameTxt_;
+    display::TextFieldPtr valueTxt_;
+    display::TextFieldPtr code1Txt_;
+    display::TextFieldPtr code2Txt_;
+    display::DisplayObjectPtr sendBtn_;
+    display::DisplayObjectPtr comBtn_;
+    /// What the expected code is while no code counts: no entry of digits can match it.
+    static inline const std::string noCode = "a";
+    std::optional<std::string> expected_;
+    bool confirmed_ = false;
+    InputHints hints_;
+
+private:
+    void onTap(display::Event& e);
+    void onNameFocusOut();
+
+    std::string symbol_;
+    std::string title_;
+    display::DisplayObjectPtr backBtn_;
+    std::unique_ptr<CodeCountdown> countdown_;
+    std::optional<std::string> lastPhone_;
+    display::ListenerId tapListener_ = 0;
+    display::ListenerId focusInListener_ = 0;
+    display::ListenerId focusOutListener_ = 0;
+};
+
+} // namespace orv::login

@@ -1,0 +1,128 @@
+#include "app/login/LoginView.h"
+
+#include "app/AllPages.h"
+#include "app/ScrollArea.h"
+#include "app/client/Cmain.h"
+#include "app/data/Globe.h"
+#include "app/login/AccountFile.h"
+#include "app/login/Common.h"
+#include "app/manager/Records.h"
+#include "app/orvessa.h"
+#include "artwork/Artwork.h"
+
+namespace orv {
+
+using login::chars;
+using login::toast;
+
+LoginView::LoginView() { name = "LoginView"; }
+
+void LoginView::init() {
+    clientBol = false;
+    page_ = addChild(artwork::make("LoginPage"));
+    page_->child<display::TextField>("titleBar.titleTxt")->setText("登录");
+    page_->child<display::DisplayObject>("titleBar.addBtn")->visible = false;
+    backBtn_ = page_->child<display::DisplayObject>("titleBar.backBtn");
+    nameTxt_ = page_->child<display::TextField>("nameTxt");
+    nameTxt_->setRestrict("0-9");
+    nameTxt_->maxChars = 13;
+    codeTxt_ = page_->child<display::TextField>("codeTxt");
+    codeTxt_->setDisplayAsPassword(true);
+    remMc_ = page_->child<display::DisplayObject>("remMc");
+    remMc_->visible = false;
+    remBtn_ = page_->child<display::DisplayObject>("remBtn");
+    loginBtn_ = page_->child<display::DisplayObject>("loginBtn");
+    forgetBtn_ = page_->child<display::DisplayObject>("forgetBtn");
+    regBtn_ = page_->child<display::DisplayObject>("regBtn");
+    hints_.bind(*page_, {"nameTxt", "codeTxt"});
+
+    // Taps here are not filtered for drags: the page does not scroll.
+    tapListener_ = listen(display::EventType::tap, [this](display::Event& e) { onTap(e); });
+
+    const auto saved = login::AccountFile::read();
+    nameTxt_->setText(saved.account);
+    if (saved.remember) {
+        remMc_->visible = true;
+        auto password = login::AccountFile::rememberedPassword(saved.account);
+        if (!password && saved.oldPassword) password = saved.oldPassword;
+        codeTxt_->setText(password.value_or(""));
+    }
+    hints_.sync();
+    if (saved.remember && Globe::first_Bol) {
+        Globe::first_Bol = false;
+        login();
+    }
+}
+
+void LoginView::onTap(display::Event& e) {
+    const auto* t = e.target;
+    if (isWithin(t, backBtn_)) {
+        orvessa::pushBackEvent(Globe::BACK_TOUCHED);
+    } else if (isWithin(t, forgetBtn_)) {
+        changeVisible();
+        AllPages::addChage(0);
+    } else if (isWithin(t, regBtn_)) {
+        changeVisible();
+        if (auto* root = orvessa::root(); root && root->myAll) root->myAll->addReg();
+    } else if (isWithin(t, remBtn_)) {
+        remMc_->visible = !remMc_->visible;
+        save();
+    } else if (isWithin(t, loginBtn_)) {
+        login();
+    }
+}
+
+void LoginView::login() {
+    const auto& phone = nameTxt_->text();
+    const auto& password = codeTxt_->text();
+    const char* refusal = nullptr;
+    if (phone.empty()) refusal = "\r请输入手机号！";
+    else if (chars(phone) != 11) refusal = "\r请输入正确的手机号！";
+    else if (password.empty()) refusal = "\r请输入密码！";
+    else if (chars(password) < 6) refusal = "\r请输入正确的密码！";
+    if (refusal) {
+        toast(refusal);
+        return;
+    }
+    urlLoad(api::customer_login, {{"phoneNum", phone}, {"password", password}}, &LoginView::loginCom);
+}
+
+void LoginView::save() { login::AccountFile::save(nameTxt_->text(), remembering(), codeTxt_->text()); }
+
+void LoginView::loginCom(const Json& answer) {
+    save();
+    // The person went back while the answer was on its way: the page is gone, nobody logs in.
+    if (hasLeft()) return;
+    if (!rec::ok(answer)) {
+        toast("\r" + rec::text(answer, "cause"));
+        return;
+    }
+    if (!remembering()) toast("\r登录成功！");
+    const auto type = rec::text(answer, "type");
+    if (type == "customer") {
+        Globe::CUR_ACCOUNT = nameTxt_->text();
+        Globe::CUR_PASSWORD = codeTxt_->text();
+        Globe::USER_OBJ = rec::at(answer, "customer");
+        AllPages::myCView.changeVisible(true);
+        if (auto shell = AllPages::myCView.lock()) std::static_pointer_cast<Cmain>(shell)->loginFn();
+        orvessa::pushBackEvent(Globe::LOGIN_COM);
+        clearFn();
+    } else if (type == "technician") {
+        Globe::USER_OBJ = rec::at(answer, "technician");
+        if (auto* root = orvessa::root(); root && root->myAll) root->myAll->addSView();
+        outNum = 2;
+        clearFn();
+    }
+}
+
+void LoginView::backClick() {
+    AllPages::myCView.changeVisible(true);
+    clearFn();
+}
+
+void LoginView::addNext() {
+    if (tapListener_) unlisten(tapListener_);
+    tapListener_ = 0;
+}
+
+} // namespace orv

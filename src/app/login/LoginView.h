@@ -1,0 +1,43 @@
+#pragma once
+
+#include "app/MySprite.h"
+#include "app/login/InputHints.h"
+#include "display/TextField.h"
+
+namespace orv {
+
+/// The one login page of both roles. Remembers the last number and, when asked, the password
+/// (in the protected storage), and logs in by itself once per run with a remembered login. A
+/// customer returns to the customer shell; a technician goes on to the technician workspace.
+class LoginView : public MySprite {
+public:
+    LoginView();
+
+    void init() override;
+    void backClick() override;
+    void addNext() override;
+    void clearFnOver() override { removeSelf(); }
+
+    /// The answer of customer_login.action.
+    void loginCom(const Json& answer);
+
+private:
+    void onTap(display::Event& e);
+    void login();
+    void save();
+    bool remembering() const { return remMc_->visible; }
+
+    display::SpritePtr page_;
+    display::TextFieldPtr nameTxt_;
+    display::TextFieldPtr codeTxt_;
+    display::DisplayObjectPtr remMc_;
+    display::DisplayObjectPtr remBtn_;
+    display::DisplayObjectPtr loginBtn_;
+    display::DisplayObjectPtr forgetBtn_;
+    display::DisplayObjectPtr regBtn_;
+    display::DisplayObjectPtr backBtn_;
+    login::InputHints hints_;
+    display::ListenerId tapListener_ = 0;
+};
+
+} // namespace orv

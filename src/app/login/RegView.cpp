@@ -1,0 +1,138 @@
+#include "app/login/RegView.h"
+
+#include "app/AllPages.h"
+#include "app/ScrollArea.h"
+#include "app/SelListView.h"
+#include "app/data/Globe.h"
+#include "app/login/Common.h"
+#include "app/manager/Records.h"
+#include "app/orvessa.h"
+
+namespace orv {
+
+using login::chars;
+using login::toast;
+
+RegView::RegView() : CodePage("RegPage", "注册") { name = "RegView"; }
+
+RegView::~RegView() { stopListening(); }
+
+void RegView::bindMore() {
+    inviteTxt_ = page_->child<display::TextField>("inviteTxt");
+    cityTxt_ = page_->child<display::TextField>("cityTxt");
+    sex1Btn_ = page_->child<display::DisplayObject>("sex1Btn");
+    sex2Btn_ = page_->child<display::DisplayObject>("sex2Btn");
+    cityBtn_ = page_->child<display::DisplayObject>("cityBtn");
+    sex1_ = page_->child<display::Clip>("sex1");
+    sex2_ = page_->child<display::Clip>("sex2");
+    sex1_->gotoAndStop(1);
+    sex2_->gotoAndStop(1);
+    expected_ = noCode;
+    hints_.bind(*page_, {"inviteTxt", "cityTxt"});
+    if (orvessa::mySelList)
+        listListener_ = orvessa::mySelList->listen(display::EventType::tap, [this](display::Event& e) { onListTap(e); });
+    keyboard_.attach();
+}
+
+void RegView::stopListening() {
+    if (listListener_ && orvessa::mySelList) orvessa::mySelList->unlisten(listListener_);
+    listListener_ = 0;
+    keyboard_.detach();
+}
+
+void RegView::addNext() {
+    CodePage::addNext();
+    stopListening();
+}
+
+void RegView::backClick() {
+    AllPages::myLogin.changeVisible(true);
+    clearFn();
+}
+
+void RegView::nameFocus(bool in) {
+    if (!in) login::KeyboardShift::reset();
+}
+
+void RegView::tapped(const display::DisplayObject* t) {
+    if (isWithin(t, sex1Btn_)) chooseSex("1");
+    else if (isWithin(t, sex2Btn_)) chooseSex("2");
+    else if (isWithin(t, cityBtn_) && orvessa::mySelList) orvessa::mySelList->showList(Globe::CITY_ARR, Globe::CITY_ID_ARR, 1);
+}
+
+void RegView::chooseSex(const std::string& sex) {
+    sex_ = sex;
+    sex1_->gotoAndStop(sex == "1" ? 2 : 1);
+    sex2_->gotoAndStop(sex == "2" ? 2 : 1);
+}
+
+void RegView::onListTap(display::Event& e) {
+    auto& list = *orvessa::mySelList;
+    if (isDrag() || !list.visible) return;
+    if (auto row = list.rowOf(e.target)) {
+        cityId_ = row->child<display::TextField>("idTxt")->text();
+        cityTxt_->setText(row->child<display::TextField>("txt")->text());
+        hints_.sync();
+        list.changeVisible(false);
+    } else if (list.isBack(e.target)) {
+        list.changeVisible(false);
+    }
+}
+
+void RegView::checkNumber() {
+    const auto phone = number();
+    if (chars(phone) == 11) askNumberExists();
+    else if (!phone.empty()) toast("\r请填写正确的手机号！");
+}
+
+void RegView::numberExistsCom(const Json& answer) {
+    // "1": nobody has registered the number yet.
+    confirmed_ = rec::ok(answer);
+    if (!confirmed_) toast("\r手机号已被注册！");
+}
+
+void RegView::sendClicked() {
+    if (chars(number()) != 11) return toast("\r请填写正确的手机号！");
+    if (!confirmed_) return toast("\r手机号已被注册！");
+    sendCode("【Sorvia】注册验证码：", "。请勿将验证码告知他人并确认是您本人操作。");
+}
+
+void RegView::comClicked() {
+    // The picked city only shows its name; registration always files the new customer here.
+    cityId_ = "sh";
+    const char* refusal = nullptr;
+    if (chars(number()) != 11) refusal = "\r请填写正确的手机号！";
+    else if (!confirmed_) refusal = "\r手机号已被注册！";
+    else if (sex_.empty()) refusal = "\r请选择性别！";
+    else if (chars(code1Txt_->text()) < 6) refusal = "\r密码不可以少于6位！";
+    else if (code2Txt_->text() != code1Txt_->text()) refusal = "\r两次输入的密码不一致！";
+    else if (!codeMatches()) refusal = "\r验证码不正确！";
+    if (refusal) return toast(refusal);
+    urlLoad(api::customer_regist,
+            {{"phoneNum", number()},
+             {"password", code1Txt_->text()},
+             {"sex", sex_},
+             {"cityId", cityId_},
+             {"invitedCode", inviteTxt_->text()},
+             {"code", valueTxt_->text()}},
+            &RegView::registCom);
+}
+
+void RegView::registCom(const Json& answer) {
+    if (!rec::ok(answer)) return;
+    toast("\r注册成功！");
+    urlLoad(api::customer_login, {{"phoneNum", number()}, {"password", code1Txt_->text()}}, &RegView::loginCom);
+}
+
+void RegView::loginCom(const Json& answer) {
+    if (!rec::ok(answer)) return;
+    const auto id = rec::text(answer, "customer.id");
+    urlLoad(api::customer_addCoupons, {{"id", id}, {"couponsCode", Globe::WELCOME_COUPON_CODE}}, &RegView::couponCom);
+}
+
+void RegView::couponCom(const Json& answer) {
+    if (!rec::ok(answer) || hasLeft()) return;
+    orvessa::pushBackEvent(Globe::BACK_TOUCHED);
+}
+
+} // namespace orv
