@@ -38,6 +38,7 @@ void regist(http::Context& c) {
     r.code = code(c);
     if (c.vars.ok() && r.sex != "1" && r.sex != "2") c.vars.fail("请选择性别");
     if (!c.checked()) return;
+    if (c.store.accounts.phoneInUse(r.phone)) return c.refuse("该手机号已注册");
     // No code waiting means no account can come of this; refuse before the costly hash.
     if (!c.store.sms.codeWaiting(r.phone, "regist")) return c.refuse("验证码已失效，请重新获取");
     r.passwordHash = util::hashPassword(pw, c.settings.passwordCost);

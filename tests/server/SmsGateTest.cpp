@@ -1,0 +1,203 @@
+// The SMS gate: the app's templates, who may receive each, the per-number limits, the codes
+// that registration and password reset require, delivery and the outbox page.
+
+#include "FlowServer.h"
+
+#include "sms/SmsTemplates.h"
+
+namespace orvessa::testing {
+namespace {
+
+using sms::TextKind;
+
+const std::string kCodeTail = "。请勿将验证码告知他人并确认是您本人操作。";
+std::string regText(const std::string& code) { return "【Sorvia】注册验证码：" + code + kCodeTail; }
+std::string resetText(const std::string& code) { return "【Sorvia】您的验证码：" + code + kCodeTail; }
+const std::string kChanged = "【Sorvia】您的密码已修改成功。请勿将密码告知他人并确认是您本人操作。";
+std::string confirmedText(const std::string& hotline = "400-820-6166") {
+    return "【Sorvia】恭喜您预约成功，美疗师近处（电话号码13900000011）已接单。您可以通过APP内‘我的订单’查看订单详情。"
+           "如需帮助，请致电Tibbun客服：" + hotline + "。";
+}
+const std::string kNewOrderNoTime =
+    "【Sorvia】Tibbun客服提醒您有新订单。 顾客：Alice,13900000001，地址：上海市 杨浦区 国定路1号，记得打电话去确认哦！";
+const std::string kNewOrderTimed =
+    "【Sorvia】Tibbun客服提醒您有新订单。 顾客：Alice,13900000001，预约时间：2015-03-08T14:00:00，地址：上海市 杨浦区 "
+    "国定路1号，记得打电话去确认哦！";
+const std::string kCancelled = "【Sorvia】您的订单已成功取消，不知为何就这么离我而去，Tibbun们期待下次为您服务。";
+const std::string kCancelledPeer =
+    "【Sorvia】Tibbun客服提醒您有个订单取消了，顾客：A,lice,13900000001，预约时间：2015-3-8 14:00，地址：上海，没关系继续加油哦！";
+
+TEST(SmsTemplates, AppTextsMatchAndOthersDoNot) {
+    struct Case {
+        std::string msg;
+        std::optional<TextKind> kind;
+    } cases[] = {
+        {regText("0421"), TextKind::registrationCode},
+        {resetText("9999"), TextKind::resetCode},
+        {kChanged, TextKind::passwordChanged},
+        {confirmedText(), TextKind::bookingConfirmed},
+        {confirmedText("any hotline text"), TextKind::bookingConfirmed},
+        {kNewOrderNoTime, TextKind::newOrder},
+        {kNewOrderTimed, TextKind::newOrder},
+        {kCancelled, TextKind::orderCancelled},
+        {kCancelledPeer, TextKind::orderCancelledPeer},
+        {regText("042"), std::nullopt},
+        {regText("04215"), std::nullopt},
+        {regText("04a1"), std::nullopt},
+        {regText("0421") + " 点击 http://x.example", std::nullopt},
+        {"广告 " + regText("0421"), std::nullopt},
+        {"【Sorvia】注册验证码：0421", std::nullopt},
+        {kChanged.substr(0, kChanged.size() - 3), std::nullopt},
+        {"【Sorvia】Tibbun客服提醒您有新订单。 顾客：A,13900000001，预约时间：明天，地址：x，记得打电话去确认哦！", std::nullopt},
+        {"hello", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        auto m = sms::matchText(c.msg);
+        EXPECT_EQ(m.has_value(), c.kind.has_value()) << c.msg;
+        if (m && c.kind) EXPECT_EQ(m->kind, *c.kind) << c.msg;
+    }
+    EXPECT_EQ(sms::matchText(regText("0421"))->holes.at(0), "0421");
+}
+
+class SmsGate : public ::testing::Test {
+protected:
+    std::shared_ptr<RecordingSender> sender = std::make_shared<RecordingSender>();
+    FlowServer s{[this](http::Settings& st) {
+        st.smsSender = sender;
+        st.operatorMobile = "13900000099";
+    }};
+    const Fixture& f = s.fx();
+    std::string alice = s.login(Fixture::alicePhone);
+
+    Answer send(const std::string& phone, const std::string& msg, const std::string& cookie = "") {
+        return s.get("customer_sendMessage", {{"phoneNum", phone}, {"msg", msg}}, cookie);
+    }
+    Answer regist(const std::string& phone, const std::string& code) {
+        return s.get("customer_regist", {{"phoneNum", phone}, {"password", "secret1"}, {"sex", "2"}, {"cityId", "sh"},
+                                         {"invitedCode", ""}, {"code", code}});
+    }
+    Answer reset(const std::string& phone, const std::string& code, const std::string& pw = "newsecret") {
+        return s.get("customer_forgetPassword", {{"phoneNum", phone}, {"newPassword", pw}, {"code", code}});
+    }
+};
+
+TEST_F(SmsGate, OrderTextsGoOnlyToTheirReceivers) {
+    auto bob = s.login(Fixture::bobPhone);
+    auto near = s.login(Fixture::nearPhone);
+    struct Case {
+        const char* what;
+        std::string phone, msg, cookie;
+        bool relayed;
+    } cases[] = {
+        {"confirmation to the customer", Fixture::alicePhone, confirmedText(), alice, true},
+        {"confirmation to someone else", Fixture::bobPhone, confirmedText(), alice, false},
+        {"confirmation without a session", Fixture::alicePhone, confirmedText(), "", false},
+        {"confirmation under a technician's session", Fixture::nearPhone, confirmedText(), near, false},
+        {"new order to the order's technician", Fixture::nearPhone, kNewOrderNoTime, alice, true},
+        {"new order to the operator", "13900000099", kNewOrderTimed, alice, true},
+        {"new order to a technician of none of her orders", Fixture::dayShiftPhone, kNewOrderTimed, alice, false},
+        {"new order to the customer herself", Fixture::alicePhone, kNewOrderTimed, alice, false},
+        {"bob's technician is dayShift", Fixture::dayShiftPhone, kCancelledPeer, bob, true},
+        {"cancellation to the customer", Fixture::bobPhone, kCancelled, bob, true},
+        {"cancellation to a stranger", "13712345678", kCancelled, bob, false},
+        {"text of no template", Fixture::alicePhone, "你好", alice, false},
+    };
+    for (const auto& c : cases) {
+        auto a = send(c.phone, c.msg, c.cookie);
+        EXPECT_EQ(a.body["message"], c.relayed ? "1" : "0") << c.what << " " << a.raw;
+    }
+    // What was relayed is in the outbox and went to the sender, newest first.
+    auto rows = s.store().sms.recent(100);
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[0].phone, Fixture::bobPhone);
+    EXPECT_EQ(rows[0].templateName, "orderCancelled");
+    EXPECT_EQ(rows[0].state, "sent");
+    EXPECT_EQ(rows[4].msg, confirmedText());
+    EXPECT_EQ(sender->texts().size(), 5u);
+}
+
+TEST_F(SmsGate, CodeTextsAreLimitedPerNumber) {
+    const std::string phone = "13712345678";
+    auto t0 = at("2015-03-08 09:00");
+    EXPECT_EQ(send(phone, regText("1111")).body["message"], "1");
+    s.setNow(t0 + 59);
+    EXPECT_EQ(send(phone, regText("2222")).body["cause"], "发送过于频繁，请稍后再试");
+    // Another number is not held up.
+    EXPECT_EQ(send("13712345679", regText("3333")).body["message"], "1");
+    for (int i = 1; i < 5; ++i) {
+        s.setNow(t0 + i * 61);
+        EXPECT_EQ(send(phone, resetText("4444")).body["message"], "1") << i;
+    }
+    s.setNow(t0 + 5 * 61);
+    EXPECT_EQ(send(phone, regText("5555")).body["cause"], "该号码接收验证码过多，请一小时后再试");
+    s.setNow(t0 + util::kHour + 1);
+    EXPECT_EQ(send(phone, regText("6666")).body["message"], "1");
+}
+
+TEST_F(SmsGate, RegistrationNeedsTheCodeSentToTheNumber) {
+    const std::string phone = "13712345678";
+    EXPECT_EQ(regist(phone, "1234").body["cause"], "验证码已失效，请重新获取");
+    ASSERT_EQ(send(phone, regText("1234")).body["message"], "1");
+    // The code is bound to its number, and a reset code is not a registration code.
+    EXPECT_EQ(regist("13712345679", "1234").body["cause"], "验证码已失效，请重新获取");
+    ASSERT_EQ(send("13712345679", resetText("1234")).body["message"], "1");
+    EXPECT_EQ(regist("13712345679", "1234").body["cause"], "验证码已失效，请重新获取");
+    EXPECT_EQ(regist(phone, "4321").body["cause"], "验证码不正确");
+    auto ok = regist(phone, "1234");
+    EXPECT_EQ(ok.body["message"], "1") << ok.raw;
+    auto login = s.get("customer_login.action", {{"phoneNum", phone}, {"password", "secret1"}});
+    EXPECT_EQ(login.body["customer"]["sex"], "2");
+    // Used once.
+    EXPECT_EQ(regist(phone, "1234").body["cause"], "该手机号已注册");
+
+    // Three wrong tries void the code.
+    const std::string other = "13712345670";
+    ASSERT_EQ(send(other, regText("5678")).body["message"], "1");
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(regist(other, "0000").body["cause"], "验证码不正确");
+    EXPECT_EQ(regist(other, "5678").body["cause"], "验证码已失效，请重新获取");
+
+    // A code lasts ten minutes.
+    const std::string late = "13712345671";
+    ASSERT_EQ(send(late, regText("2468")).body["message"], "1");
+    s.setNow(at("2015-03-08 09:10"));
+    EXPECT_EQ(regist(late, "2468").body["cause"], "验证码已失效，请重新获取");
+}
+
+TEST_F(SmsGate, PasswordResetNeedsTheCodeAndAllowsOneConfirmation) {
+    const std::string phone = Fixture::alicePhone;
+    EXPECT_EQ(send(phone, kChanged).body["cause"], "不能向该号码发送此短信");
+    ASSERT_EQ(send(phone, resetText("8642")).body["message"], "1");
+    EXPECT_EQ(reset(phone, "2468").body["cause"], "验证码不正确");
+    EXPECT_EQ(reset(phone, "8642", "short").body["cause"], "密码不可以少于6位");
+    EXPECT_EQ(reset(phone, "8642").body["message"], "1");
+    // The old login no longer works, the old session is gone, the new password works.
+    EXPECT_EQ(s.get("address_showAddresses", {{"cId", str(f.alice)}}, alice).body["cause"], "请先登录");
+    EXPECT_EQ(s.get("customer_login.action", {{"phoneNum", phone}, {"password", "newsecret"}}).body["message"], "1");
+    EXPECT_EQ(send(phone, kChanged).body["message"], "1");
+    EXPECT_EQ(send(phone, kChanged).body["message"], "0");
+    EXPECT_EQ(reset("13712345678", "8642").body["cause"], "该手机号尚未注册");
+}
+
+TEST_F(SmsGate, OutboxPageListsCodesToThisMachineOnly) {
+    ASSERT_EQ(send("13712345678", regText("1357")).body["message"], "1");
+    auto page = s.getPath("/admin/sms");
+    EXPECT_EQ(page.status, 200);
+    EXPECT_NE(page.raw.find("1357"), std::string::npos);
+    EXPECT_NE(page.raw.find("13712345678"), std::string::npos);
+    auto proxied = s.getPath("/admin/sms", "", {{"X-Forwarded-For", "203.0.113.9"}});
+    EXPECT_EQ(proxied.status, 403);
+    EXPECT_EQ(proxied.raw.find("1357"), std::string::npos);
+}
+
+TEST_F(SmsGate, OutboxPageEscapesTexts) {
+    // A name typed into an address reaches an order text and the page; it must stay text.
+    std::string msg = "【Sorvia】Tibbun客服提醒您有新订单。 顾客：<script>x</script>,13900000001，地址：a，记得打电话去确认哦！";
+    ASSERT_EQ(send("13900000099", msg, alice).body["message"], "1");
+    auto page = s.getPath("/admin/sms");
+    EXPECT_EQ(page.raw.find("<script>x"), std::string::npos);
+    EXPECT_NE(page.raw.find("&lt;script&gt;x"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace orvessa::testing
