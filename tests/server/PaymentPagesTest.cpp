@@ -1,0 +1,153 @@
+// The simulated payment service's pages: an order's payment, an additional amount, a recharge,
+// each settled once; and the same pages driven from open to confirm in a real browser.
+
+#include "FlowServer.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <regex>
+
+namespace orvessa::testing {
+namespace {
+
+class PaymentPages : public ::testing::Test {
+protected:
+    FlowServer s;
+    const Fixture& f = s.fx();
+    std::string alice = s.login(Fixture::alicePhone);
+    std::string bob = s.login(Fixture::bobPhone);
+
+    // The confirm or cancel link of a page, relative to the base address.
+    static std::string link(const std::string& html, const char* id) {
+        std::smatch m;
+        std::regex re(std::string("id=\"") + id + "\" href=\"([^\"]+)\"");
+        return std::regex_search(html, m, re) ? m[1].str() : "";
+    }
+    Answer open(const std::string& query) { return s.getPath("/massagist/orderform_alipay?" + query); }
+    Answer follow(const std::string& href) { return s.getPath("/massagist/" + href); }
+};
+
+TEST_F(PaymentPages, OrderPaymentIsSettledOnce) {
+    auto page = open("id=" + str(f.bobOrder));
+    ASSERT_EQ(page.status, 200);
+    EXPECT_NE(page.raw.find("￥198"), std::string::npos);
+    EXPECT_NE(page.raw.find("width=device-width"), std::string::npos);
+    auto confirm = link(page.raw, "confirm");
+    ASSERT_FALSE(confirm.empty());
+    EXPECT_NE(follow(confirm).raw.find("支付成功"), std::string::npos);
+    EXPECT_EQ(s.orderState(f.bobOrder, bob), "-1");
+    EXPECT_NE(follow(confirm).raw.find("该笔支付已完成"), std::string::npos);
+    // Paid: no new page, no balance payment, and cancelling refunds through the service, not the balance.
+    EXPECT_EQ(open("id=" + str(f.bobOrder)).status, 409);
+    EXPECT_EQ(s.get("orderform_beforeStart", {{"id", str(f.bobOrder)}}, bob).body["message"], "0");
+    EXPECT_EQ(s.get("orderform_cancel", {{"id", str(f.bobOrder)}}, bob).body["message"], "1");
+    EXPECT_EQ(s.balance(Fixture::bobPhone), 0);
+}
+
+TEST_F(PaymentPages, APageOvertakenByAnotherPaymentTakesNothing) {
+    auto id = s.get("orderform_saveOrderform",
+                    {{"time", "2015-3-8 16:00:00"}, {"tId", str(f.near)}, {"addressId", str(f.aliceHome)},
+                     {"projectId", str(f.massage60)}, {"cId", str(f.alice)}, {"ccId", ""}, {"mony", "198"},
+                     {"isWeixin", "0"}},
+                    alice)
+                  .body["orderform"]["id"]
+                  .get<std::string>();
+    auto page = open("id=" + id);
+    auto cancel = link(open("id=" + id).raw, "cancel");
+    s.store().db.write([&](store::Connection& c) {
+        c.prepare("UPDATE customer SET balance_fen = 50000 WHERE id = ?").with(f.alice).run();
+    });
+    EXPECT_EQ(s.get("orderform_beforeStart", {{"id", id}}, alice).body["message"], "1");
+    auto late = follow(link(page.raw, "confirm"));
+    EXPECT_EQ(late.status, 409);
+    EXPECT_NE(late.raw.find("本次未扣款"), std::string::npos);
+    EXPECT_EQ(s.balance(Fixture::alicePhone), 302);
+    EXPECT_NE(follow(cancel).raw.find("支付已取消"), std::string::npos);
+    EXPECT_EQ(follow(link(page.raw, "confirm")).status, 409);
+}
+
+TEST_F(PaymentPages, AdditionalAmountAndRecharge) {
+    s.store().db.write([&](store::Connection& c) {
+        c.prepare("UPDATE orderform SET state = 2, add_money_fen = 3050 WHERE id = ?").with(f.underWay).run();
+    });
+    auto add = open("id=" + str(f.underWay));
+    EXPECT_NE(add.raw.find("￥30.5"), std::string::npos);
+    follow(link(add.raw, "confirm"));
+    EXPECT_EQ(s.orderState(f.underWay, bob), "1");
+
+    auto recharge = open("cId=" + str(f.bob) + "&money=100.5");
+    ASSERT_EQ(recharge.status, 200);
+    auto confirm = link(recharge.raw, "confirm");
+    follow(confirm);
+    follow(confirm);
+    EXPECT_EQ(s.balance(Fixture::bobPhone), 100.5);
+
+    struct Bad {
+        std::string query;
+        int status;
+    } bad[] = {{"cId=" + str(f.bob) + "&money=0", 400},       {"cId=" + str(f.bob) + "&money=1.234", 400},
+               {"cId=" + str(f.bob) + "&money=abc", 400},     {"cId=" + str(f.bob) + "&money=50000.01", 400},
+               {"cId=9999&money=10", 400},                    {"id=abc", 400},
+               {"id=9999", 409},                              {"id=" + str(f.cancelledOrder), 409}};
+    for (const auto& b : bad) EXPECT_EQ(open(b.query).status, b.status) << b.query;
+    EXPECT_EQ(follow("orderform_alipayConfirm?token=0123456789abcdef0123456789abcdef").status, 409);
+    EXPECT_EQ(follow("orderform_alipayConfirm?token=%3Cscript%3E").status, 409);
+}
+
+// Debian's chromium, headless, loading a page and printing its DOM.
+class Browser {
+public:
+    static std::string binary() {
+        for (const char* p : {"/usr/bin/chromium", "/usr/bin/chromium-browser"})
+            if (::access(p, X_OK) == 0) return p;
+        return "";
+    }
+    Browser() : profile_(std::filesystem::temp_directory_path() / ("orvessa-chromium-" + std::to_string(::getpid()))) {
+        std::filesystem::create_directories(profile_);
+    }
+    ~Browser() {
+        std::error_code ec;
+        std::filesystem::remove_all(profile_, ec);
+    }
+    std::string dumpDom(const std::string& url) {
+        std::string cmd = "timeout 60 " + binary() + " --headless" + (::geteuid() == 0 ? " --no-sandbox" : "") +
+                          " --disable-gpu --disable-background-networking --no-first-run --disable-dev-shm-usage"
+                          " --window-size=390,844 --user-data-dir=" + profile_.string() + " --dump-dom '" + url +
+                          "' 2>/dev/null";
+        std::string out;
+        if (FILE* p = ::popen(cmd.c_str(), "r")) {
+            char buf[4096];
+            std::size_t n;
+            while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+            ::pclose(p);
+        }
+        return out;
+    }
+
+private:
+    std::filesystem::path profile_;
+};
+
+TEST_F(PaymentPages, BrowserPaysAnOrderAndRechargesFromOpenToConfirm) {
+    if (Browser::binary().empty()) GTEST_SKIP() << "chromium is not installed";
+    Browser browser;
+    auto page = browser.dumpDom(s.base() + "orderform_alipay?id=" + str(f.bobOrder));
+    ASSERT_NE(page.find("确认支付"), std::string::npos) << page;
+    auto confirm = link(page, "confirm");
+    ASSERT_FALSE(confirm.empty()) << page;
+    auto done = browser.dumpDom(s.base() + confirm);
+    EXPECT_NE(done.find("支付成功 ￥198"), std::string::npos) << done;
+    EXPECT_EQ(s.orderState(f.bobOrder, bob), "-1");
+
+    auto recharge = browser.dumpDom(s.base() + "orderform_alipay?cId=" + str(f.bob) + "&money=88");
+    auto rechargeConfirm = link(recharge, "confirm");
+    ASSERT_FALSE(rechargeConfirm.empty()) << recharge;
+    EXPECT_NE(browser.dumpDom(s.base() + rechargeConfirm).find("充值成功 ￥88"), std::string::npos);
+    // The page is settled; loading the confirm again moves nothing.
+    browser.dumpDom(s.base() + rechargeConfirm);
+    EXPECT_EQ(s.balance(Fixture::bobPhone), 88);
+}
+
+}  // namespace
+}  // namespace orvessa::testing
