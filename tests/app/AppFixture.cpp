@@ -3,9 +3,6 @@
 #include <atomic>
 #include <unistd.h>
 
-#include "app/AttTwoBtnView.h"
-#include "app/SelListView.h"
-
 namespace apptest {
 
 namespace fs = std::filesystem;
@@ -15,38 +12,44 @@ AppFixture::AppFixture() {
     tempDir = fs::temp_directory_path() /
               ("orvessa-app-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
     fs::create_directories(tempDir);
-    loop = std::make_unique<display::EventLoop>(std::make_unique<display::ManualClock>());
-    dispatcher = std::make_unique<platform::LoopDispatcher<display::EventLoop>>(*loop);
-    http = std::make_unique<support::ScriptedHttp>(*dispatcher);
     storage = std::make_unique<platform::Storage>(tempDir / "storage");
     location = std::make_unique<platform::ScriptedLocationSensor>(false);
-    pictures = std::make_unique<platform::PictureDecoder>(*dispatcher);
-    jpeg = std::make_unique<platform::JpegEncoder>(*dispatcher);
-    orv::Globe::resetRunState();
-    orv::AllPages::reset();
     makeStage();
 }
 
 AppFixture::~AppFixture() {
     if (stage) stage->removeChildren();
     root.reset();
-    stage.reset();
     orv::AllPages::reset();
     orv::AllPages::makeFirstPage = nullptr;
-    // Let worker threads finish before the loop they post to goes away.
+    // Worker threads finish before the loop they post to goes away.
     pictures.reset();
     jpeg.reset();
     http.reset();
+    dispatcher.reset();
+    harness.reset();
     orv::Services::set({});
     std::error_code ec;
     fs::remove_all(tempDir, ec);
 }
 
 void AppFixture::makeStage(int w, int h) {
-    stage = std::make_shared<display::Stage>(w, h);
+    pictures.reset();
+    jpeg.reset();
+    http.reset();
+    dispatcher.reset();
+    harness = std::make_unique<support::Harness>(w, h);
+    loop = &harness->loop();
+    stage = &harness->stage();
+    dispatcher = std::make_unique<platform::LoopDispatcher<display::EventLoop>>(*loop);
+    http = std::make_unique<support::ScriptedHttp>(*dispatcher);
+    pictures = std::make_unique<platform::PictureDecoder>(*dispatcher);
+    jpeg = std::make_unique<platform::JpegEncoder>(*dispatcher);
+    orv::Globe::resetRunState();
+    orv::AllPages::reset();
     orv::Services s;
-    s.loop = loop.get();
-    s.stage = stage.get();
+    s.loop = loop;
+    s.stage = stage;
     s.dispatcher = dispatcher.get();
     s.http = http.get();
     s.storage = storage.get();
@@ -63,8 +66,11 @@ void AppFixture::makeStage(int w, int h) {
 }
 
 void AppFixture::startApp() {
-    root = std::make_shared<orv::orvessa>();
-    stage->addChild(root);
+    harness->hooks().toastText = [] { return orv::orvessa::myAtt ? orv::orvessa::myAtt->text() : std::string(); };
+    harness->start([this](desktop::RunnerContext&) {
+        root = std::make_shared<orv::orvessa>();
+        return root;
+    });
     advance(1);
 }
 
@@ -75,31 +81,18 @@ void AppFixture::settle() {
     }
 }
 
-void AppFixture::advance(std::int64_t ms) {
-    settle();
-    loop->advance(ms);
-    settle();
-}
-
 display::Point AppFixture::centreOf(const display::DisplayObject& obj) const {
-    auto b = obj.stageBounds();
-    EXPECT_TRUE(b.has_value()) << obj.debugPath() << " has no extent";
-    if (!b) return {};
-    const double s = orv::Globe::SCALE_NUM;
-    return {(b->x + b->width / 2) / s, (b->y + b->height / 2) / s};
+    auto area = harness->driver().visibleArea(obj);
+    EXPECT_TRUE(area.has_value()) << obj.debugPath() << " is not on the screen";
+    if (!area) return {};
+    const double s = harness->scale();
+    return {area->center().x / s, area->center().y / s};
 }
 
-void AppFixture::press(double x, double y) {
-    const double s = orv::Globe::SCALE_NUM;
-    stage->pointerDown(x * s, y * s);
-}
-void AppFixture::move(double x, double y) {
-    const double s = orv::Globe::SCALE_NUM;
-    stage->pointerMove(x * s, y * s);
-}
+void AppFixture::press(double x, double y) { harness->press(x, y); }
+void AppFixture::move(double x, double y) { harness->move(x, y); }
 void AppFixture::release(double x, double y) {
-    const double s = orv::Globe::SCALE_NUM;
-    stage->pointerUp(x * s, y * s);
+    harness->release(x, y);
     settle();
 }
 
@@ -116,10 +109,10 @@ void AppFixture::drag(display::Point from, double dx, double dy, int steps) {
 }
 
 void AppFixture::back() {
-    stage->backKey();
+    harness->back();
     settle();
 }
 
-std::string AppFixture::toast() const { return orv::orvessa::myAtt ? orv::orvessa::myAtt->text() : std::string(); }
+std::string AppFixture::toast() const { return harness->toast(); }
 
 } // namespace apptest

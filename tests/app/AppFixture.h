@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "Harness.h"
 #include "ScriptedHttp.h"
 #include "app/AllPages.h"
 #include "app/AttView.h"
@@ -37,12 +38,14 @@ protected:
 
     /// A stage of `w` x `h` screen pixels (default: 640 wide, so design units are pixels).
     void makeStage(int w = 640, int h = 1136);
+    /// The harness that drives the stage by instance paths (h().tap("loginBtn")).
+    support::Harness& h() { return *harness; }
     /// Makes the root, puts it on the stage and lets the layers be built.
     void startApp();
 
-    /// Advances the manual clock, first letting results already handed back run.
-    void advance(std::int64_t ms);
-    /// Runs worker results and posted work until nothing is pending (no time passes).
+    /// Lets worker jobs finish, then advances the manual clock.
+    void advance(std::int64_t ms) { harness->advance(ms); }
+    /// Runs worker results and posted work until nothing is pending; no time passes.
     void settle();
 
     /// Presses and releases at the centre of the object's visible area, through the stage.
@@ -60,7 +63,8 @@ protected:
     display::Point centreOf(const display::DisplayObject& obj) const;
 
     std::filesystem::path tempDir;
-    std::unique_ptr<display::EventLoop> loop;
+    std::unique_ptr<support::Harness> harness;
+    display::EventLoop* loop = nullptr;
     std::unique_ptr<platform::LoopDispatcher<display::EventLoop>> dispatcher;
     std::unique_ptr<support::ScriptedHttp> http;
     std::unique_ptr<platform::Storage> storage;
@@ -72,7 +76,7 @@ protected:
     std::unique_ptr<platform::PictureDecoder> pictures;
     std::unique_ptr<platform::JpegEncoder> jpeg;
     platform::FixedDevice device{"Linux"};
-    display::StagePtr stage;
+    display::Stage* stage = nullptr;
     std::shared_ptr<orv::orvessa> root;
 };
 
