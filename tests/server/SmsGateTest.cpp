@@ -55,7 +55,9 @@ TEST(SmsTemplates, AppTextsMatchAndOthersDoNot) {
     for (const auto& c : cases) {
         auto m = sms::matchText(c.msg);
         EXPECT_EQ(m.has_value(), c.kind.has_value()) << c.msg;
-        if (m && c.kind) EXPECT_EQ(m->kind, *c.kind) << c.msg;
+        if (m && c.kind) {
+            EXPECT_EQ(m->kind, *c.kind) << c.msg;
+        }
     }
     EXPECT_EQ(sms::matchText(regText("0421"))->holes.at(0), "0421");
 }
