@@ -7,7 +7,7 @@
 
 #include <CLI/CLI.hpp>
 #include <spdlog/async.h>
-#include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/sinks/ostream_sink.h>
 #include <spdlog/spdlog.h>
 
 #include <csignal>
@@ -64,8 +64,14 @@ int main(int argc, char** argv) {
 
     // One line per request goes through a queue to one writer thread, so request threads never
     // wait for the terminal or the log file.
+    // The writer does not flush each line (the console sinks do, which caps the request rate);
+    // it flushes every second and at once for warnings and errors.
     spdlog::init_thread_pool(1 << 16, 1);
-    spdlog::set_default_logger(spdlog::stdout_color_mt<spdlog::async_factory>("orvessa"));
+    auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(std::cout);
+    spdlog::set_default_logger(std::make_shared<spdlog::async_logger>(
+        "orvessa", sink, spdlog::thread_pool(), spdlog::async_overflow_policy::block));
+    spdlog::flush_on(spdlog::level::warn);
+    spdlog::flush_every(std::chrono::seconds(1));
     spdlog::set_level(spdlog::level::from_str(logLevel));
     spdlog::set_pattern("%Y-%m-%d %H:%M:%S.%e %^%l%$ %v");
 
@@ -94,11 +100,11 @@ int main(int argc, char** argv) {
         if (store.wasNew() && !noSeed) {
             std::filesystem::create_directories(settings.mediaDir);
             auto accounts = seed::seedDemo(store, settings.mediaDir, demo);
-            spdlog::info("new database {} filled with the demo data; pictures in {}", dbPath, settings.mediaDir);
             // Shown once, on the console of whoever started the server; never logged.
             std::cout << "Demo customer:   phone " << accounts.customerPhone << "  password " << accounts.customerPassword
                       << "\nDemo technician: phone " << accounts.technicianPhone << "  password "
                       << accounts.technicianPassword << std::endl;
+            spdlog::info("new database {} filled with the demo data; pictures in {}", dbPath, settings.mediaDir);
         }
         store.sessions.purgeExpired();
 

@@ -30,18 +30,33 @@ for url in "$search" "$detail"; do
   curl -s -H "Cookie: $cookie" "$url" | grep -q '"message":"1"' || { echo "not an answer: $url" >&2; exit 1; }
 done
 
+# Rounds alternate the three runs, so a busy machine weighs on all of them alike; the summary
+# gives each run's median over the rounds.
+rounds=${ROUNDS:-3}
+declare -A results
 run() {
   local name=$1 url=$2
-  local out
+  local out rps p99
   out=$(wrk -t4 -c"$conns" -d"${secs}s" --latency -H "Cookie: $cookie" "$url")
-  local rps p99
-  rps=$(awk '/Requests\/sec/ {print $2}' <<<"$out")
-  p99=$(awk '$1 == "99%" {print $2}' <<<"$out")
-  printf '%-50s %12s req/s   p99 %s\n' "$name" "$rps" "$p99"
   grep -q 'Non-2xx' <<<"$out" && { echo "$out" >&2; echo "non-2xx answers during $name" >&2; }
-  return 0
+  rps=$(awk '/Requests\/sec/ {print $2}' <<<"$out")
+  p99=$(awk '$1 == "99%" {v=$2; if (v ~ /us$/) {sub(/us/,"",v); v/=1000} else if (v ~ /ms$/) {sub(/ms/,"",v)} else if (v ~ /s$/) {sub(/s/,"",v); v*=1000}; print v}' <<<"$out")
+  printf '  round %d  %-50s %10.0f req/s  p99 %8.2f ms\n' "$round" "$name" "$rps" "$p99"
+  results[$name]+="$rps $p99;"
 }
-echo "wrk, $conns connections, ${secs}s each, loopback, request log on (to a file)"
-run "fixed small JSON (/healthz)" "$base/healthz"
-run "technician_findTechnicianByProjectkkAndDatetime" "$search"
-run "orderform_findById" "$detail"
+median() { tr ';' '\n' | awk 'NF' | sort -n -k"$1" | awk '{v[NR]=$'"$1"'} END {print v[int((NR+1)/2)]}'; }
+
+names=("fixed small JSON (/healthz)" "technician_findTechnicianByProjectkkAndDatetime" "orderform_findById")
+urls=("$base/healthz" "$search" "$detail")
+echo "wrk, $conns connections, ${secs}s per run, $rounds rounds, loopback, request log on (to a file)"
+for round in $(seq "$rounds"); do
+  for i in 0 1 2; do run "${names[$i]}" "${urls[$i]}"; done
+done
+echo "median over the rounds:"
+ceiling=$(median 1 <<<"${results[${names[0]}]}")
+for name in "${names[@]}"; do
+  rps=$(median 1 <<<"${results[$name]}")
+  p99=$(median 2 <<<"${results[$name]}")
+  printf '  %-50s %10.0f req/s  p99 %6.2f ms  (%3.0f%% of the fixed answer)\n' "$name" "$rps" "$p99" \
+    "$(awk -v a="$rps" -v b="$ceiling" 'BEGIN {print 100 * a / b}')"
+done

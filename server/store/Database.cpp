@@ -123,7 +123,15 @@ void Connection::exec(const std::string& sql) {
 std::int64_t Connection::lastInsertId() const { return sqlite3_last_insert_rowid(db_); }
 int Connection::changes() const { return sqlite3_changes(db_); }
 
-Database::Database(std::string path) : path_(std::move(path)) {}
+Database::Database(std::string path) : path_(std::move(path)) {
+    // SQLite's memory statistics take one process-wide mutex on every allocation, which
+    // serialises all request threads; nothing here reads them.
+    static const bool configured = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return true;
+    }();
+    (void)configured;
+}
 
 Database::Lease::~Lease() {
     if (c_) db_->release(std::move(c_));
