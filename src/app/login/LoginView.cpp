@@ -104,7 +104,7 @@ void LoginView::loginCom(const Json& answer) {
         Globe::CUR_PASSWORD = codeTxt_->text();
         Globe::USER_OBJ = rec::at(answer, "customer");
         AllPages::myCView.changeVisible(true);
-        if (auto shell = AllPages::myCView.lock()) std::static_pointer_cast<Cmain>(shell)->loginFn();
+        if (auto shell = std::dynamic_pointer_cast<Cmain>(AllPages::myCView.lock())) shell->loginFn();
         orvessa::pushBackEvent(Globe::LOGIN_COM);
         clearFn();
     } else if (type == "technician") {

@@ -1,0 +1,289 @@
+#include <gtest/gtest.h>
+
+#include "SignInFixture.h"
+#include "app/data/Globe.h"
+#include "app/login/AccountFile.h"
+#include "app/login/LoginView.h"
+#include "app/orvessa.h"
+
+using namespace orv;
+
+namespace {
+
+constexpr const char* kPhone = "13800138000";
+constexpr const char* kPassword = "secret88";
+
+class Login : public apptest::SignInFixture {
+protected:
+    void SetUp() override { openShell(); }
+
+    void fillIn(const std::string& phone, const std::string& password) {
+        h().erase("nameTxt");
+        h().type("nameTxt", phone);
+        h().erase("codeTxt");
+        h().type("codeTxt", password);
+    }
+    bool loginPageOpen() { return AllPages::myLogin.lock() != nullptr; }
+    bool shellOnView() { return h().visible("Cmain"); }
+};
+
+TEST_F(Login, FirstUseCreatesTheFileAndWaits) {
+    openLogin();
+    const auto file = accountFile();
+    EXPECT_NE(file.find("<Date>"), std::string::npos) << file;
+    EXPECT_NE(file.find("<account> </account>"), std::string::npos) << file;
+    EXPECT_NE(file.find("<remember> </remember>"), std::string::npos) << file;
+    EXPECT_EQ(h().text("nameTxt"), "");
+    EXPECT_FALSE(h().visible("remMc"));
+    EXPECT_EQ(h().text("titleBar.titleTxt"), "登录");
+    EXPECT_FALSE(h().visible("titleBar.addBtn"));
+    EXPECT_TRUE(h().visible("nameHint"));
+    EXPECT_TRUE(http->requests().empty());
+    EXPECT_TRUE(field("codeTxt").displayAsPassword());
+}
+
+TEST_F(Login, ChecksComeInOrderBeforeAnyRequest) {
+    openLogin();
+    struct Case { const char* phone; const char* password; const char* toast; };
+    const Case cases[] = {
+        {"", "", "\r请输入手机号！"},
+        {"", kPassword, "\r请输入手机号！"},
+        {"1380013800", kPassword, "\r请输入正确的手机号！"},
+        {"138001380001", kPassword, "\r请输入正确的手机号！"},
+        {"1380013800012", kPassword, "\r请输入正确的手机号！"},
+        {kPhone, "", "\r请输入密码！"},
+        {kPhone, "12345", "\r请输入正确的密码！"},
+    };
+    for (const auto& c : cases) {
+        fillIn(c.phone, c.password);
+        h().tap("loginBtn");
+        EXPECT_EQ(toast(), c.toast) << c.phone << " / " << c.password;
+        toastGone();
+    }
+    EXPECT_TRUE(http->requests().empty());
+    // The field takes 13 digits at most, and digits only.
+    fillIn("13800138000123456", "");
+    EXPECT_EQ(h().text("nameTxt"), "1380013800012");
+    h().erase("nameTxt");
+    h().type("nameTxt", "138a0013-8000");
+    EXPECT_EQ(h().text("nameTxt"), "13800138000");
+}
+
+TEST_F(Login, CustomerReturnsToTheShellLoggedIn) {
+    openLogin();
+    EXPECT_FALSE(shellOnView());
+    int heard = 0;
+    root->listen(Globe::LOGIN_COM, [&](display::Event&) { ++heard; });
+    http->on(api::customer_login).json(customer(kPhone));
+    fillIn(kPhone, "123456");
+    h().tap("loginBtn");
+    settle();
+    auto sent = http->last(api::customer_login);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->var("phoneNum"), kPhone);
+    EXPECT_EQ(sent->var("password"), "123456");
+    EXPECT_EQ(toast(), "\r登录成功！");
+    EXPECT_EQ(heard, 1);
+    EXPECT_EQ(Globe::CUR_ACCOUNT, kPhone);
+    EXPECT_EQ(Globe::CUR_PASSWORD, "123456");
+    EXPECT_EQ(Globe::USER_OBJ["id"], 7);
+    advance(600);
+    EXPECT_TRUE(shellOnView());
+    EXPECT_FALSE(loginPageOpen());
+    EXPECT_FALSE(pageExists("LoginView")) << "the login page is destroyed";
+    // The number is remembered for next time, the password is not.
+    EXPECT_NE(accountFile().find("<account>13800138000</account>"), std::string::npos);
+    EXPECT_NE(accountFile().find("<remember>false</remember>"), std::string::npos);
+    EXPECT_FALSE(secrets.get(kPhone));
+}
+
+TEST_F(Login, TechnicianGoesOnToTheWorkspace) {
+    openLogin();
+    http->on(api::customer_login).json(technician("李师傅"));
+    fillIn("13900000001", "123456");
+    h().tap("loginBtn");
+    settle();
+    EXPECT_EQ(Globe::USER_OBJ["name"], "李师傅");
+    EXPECT_EQ(Globe::CUR_ACCOUNT, "");
+    EXPECT_EQ(Globe::CUR_PASSWORD, "");
+    advance(600);
+    EXPECT_FALSE(loginPageOpen());
+    EXPECT_TRUE(h().visible("ServiceStandInView"));
+    EXPECT_EQ(h().text("titleBar.titleTxt"), "工作台");
+    EXPECT_EQ(h().text("nameTxt"), "李师傅");
+    EXPECT_FALSE(shellOnView());
+    // The back key no longer reaches the customer side.
+    back();
+    advance(600);
+    EXPECT_TRUE(h().visible("ServiceStandInView"));
+    EXPECT_FALSE(shellOnView());
+}
+
+TEST_F(Login, TechnicianPageLeavesToTheLeft) {
+    openLogin();
+    auto page = AllPages::myLogin.lock();
+    http->on(api::customer_login).json(technician("李师傅"));
+    fillIn("13900000001", "123456");
+    h().tap("loginBtn");
+    settle();
+    EXPECT_EQ(page->outNum, 2u);
+}
+
+TEST_F(Login, RefusalShowsTheServersCauseAndKeepsThePage) {
+    openLogin();
+    http->on(api::customer_login).json(refused("密码错误"));
+    fillIn(kPhone, "123456");
+    h().tap("loginBtn");
+    settle();
+    EXPECT_EQ(toast(), "\r密码错误");
+    EXPECT_TRUE(loginPageOpen());
+    EXPECT_TRUE(Globe::USER_OBJ.is_null());
+    EXPECT_NE(accountFile().find("<account>13800138000</account>"), std::string::npos) << "saved whatever the answer";
+}
+
+TEST_F(Login, AnAnswerOfAnotherKindKeepsThePage) {
+    openLogin();
+    http->on(api::customer_login).json({{"message", "1"}, {"type", "operator"}});
+    fillIn(kPhone, "123456");
+    h().tap("loginBtn");
+    advance(600);
+    EXPECT_TRUE(loginPageOpen());
+    EXPECT_TRUE(Globe::USER_OBJ.is_null());
+}
+
+TEST_F(Login, AFailedRequestSavesNothing) {
+    openLogin();
+    const auto before = accountFile();
+    http->on(api::customer_login).fail();
+    fillIn(kPhone, "123456");
+    h().tap("loginBtn");
+    settle();
+    EXPECT_EQ(toast(), "");
+    EXPECT_TRUE(loginPageOpen());
+    EXPECT_EQ(accountFile(), before);
+}
+
+TEST_F(Login, BackReturnsToTheShellLoggedOut) {
+    openLogin();
+    back();
+    advance(600);
+    EXPECT_TRUE(shellOnView());
+    EXPECT_FALSE(loginPageOpen());
+    EXPECT_TRUE(Globe::USER_OBJ.is_null());
+}
+
+TEST_F(Login, RememberedLoginLogsInOnceAtTheNextStart) {
+    openLogin();
+    fillIn(kPhone, kPassword);
+    h().tap("remBtn");
+    EXPECT_TRUE(h().visible("remMc"));
+    EXPECT_NE(accountFile().find("<remember>true</remember>"), std::string::npos);
+    http->on(api::customer_login).json(customer(kPhone));
+    h().tap("loginBtn");
+    settle();
+    EXPECT_EQ(toast(), "") << "no success notice with remember on";
+    EXPECT_EQ(secrets.get(kPhone), kPassword);
+    EXPECT_EQ(accountFile().find(kPassword), std::string::npos) << "the password never enters the file";
+
+    restart();
+    http->on(api::customer_login).json(customer(kPhone)).hold();
+    openLogin();
+    EXPECT_EQ(h().text("nameTxt"), kPhone);
+    EXPECT_EQ(h().text("codeTxt"), kPassword);
+    http->release();
+    settle();
+    ASSERT_EQ(http->requestsFor(api::customer_login).size(), 1u) << "logs in by itself";
+    EXPECT_EQ(http->last(api::customer_login)->var("password"), kPassword);
+    EXPECT_EQ(toast(), "");
+    EXPECT_EQ(Globe::CUR_ACCOUNT, kPhone);
+    advance(600);
+    EXPECT_FALSE(loginPageOpen());
+
+    // A second login page of the run fills in the fields and waits.
+    openLogin();
+    settle();
+    EXPECT_EQ(h().text("codeTxt"), kPassword);
+    EXPECT_EQ(http->requestsFor(api::customer_login).size(), 1u);
+    EXPECT_TRUE(loginPageOpen());
+}
+
+TEST_F(Login, TurningRememberOffForgetsThePassword) {
+    openLogin();
+    fillIn(kPhone, kPassword);
+    h().tap("remBtn");
+    EXPECT_EQ(secrets.get(kPhone), kPassword);
+    h().tap("remBtn");
+    EXPECT_FALSE(h().visible("remMc"));
+    EXPECT_NE(accountFile().find("<remember>false</remember>"), std::string::npos);
+    EXPECT_FALSE(secrets.get(kPhone));
+
+    restart();
+    openLogin();
+    settle();
+    EXPECT_EQ(h().text("nameTxt"), kPhone);
+    EXPECT_EQ(h().text("codeTxt"), "");
+    EXPECT_TRUE(http->requests().empty());
+}
+
+TEST_F(Login, AnotherNumberDropsTheSecretOfTheFirst) {
+    openLogin();
+    fillIn(kPhone, kPassword);
+    h().tap("remBtn");
+    fillIn("13900000002", "other777");
+    h().tap("remBtn");
+    h().tap("remBtn");
+    EXPECT_FALSE(secrets.get(kPhone));
+    EXPECT_EQ(secrets.get("13900000002"), "other777");
+}
+
+TEST_F(Login, AnOldFilesPasswordMovesIntoTheProtectedStorage) {
+    writeAccountFile("<?xml version=\"1.0\"?>\n<Date><account>13800138000</account><password>oldpass1</password>"
+                     "<remember>true</remember></Date>\n");
+    http->on(api::customer_login).json(customer(kPhone)).hold();
+    openLogin();
+    EXPECT_EQ(h().text("codeTxt"), "oldpass1");
+    http->release();
+    settle();
+    ASSERT_TRUE(http->last(api::customer_login));
+    EXPECT_EQ(http->last(api::customer_login)->var("password"), "oldpass1");
+    EXPECT_EQ(Globe::CUR_ACCOUNT, kPhone);
+    EXPECT_EQ(accountFile().find("password"), std::string::npos) << accountFile();
+    EXPECT_EQ(accountFile().find("oldpass1"), std::string::npos);
+    EXPECT_EQ(secrets.get(kPhone), "oldpass1");
+}
+
+TEST_F(Login, TheProtectedStorageWinsOverAnOldFilesPassword) {
+    secrets.set(kPhone, "newer999");
+    writeAccountFile("<Date><account>13800138000</account><password>oldpass1</password><remember>true</remember></Date>");
+    http->on(api::customer_login).hold();
+    openLogin();
+    EXPECT_EQ(h().text("codeTxt"), "newer999");
+    EXPECT_EQ(accountFile().find("oldpass1"), std::string::npos);
+}
+
+TEST_F(Login, ADamagedFileIsMadeAnew) {
+    const char* damaged[] = {"<Date><account>1380", "not xml at all", "<Other><account>13800138000</account></Other>", ""};
+    for (const char* text : damaged) {
+        writeAccountFile(text);
+        openLogin();
+        EXPECT_EQ(h().text("nameTxt"), "") << text;
+        EXPECT_NE(accountFile().find("<account> </account>"), std::string::npos) << text;
+        back();
+        advance(600);
+    }
+    EXPECT_TRUE(http->requests().empty());
+}
+
+TEST_F(Login, ARememberedLoginFailingACheckIsNotTriedAgain) {
+    writeAccountFile("<Date><account>1380013</account><remember>true</remember></Date>");
+    openLogin();
+    EXPECT_EQ(toast(), "\r请输入正确的手机号！");
+    EXPECT_FALSE(Globe::first_Bol);
+    toastGone();
+    back();
+    advance(600);
+    openLogin();
+    EXPECT_EQ(toast(), "");
+}
+
+} // namespace
