@@ -5,7 +5,9 @@
 #include "store/TechnicianStore.h"
 #include "util/Secrets.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 
 namespace orvessa::store {
 
@@ -161,6 +163,20 @@ void credit(Connection& c, std::int64_t customerId, Fen amount) {
     c.prepare("UPDATE customer SET balance_fen = balance_fen + ? WHERE id = ?").with(amount, customerId).run();
 }
 
+// Runs act on the order inside one write transaction when the order is in one of the states
+// from; otherwise answers why not. act returns "" when done, else the cause.
+template <class Act>
+std::string transition(Database& db, const Clock& clock, std::int64_t orderId, std::initializer_list<int> from,
+                       const char* action, Act&& act) {
+    auto now = clock();
+    return db.write([&](Connection& c) -> std::string {
+        auto o = loadOrder(c, orderId);
+        if (!o) return kNoOrder;
+        if (std::find(from.begin(), from.end(), o->state) == from.end()) return refusedIn(o->state, action);
+        return act(c, *o, now);
+    });
+}
+
 std::string reference(const char* kind, std::int64_t orderId) { return std::string(kind) + ":" + std::to_string(orderId); }
 std::string onlineReference(const std::string& token) { return "online:" + digestHex(token); }
 
@@ -250,80 +266,60 @@ Outcome<json> OrderFlow::saveOnCall(const OnCallBooking& b) {
 }
 
 std::string OrderFlow::payFromBalance(std::int64_t orderId) {
-    auto now = clock_();
-    return db_.write([&](Connection& c) -> std::string {
-        auto o = loadOrder(c, orderId);
-        if (!o) return kNoOrder;
-        if (o->state != -3) return refusedIn(o->state, "支付");
-        if (!debit(c, o->customerId, o->monyFen)) return "余额不足";
+    return transition(db_, clock_, orderId, {-3}, "支付", [&](Connection& c, const OrderRow& o, CivilSeconds now) {
+        if (!debit(c, o.customerId, o.monyFen)) return std::string("余额不足");
         c.prepare("UPDATE orderform SET state = -1, paid_by = 'balance', paid_at = ? WHERE id = ?").with(now, orderId).run();
-        recordPayment(c, reference("order", orderId), o->customerId, orderId, "order", "balance", o->monyFen, "done", now);
-        return {};
+        recordPayment(c, reference("order", orderId), o.customerId, orderId, "order", "balance", o.monyFen, "done", now);
+        return std::string();
     });
 }
 
 std::string OrderFlow::start(std::int64_t orderId) {
-    auto now = clock_();
-    return db_.write([&](Connection& c) -> std::string {
-        auto o = loadOrder(c, orderId);
-        if (!o) return kNoOrder;
-        if (o->state != -1) return refusedIn(o->state, "开始服务");
+    return transition(db_, clock_, orderId, {-1}, "开始服务", [&](Connection& c, const OrderRow&, CivilSeconds now) {
         c.prepare("UPDATE orderform SET state = 0, started_at = ? WHERE id = ?").with(now, orderId).run();
-        return {};
+        return std::string();
     });
 }
 
 std::string OrderFlow::finish(std::int64_t orderId, Fen addMoneyFen) {
-    auto now = clock_();
-    return db_.write([&](Connection& c) -> std::string {
-        auto o = loadOrder(c, orderId);
-        if (!o) return kNoOrder;
-        if (o->state != 0) return refusedIn(o->state, "完成服务");
+    return transition(db_, clock_, orderId, {0}, "完成服务", [&](Connection& c, const OrderRow& o, CivilSeconds now) {
         std::optional<Fen> add;
         if (addMoneyFen > 0) add = addMoneyFen;
         c.prepare("UPDATE orderform SET state = ?, add_money_fen = ?, finished_at = ? WHERE id = ?")
             .with(add ? 2 : 1, add, now, orderId)
             .run();
-        if (o->technicianId)
-            c.prepare("UPDATE technician SET order_count = order_count + 1 WHERE id = ?").with(*o->technicianId).run();
-        return {};
+        if (o.technicianId)
+            c.prepare("UPDATE technician SET order_count = order_count + 1 WHERE id = ?").with(*o.technicianId).run();
+        return std::string();
     });
 }
 
 std::string OrderFlow::payAddMoneyFromBalance(std::int64_t orderId) {
-    auto now = clock_();
-    return db_.write([&](Connection& c) -> std::string {
-        auto o = loadOrder(c, orderId);
-        if (!o) return kNoOrder;
-        if (o->state != 2) return refusedIn(o->state, "支付追加金额");
-        Fen add = o->addMoneyFen.value_or(0);
-        if (!debit(c, o->customerId, add)) return "余额不足";
+    return transition(db_, clock_, orderId, {2}, "支付追加金额", [&](Connection& c, const OrderRow& o, CivilSeconds now) {
+        Fen add = o.addMoneyFen.value_or(0);
+        if (!debit(c, o.customerId, add)) return std::string("余额不足");
         c.prepare("UPDATE orderform SET state = 1, add_paid_at = ? WHERE id = ?").with(now, orderId).run();
-        recordPayment(c, reference("addMoney", orderId), o->customerId, orderId, "addMoney", "balance", add, "done", now);
-        return {};
+        recordPayment(c, reference("addMoney", orderId), o.customerId, orderId, "addMoney", "balance", add, "done", now);
+        return std::string();
     });
 }
 
 std::string OrderFlow::cancel(std::int64_t orderId) {
-    auto now = clock_();
-    return db_.write([&](Connection& c) -> std::string {
-        auto o = loadOrder(c, orderId);
-        if (!o) return kNoOrder;
-        if (o->state != -3 && o->state != -1) return refusedIn(o->state, "取消");
+    return transition(db_, clock_, orderId, {-3, -1}, "取消", [&](Connection& c, const OrderRow& o, CivilSeconds now) {
         c.prepare("UPDATE orderform SET state = -2, cancelled_at = ? WHERE id = ?").with(now, orderId).run();
-        if (o->state == -1) {
+        if (o.state == -1) {
             // A balance payment goes back to the balance; an online one goes back through the
             // payment service, which is recorded here for it.
-            bool balance = o->paidBy.value_or("") == "balance";
-            if (balance) credit(c, o->customerId, o->monyFen);
-            recordPayment(c, reference("refund", orderId), o->customerId, orderId, "refund", balance ? "balance" : "online",
-                          o->monyFen, "done", now);
+            bool balance = o.paidBy.value_or("") == "balance";
+            if (balance) credit(c, o.customerId, o.monyFen);
+            recordPayment(c, reference("refund", orderId), o.customerId, orderId, "refund", balance ? "balance" : "online",
+                          o.monyFen, "done", now);
         }
-        if (o->couponCopy)
+        if (o.couponCopy)
             c.prepare("UPDATE customer_coupon SET used = 0, used_order_id = NULL WHERE id = ? AND used_order_id = ?")
-                .with(*o->couponCopy, orderId)
+                .with(*o.couponCopy, orderId)
                 .run();
-        return {};
+        return std::string();
     });
 }
 
