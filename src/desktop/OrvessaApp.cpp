@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "app/AttView.h"
+#include "app/OpeningView.h"
 #include "app/Services.h"
 #include "app/data/Globe.h"
 #include "app/orvessa.h"
@@ -122,6 +123,7 @@ display::DisplayObjectPtr OrvessaApp::makeRoot(RunnerContext& ctx) {
     orv::Services::set(s);
 
     ctx.hooks.toastText = [] { return orv::orvessa::myAtt ? orv::orvessa::myAtt->text() : std::string(); };
+    orv::OpeningView::install();
     return std::make_shared<orv::orvessa>();
 }
 

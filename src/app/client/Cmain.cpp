@@ -1,16 +1,143 @@
 #include "app/client/Cmain.h"
 
+#include <spdlog/spdlog.h>
+
 #include "app/AllPages.h"
+#include "app/ScrollArea.h"
+#include "app/client/ClientMain.h"
+#include "app/client/main/ClientMainView.h"
+#include "app/data/Globe.h"
+#include "app/location/BaiduLocationEvent.h"
+#include "app/location/BaiduMapGetLocation.h"
+#include "app/manager/Records.h"
+#include "app/orvessa.h"
 #include "artwork/Artwork.h"
+#include "display/Clip.h"
 
 namespace orv {
 
+namespace {
+
+constexpr int kTabs = 4;
+constexpr const char* kDefaultCity = "上海";
+
+std::string tabControl(int n) { return "banner" + std::to_string(n); }
+
+} // namespace
+
 Cmain::Cmain() { name = "Cmain"; }
-Cmain::~Cmain() = default;
+
+Cmain::~Cmain() {
+    if (myBtns && myBtns->parent() == this) myBtns.reset();
+}
 
 void Cmain::init() {
     backable = false;
-    addChild(artwork::make("BackGround"));
+    // A new run starts a new booking selection.
+    ClientMainView::resetSelection();
+    ClientMain::appointmentBol = false;
+
+    auto* host = parent() ? dynamic_cast<AllPages*>(parent()->parent()) : nullptr;
+    if (!host && orvessa::root()) host = orvessa::root()->myAll.get();
+    if (host) host->addBackGround();
+
+    myBtns = artwork::make("ClientMainBtn");
+    myBtns->name = "myBtns";
+
+    auto main = std::make_shared<ClientMain>();
+    auto order = std::make_shared<ClientOrder>();
+    auto account = std::make_shared<ClientAccount>();
+    auto setting = std::make_shared<ClientSetting>();
+    myMain = main;
+    myOrder = order;
+    myAccount = account;
+    mySetting = setting;
+    tabs_ = {main, order, account, setting};
+    for (auto& tab : tabs_) addChild(tab);
+    // Only home shows at start, and the others are hidden without a fade.
+    for (size_t i = 1; i < tabs_.size(); ++i) tabs_[i]->hidePage();
+
+    // The bar's artwork stands above its origin, on the bottom edge of the screen.
+    myBtns->y = Globe::SCREEN_HEIGHT;
+    addChild(myBtns);
+    moveHighlight(1);
+    myBtns->listen(display::EventType::tap, [this](display::Event& e) { onBarTap(e); });
+
+    listenRoot(Globe::COL_END, [this](display::Event&) {
+        ClientMainView::CollectState = 0;
+        moveHighlight(3);
+        if (auto home = myMain.lock()) home->hidePage();
+        selectTab(3);
+    });
+    listenRoot(Globe::COL_START, [this](display::Event&) {
+        moveHighlight(1);
+        if (auto account = myAccount.lock()) account->hidePage();
+        selectTab(1);
+    });
+
+    urlLoad(api::city_findAll, {}, &Cmain::cityUrlCom);
+}
+
+void Cmain::onBarTap(display::Event& e) {
+    // Not filtered for drags: a drag that ends on a tab control switches tabs.
+    for (int n = 1; n <= kTabs; ++n) {
+        if (isWithin(e.target, myBtns->find(tabControl(n)))) {
+            selectTab(n);
+            return;
+        }
+    }
+}
+
+void Cmain::moveHighlight(int n) {
+    if (auto control = myBtns->find(tabControl(n)))
+        if (auto mask = myBtns->find("btnMask")) mask->x = control->x;
+    if (auto clip = myBtns->childOrNull<display::Clip>("btnMask2")) clip->gotoAndStop(n);
+}
+
+void Cmain::selectTab(int n) {
+    if (n < 1 || n > kTabs) return;
+    moveHighlight(n);
+    current_ = n;
+    for (int i = 1; i <= kTabs; ++i) tabs_[static_cast<size_t>(i - 1)]->changeVisible(i == n);
+}
+
+void Cmain::cityUrlCom(const Json& answer) {
+    if (!rec::ok(answer)) {
+        spdlog::debug("city list refused: {}", rec::text(answer, "cause"));
+        return;
+    }
+    for (const auto& city : rec::list(answer, "cityList")) {
+        auto cityName = rec::text(city, "name");
+        auto id = rec::text(city, "id");
+        if (cityName == kDefaultCity) {
+            Globe::CUR_CITY_ID = id;
+            Globe::CUR_CITY = cityName;
+        }
+        Globe::CITY_ARR.push_back(cityName);
+        Globe::CITY_ID_ARR.push_back(id);
+    }
+    startLocation();
+}
+
+void Cmain::startLocation() {
+    myLocation_ = std::make_shared<BaiduMapGetLocation>();
+    myLocation_->listen(BaiduLocationEvent::COMPLETE, [](display::Event& e) {
+        matchCity(static_cast<BaiduLocationEvent&>(e).location);
+    });
+    myLocation_->startLocation();
+}
+
+void Cmain::matchCity(const Json& geocoded) {
+    const std::string located = rec::text(geocoded, "result.addressComponent.city");
+    for (size_t i = 0; i < Globe::CITY_ARR.size() && i < Globe::CITY_ID_ARR.size(); ++i) {
+        const auto& cityName = Globe::CITY_ARR[i];
+        // An empty name would occur in every text.
+        if (cityName.empty() || located.find(cityName) == std::string::npos) continue;
+        Globe::CUR_CITY_ID = Globe::CITY_ID_ARR[i];
+        Globe::CUR_CITY = cityName;
+        if (auto main = myMain.lock())
+            if (auto home = main->home()) home->setCityText(cityName);
+    }
 }
 
 void Cmain::loginFn() {}

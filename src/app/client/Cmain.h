@@ -1,10 +1,17 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "app/MySprite.h"
 
 namespace orv {
+
+class BaiduMapGetLocation;
+class ClientMain;
+class ClientOrder;
+class ClientAccount;
+class ClientSetting;
 
 /// The customer's area: four tab containers under the tab bar, the city list, the location
 /// lookup, and the tab switches of a booking started from the favourites.
@@ -13,14 +20,40 @@ public:
     Cmain();
     ~Cmain() override;
 
-    /// The tab bar (artwork ClientMainBtn).
+    /// The tab bar (artwork ClientMainBtn): banner1…banner4, the highlight btnMask and the
+    /// four-state clip btnMask2. Booking pages hide and show it as a whole.
     static inline display::SpritePtr myBtns;
+    static inline PageRef<ClientMain> myMain;
+    static inline PageRef<ClientOrder> myOrder;
+    static inline PageRef<ClientAccount> myAccount;
+    static inline PageRef<ClientSetting> mySetting;
 
     void init() override;
     /// After a customer login: the order list reloads, the account page shows the customer.
     void loginFn();
     /// After a logout: the order list and the account page forget the customer.
     void logoutFn();
+
+    /// The answer of city_findAll.
+    void cityUrlCom(const Json& answer);
+    /// Makes the first served city whose name occurs in the located city the current one (the
+    /// last of several matches wins); no match leaves the current city.
+    static void matchCity(const Json& geocoded);
+
+    /// Makes tab `n` (1…4) current, as a tap on its control does.
+    void selectTab(int n);
+    /// The current tab, 1…4.
+    int currentTab() const { return current_; }
+    const std::shared_ptr<BaiduMapGetLocation>& location() const { return myLocation_; }
+
+private:
+    void moveHighlight(int n);
+    void onBarTap(display::Event& e);
+    void startLocation();
+
+    std::vector<MySpritePtr> tabs_;
+    std::shared_ptr<BaiduMapGetLocation> myLocation_;
+    int current_ = 1;
 };
 
 } // namespace orv

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include "display/Event.h"
+
+namespace orv {
+
+/// The result of a location lookup: "loadCompleted" with the whole decoded geocoding answer.
+/// The two failure types exist for listeners written against them; a lookup that fails ends
+/// silently and raises nothing.
+class BaiduLocationEvent : public display::Event {
+public:
+    static constexpr const char* COMPLETE = "loadCompleted";
+    static constexpr const char* IO_ERROR = "io_Error";
+    static constexpr const char* DELAY_ERROR = "delay_Error";
+
+    explicit BaiduLocationEvent(std::string type, nlohmann::json location = nullptr)
+        : display::Event(std::move(type)), location(std::move(location)) {}
+
+    /// The geocoding answer: result.formatted_address, result.addressComponent.city,
+    /// result.location.lat / lng.
+    nlohmann::json location;
+};
+
+} // namespace orv
