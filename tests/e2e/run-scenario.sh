@@ -8,6 +8,9 @@
 # "--" before the app's own flags). Screenshots written with relative names ("shot home.png")
 # land in the output folder (default: a temporary one, kept and printed).
 # --later-run starts with data/open.xml already marked, as every run after the first one does.
+# "{{sms-code PHONE}}" in a line stands for the code in the next SMS code text to PHONE that the
+# server's outbox (/admin/sms) holds; the script then goes to the app line by line, and such a
+# line waits (up to 10 s) until that text has been sent.
 set -euo pipefail
 
 app="" server_bin="" scenario="" out="" later_run=0
@@ -42,8 +45,9 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/orvessa-e2e.XXXXXX")
 [ -n "$out" ] || out="$work/out"
 mkdir -p "$out" "$work/storage/data"
 out=$(cd "$out" && pwd)
-server_pid=""
+server_pid="" feeder_pid=""
 cleanup() {
+  if [ -n "$feeder_pid" ]; then kill "$feeder_pid" 2>/dev/null || true; fi
   if [ -n "$server_pid" ] && kill -0 "$server_pid" 2>/dev/null; then
     kill "$server_pid" 2>/dev/null || true
     wait "$server_pid" 2>/dev/null || true
@@ -64,8 +68,44 @@ done
 
 [ "$later_run" = 1 ] && printf '<open><mark>0</mark></open>' >"$work/storage/data/open.xml"
 
+# Writes the scenario line by line, putting in each "{{sms-code PHONE}}" the code of the next
+# code text to PHONE once the outbox has it.
+feed_script() {
+  python3 - "$1" "http://127.0.0.1:$port/admin/sms" <<'EOF'
+import re, sys, time, urllib.request
+script, outbox = sys.argv[1], sys.argv[2]
+used = {}
+def codes(phone):
+    opener = urllib.request.build_opener(urllib.request.ProxyHandler({}))
+    html = opener.open(outbox, timeout=5).read().decode("utf-8")
+    rows = re.findall(r"<tr><td>(\d+)</td><td>[^<]*</td><td>" + re.escape(phone) +
+                      r"</td><td>[^<]*</td><td>[^<]*</td><td>[^<]*?验证码：(\d{4})", html)
+    return [code for _, code in sorted(rows, key=lambda r: int(r[0]))]
+def code_for(m):
+    phone = m.group(1)
+    want = used.get(phone, 0) + 1
+    for _ in range(100):
+        found = codes(phone)
+        if len(found) >= want:
+            used[phone] = want
+            return found[want - 1]
+        time.sleep(0.1)
+    sys.exit("run-scenario: no code text to %s in the outbox" % phone)
+for line in open(script, encoding="utf-8"):
+    sys.stdout.write(re.sub(r"\{\{sms-code ([0-9]+)\}\}", code_for, line))
+    sys.stdout.flush()
+EOF
+}
+script="$scenario"
+if grep -q '{{sms-code ' "$scenario"; then
+  script="$work/script.fifo"
+  mkfifo "$script"
+  feed_script "$scenario" >"$script" &
+  feeder_pid=$!
+fi
+
 status=0
 (cd "$out" && "$app" --headless --size 640x1136 --server "http://127.0.0.1:$port" --storage "$work/storage" \
-  --script "$scenario" ${app_args[@]+"${app_args[@]}"}) || status=$?
+  --script "$script" ${app_args[@]+"${app_args[@]}"}) || status=$?
 for shot in "$out"/*.png; do [ -e "$shot" ] && echo "screenshot: $shot"; done
 exit "$status"

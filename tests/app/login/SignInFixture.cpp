@@ -22,6 +22,10 @@ public:
 
 } // namespace
 
+void SignInFixture::TearDown() {
+    if (http && http->release() > 0) settle();
+}
+
 void SignInFixture::openShell() {
     startApp();
     auto shell = std::make_shared<ShellStandIn>();

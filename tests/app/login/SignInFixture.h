@@ -19,6 +19,9 @@ class SignInFixture : public AppFixture {
 protected:
     using Json = nlohmann::json;
 
+    /// Answers held back by a test are delivered, so no page waits on them past the test.
+    void TearDown() override;
+
     /// Starts the app with the customer shell on view.
     void openShell();
     /// Opens a login page over the shell, as a page that needs an account does.
