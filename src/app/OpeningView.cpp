@@ -77,14 +77,16 @@ void OpeningView::init() {
     firstRun_ = takeFirstRunMark();
 
     listChannel_ = std::make_shared<UrlManager>();
-    auto page = std::static_pointer_cast<OpeningView>(self());
-    listChannel_->listen(UrlEvent::LOADED, [page](display::Event& e) {
-        page->openUrlCom(static_cast<UrlEvent&>(e).result);
+    // Weak: the channel lives in the page, so a strong hold here would keep both for ever when
+    // an answer never comes.
+    std::weak_ptr<MySprite> weak = self();
+    listChannel_->listen(UrlEvent::LOADED, [weak](display::Event& e) {
+        if (auto p = weak.lock()) std::static_pointer_cast<OpeningView>(p)->openUrlCom(static_cast<UrlEvent&>(e).result);
     });
     for (const char* failure : {UrlEvent::IO_ERROR, UrlEvent::DELAY_ERROR}) {
-        listChannel_->listen(failure, [page](display::Event&) {
+        listChannel_->listen(failure, [weak](display::Event&) {
             spdlog::debug("opening pictures unavailable; handing over");
-            page->picturesDone(false);
+            if (auto p = weak.lock()) std::static_pointer_cast<OpeningView>(p)->picturesDone(false);
         });
     }
     listChannel_->urlLoad(api::picture_findByType, {{"type", "0"}});

@@ -190,7 +190,7 @@ TEST_F(Opening, OpenFileIsReadAndRewrittenBeforeAnyPicture) {
 }
 
 TEST_F(Opening, WritesTheShareThumbnail) {
-    http->on(api::picture_findByType).hold();
+    answerPictures(Json::array());
     start();
     auto bytes = storage->readFile(OpeningView::SHARE_FILE);
     ASSERT_TRUE(bytes);

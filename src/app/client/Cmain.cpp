@@ -27,9 +27,7 @@ std::string tabControl(int n) { return "banner" + std::to_string(n); }
 
 Cmain::Cmain() { name = "Cmain"; }
 
-Cmain::~Cmain() {
-    if (myBtns && myBtns->parent() == this) myBtns.reset();
-}
+Cmain::~Cmain() = default;
 
 void Cmain::init() {
     backable = false;

@@ -126,7 +126,9 @@ TEST_F(Shell, TabBarSwitchesTabs) {
     for (const auto& s : steps) {
         h().tap("banner" + std::to_string(s.tab));
         advance(250);
-        if (s.tab != current) EXPECT_NE(shown(), s.shown) << "tabs fade in over half a second";
+        if (s.tab != current) {
+            EXPECT_NE(shown(), s.shown) << "tabs fade in over half a second";
+        }
         current = s.tab;
         advance(250);
         EXPECT_EQ(shown(), s.shown) << "tab " << s.tab;
