@@ -46,6 +46,9 @@ public:
     /// Makes the root object; the runner puts it on the stage at once (so addedToStage runs
     /// then). The stage is in screen pixels: the root scales itself (stage width / 640).
     virtual display::DisplayObjectPtr makeRoot(RunnerContext& ctx) = 0;
+    /// Called once when the run ends, while the loop and the tree still exist: the app stops
+    /// its worker threads here, so nothing is handed back to a loop that is gone.
+    virtual void stop() {}
 };
 
 using AppFactory = std::function<std::unique_ptr<App>()>;

@@ -31,13 +31,23 @@ using orv::Globe;
 OrvessaApp::OrvessaApp() = default;
 
 OrvessaApp::~OrvessaApp() {
-    // Worker-backed pieces go first, while the dispatcher they post through still exists.
+    stop();
+    orv::Services::set({});
+}
+
+void OrvessaApp::stop() {
+    // Worker-backed pieces go first, while the loop they post to still exists; dropping a
+    // pending request releases whatever page was waiting for it.
     http_.reset();
     pictures_.reset();
     jpeg_.reset();
     media_.reset();
     location_.reset();
-    orv::Services::set({});
+    orv::services().http = nullptr;
+    orv::services().pictures = nullptr;
+    orv::services().jpeg = nullptr;
+    orv::services().media = nullptr;
+    orv::services().location = nullptr;
 }
 
 void OrvessaApp::addOptions(CLI::App& cli) {

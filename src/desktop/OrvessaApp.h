@@ -48,6 +48,7 @@ public:
 
     void addOptions(CLI::App& cli) override;
     display::DisplayObjectPtr makeRoot(RunnerContext& ctx) override;
+    void stop() override;
 
     /// Applies the options to the settings (after parsing, before the root is made).
     static bool applySettings(const OrvessaOptions& o, std::string& error);

@@ -19,12 +19,16 @@ Session::Session(int width, int height, bool manualClock)
       renderer_(render::installBackends()) {}
 
 Session::~Session() {
-    // Take the tree down while the loop still exists: removal listeners may cancel timers.
+    // The app stops its workers first, then the tree comes down while the loop still exists:
+    // removal listeners and destructors may cancel timers.
+    if (app_) app_->stop();
     stage_->removeChildren();
+    root_.reset();
 }
 
 display::DisplayObjectPtr Session::start(App& app, bool headless) {
     auto ctx = context(headless);
+    app_ = &app;
     root_ = app.makeRoot(ctx);
     if (!root_) throw std::runtime_error("the app made no root object");
     stage_->addChild(root_);

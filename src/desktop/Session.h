@@ -38,6 +38,7 @@ private:
     ScriptHooks hooks_;
     render::Renderer& renderer_;
     display::DisplayObjectPtr root_;
+    App* app_ = nullptr;
 };
 
 } // namespace desktop

@@ -20,6 +20,20 @@ EventLoop::EventLoop(std::unique_ptr<Clock> clock)
 }
 
 EventLoop::~EventLoop() {
+    // Pending callbacks may own objects whose destructors cancel timers or post work on this
+    // loop; move them out first so those calls find empty queues instead of half-destroyed ones.
+    auto timers = std::move(timers_);
+    timers_.clear();
+    auto posted = std::move(posted_);
+    posted_.clear();
+    std::deque<std::function<void()>> fromWorkers;
+    {
+        std::lock_guard lock(mutex_);
+        fromWorkers.swap(fromWorkers_);
+    }
+    timers.clear();
+    posted.clear();
+    fromWorkers.clear();
     if (currentLoop == this) currentLoop = previous_;
 }
 

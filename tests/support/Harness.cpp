@@ -28,8 +28,8 @@ Harness::~Harness() {
 }
 
 display::DisplayObjectPtr Harness::start(const RootMaker& makeRoot) {
-    FunctionApp app(makeRoot);
-    return start(app);
+    ownApp_ = std::make_unique<FunctionApp>(makeRoot);
+    return start(*ownApp_);
 }
 
 display::DisplayObjectPtr Harness::start(desktop::App& app) {

@@ -84,6 +84,8 @@ public:
     display::PicturePtr frame();
 
 private:
+    // An app made from a root maker lives as long as the session, which tells it when the run ends.
+    std::unique_ptr<desktop::App> ownApp_;
     std::unique_ptr<desktop::Session> session_;
     desktop::Driver driver_;
 };

@@ -11,10 +11,8 @@
 
 namespace orv {
 
-PicLoader::~PicLoader() {
-    if (request_ != 0 && services().http) services().http->cancel(request_);
-    if (timeout_ != 0 && services().loop) services().loop->cancel(timeout_);
-}
+// As with UrlManager: a pending load holds its loader, so there is nothing to cancel here.
+PicLoader::~PicLoader() = default;
 
 void PicLoader::picLoad(const std::string& path, bool loading, bool asIs) {
     if (pending_) return; // made for one picture

@@ -9,12 +9,10 @@
 
 namespace orv {
 
-UrlManager::~UrlManager() {
-    // Only reached when nothing is pending (a pending request holds the manager), except at
-    // shutdown, when the platform may already be gone.
-    if (request_ != 0 && services().http) services().http->cancel(request_);
-    if (timeout_ != 0 && services().loop) services().loop->cancel(timeout_);
-}
+// A pending request holds its manager (through the transfer's callback and the time-out), so a
+// manager only dies with a request pending when the client or the loop drops that callback at
+// shutdown; there is nothing left to cancel then, and the client may be half gone.
+UrlManager::~UrlManager() = default;
 
 void UrlManager::urlLoad(const std::string& operation, UrlVars vars, bool post, platform::Bytes bytes,
                          bool loading) {

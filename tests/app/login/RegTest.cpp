@@ -84,7 +84,9 @@ TEST_F(Reg, TheNumberIsCheckedWhenItsFieldLosesFocus) {
         EXPECT_EQ(toast(), c.toast) << c.phone;
         auto asked = http->last(api::customer_testPhoneNumIsExist);
         EXPECT_EQ(asked.has_value(), c.asked) << c.phone;
-        if (asked) EXPECT_EQ(asked->var("phoneNum"), c.phone);
+        if (asked) {
+            EXPECT_EQ(asked->var("phoneNum"), c.phone);
+        }
         EXPECT_EQ(page->numberConfirmed(), c.confirmed) << c.phone;
         toastGone();
     }
