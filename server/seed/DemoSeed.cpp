@@ -14,6 +14,14 @@ using namespace util;
 
 namespace {
 
+// The first character of a UTF-8 name (a surname for a technician's portrait).
+std::string firstCharacter(const std::string& name) {
+    if (name.empty()) return name;
+    std::size_t n = 1;
+    while (n < name.size() && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80) ++n;
+    return name.substr(0, n);
+}
+
 struct Palette {
     Rgb from, to;
 };
@@ -61,31 +69,29 @@ std::string dayTimes() {
 
 struct ProjectSeed {
     const char* name;
-    const char* latin;
     std::vector<std::pair<int, int>> durations;  // minutes, yuan
     const char* intro;
 };
 
 struct KindSeed {
     const char* name;
-    const char* latin;
     std::vector<ProjectSeed> projects;
 };
 
 const std::vector<KindSeed> kinds = {
-    {"全身按摩", "Massage",
-     {{"中式推拿", "Tuina", {{60, 198}, {90, 288}, {120, 368}}, "传统中式手法，疏通经络，缓解久坐带来的腰背酸痛。"},
-      {"精油SPA", "Oil spa", {{60, 268}, {90, 388}, {120, 498}}, "温热植物精油配合舒缓手法，放松身心，改善睡眠。"},
-      {"肩颈舒缓", "Neck care", {{60, 158}, {90, 228}}, "针对肩颈僵硬的专项调理，适合长时间使用电脑的人群。"}}},
-    {"面部护理", "Facial",
-     {{"补水焕颜", "Hydrate", {{60, 238}, {90, 338}}, "多重补水导入，改善干燥暗沉，肌肤透亮有光泽。"},
-      {"深层清洁", "Cleanse", {{60, 198}, {90, 288}}, "温和去除老废角质与毛孔污垢，让肌肤自由呼吸。"}}},
-    {"足部理疗", "Foot care",
-     {{"足底反射", "Reflexology", {{60, 128}, {90, 188}, {120, 238}}, "按压足底反射区，促进循环，消除一天的疲劳。"},
-      {"艾草足浴", "Herbal bath", {{60, 138}, {90, 198}}, "艾草热敷泡脚配合足部按摩，驱寒暖身。"}}},
-    {"美体塑形", "Body",
-     {{"淋巴排毒", "Lymph", {{90, 398}, {120, 498}}, "轻柔淋巴引流手法，帮助消除水肿，身体轻盈。"},
-      {"产后修复", "Postnatal", {{90, 458}, {120, 588}}, "专为产后妈妈设计的骨盆与腰腹调理方案。"}}},
+    {"全身按摩",
+     {{"中式推拿", {{60, 198}, {90, 288}, {120, 368}}, "传统中式手法，疏通经络，缓解久坐带来的腰背酸痛。"},
+      {"精油SPA", {{60, 268}, {90, 388}, {120, 498}}, "温热植物精油配合舒缓手法，放松身心，改善睡眠。"},
+      {"肩颈舒缓", {{60, 158}, {90, 228}}, "针对肩颈僵硬的专项调理，适合长时间使用电脑的人群。"}}},
+    {"面部护理",
+     {{"补水焕颜", {{60, 238}, {90, 338}}, "多重补水导入，改善干燥暗沉，肌肤透亮有光泽。"},
+      {"深层清洁", {{60, 198}, {90, 288}}, "温和去除老废角质与毛孔污垢，让肌肤自由呼吸。"}}},
+    {"足部理疗",
+     {{"足底反射", {{60, 128}, {90, 188}, {120, 238}}, "按压足底反射区，促进循环，消除一天的疲劳。"},
+      {"艾草足浴", {{60, 138}, {90, 198}}, "艾草热敷泡脚配合足部按摩，驱寒暖身。"}}},
+    {"美体塑形",
+     {{"淋巴排毒", {{90, 398}, {120, 498}}, "轻柔淋巴引流手法，帮助消除水肿，身体轻盈。"},
+      {"产后修复", {{90, 458}, {120, 588}}, "专为产后妈妈设计的骨盆与腰腹调理方案。"}}},
 };
 
 struct DistrictSeed {
@@ -110,7 +116,6 @@ const std::vector<CitySeed> cities = {
 
 struct TechnicianSeed {
     const char* name;
-    const char* latin;
     const char* city;
     int district;
     std::optional<int> stars;
@@ -122,18 +127,18 @@ struct TechnicianSeed {
 };
 
 const std::vector<TechnicianSeed> technicians = {
-    {"李静", "Li Jing", "sh", 3, 5, 326, "从业八年，擅长中式推拿与肩颈调理，手法细腻，力度适中。", "杨浦区、虹口区", false, 0.004, 0.006},
-    {"王芳", "Wang Fang", "sh", 3, 5, 214, "国家高级保健按摩师，精通精油SPA与淋巴引流。", "杨浦区、浦东新区", false, -0.012, 0.015},
-    {"张敏", "Zhang Min", "sh", 7, 4, 158, "温柔耐心，面部护理经验丰富，深受回头客喜爱。", "虹口区、静安区", false, 0.006, -0.004},
-    {"刘婷", "Liu Ting", "sh", 0, 4, 97, "擅长足底反射与艾草足浴，注重细节。", "黄浦区、静安区", true, 0.002, 0.003},
-    {"陈丽", "Chen Li", "sh", 1, 3, 45, "", "徐汇区、长宁区", false, -0.005, 0.004},
-    {"杨雪", "Yang Xue", "sh", 4, 5, 402, "产后修复专项认证，服务过数百位新妈妈。", "浦东新区", false, 0.01, -0.008},
-    {"赵倩", "Zhao Qian", "sh", 2, std::nullopt, 0, "新加入的美疗师，认真负责。", "静安区、普陀区", true, 0.003, 0.002},
-    {"周燕", "Zhou Yan", "sh", 5, 4, 133, "手法沉稳，推拿与足疗都很拿手。", "长宁区、徐汇区", false, -0.004, -0.006},
-    {"吴霞", "Wu Xia", "bj", 0, 5, 188, "十年按摩经验，北京朝阳区资深美疗师。", "朝阳区、东城区", false, 0.005, 0.004},
-    {"孙悦", "Sun Yue", "bj", 1, 4, 76, "面部护理与美体塑形兼修。", "海淀区", false, -0.006, 0.003},
-    {"郑琳", "Zheng Lin", "hz", 0, 4, 64, "西湖边的足疗达人。", "西湖区、上城区", false, 0.004, -0.003},
-    {"何佳", "He Jia", "hz", 1, 5, 121, "精油SPA与补水护理，服务细致。", "上城区", true, -0.003, 0.002},
+    {"李静", "sh", 3, 5, 326, "从业八年，擅长中式推拿与肩颈调理，手法细腻，力度适中。", "杨浦区、虹口区", false, 0.004, 0.006},
+    {"王芳", "sh", 3, 5, 214, "国家高级保健按摩师，精通精油SPA与淋巴引流。", "杨浦区、浦东新区", false, -0.012, 0.015},
+    {"张敏", "sh", 7, 4, 158, "温柔耐心，面部护理经验丰富，深受回头客喜爱。", "虹口区、静安区", false, 0.006, -0.004},
+    {"刘婷", "sh", 0, 4, 97, "擅长足底反射与艾草足浴，注重细节。", "黄浦区、静安区", true, 0.002, 0.003},
+    {"陈丽", "sh", 1, 3, 45, "", "徐汇区、长宁区", false, -0.005, 0.004},
+    {"杨雪", "sh", 4, 5, 402, "产后修复专项认证，服务过数百位新妈妈。", "浦东新区", false, 0.01, -0.008},
+    {"赵倩", "sh", 2, std::nullopt, 0, "新加入的美疗师，认真负责。", "静安区、普陀区", true, 0.003, 0.002},
+    {"周燕", "sh", 5, 4, 133, "手法沉稳，推拿与足疗都很拿手。", "长宁区、徐汇区", false, -0.004, -0.006},
+    {"吴霞", "bj", 0, 5, 188, "十年按摩经验，北京朝阳区资深美疗师。", "朝阳区、东城区", false, 0.005, 0.004},
+    {"孙悦", "bj", 1, 4, 76, "面部护理与美体塑形兼修。", "海淀区", false, -0.006, 0.003},
+    {"郑琳", "hz", 0, 4, 64, "西湖边的足疗达人。", "西湖区、上城区", false, 0.004, -0.003},
+    {"何佳", "hz", 1, 5, 121, "精油SPA与补水护理，服务细致。", "上城区", true, -0.003, 0.002},
 };
 
 CivilSeconds halfHourFloor(CivilSeconds t) { return t - t % (30 * kMinute); }
@@ -171,17 +176,17 @@ DemoAccounts seedDemo(store::Store& st, const std::string& mediaDir, DemoAccount
         int look = 0;
         for (std::size_t k = 0; k < kinds.size(); ++k) {
             auto& kind = kinds[k];
-            std::string kindPic = pics.draw("images/kind/" + std::to_string(k + 1) + ".jpg", 300, 200, kind.latin, look);
+            std::string kindPic = pics.draw("images/kind/" + std::to_string(k + 1) + ".jpg", 300, 200, kind.name, look);
             auto kindId = SeedStore::kind(c, kind.name, kindPic, static_cast<int>(k + 1));
             for (auto& city : cities) SeedStore::cityKind(c, city.id, kindId);
             int pseq = 0;
             for (auto& p : kind.projects) {
                 std::string key = "p" + std::to_string(projectIds.size() + 1);
-                std::string weipic = pics.draw("images/projectkk/" + key + "w.jpg", 200, 200, p.latin, look);
-                std::string picture = pics.draw("images/projectkk/" + key + ".jpg", 640, 360, p.latin, look);
+                std::string weipic = pics.draw("images/projectkk/" + key + "w.jpg", 200, 200, p.name, look);
+                std::string picture = pics.draw("images/projectkk/" + key + ".jpg", 640, 360, p.name, look);
                 std::string descA = key + "a.jpg", descB = key + "b.jpg";
-                pics.draw("images/description/" + descA, 600, 400, p.latin, look + 1);
-                pics.draw("images/description/" + descB, 600, 400, "Sorvia", look + 2);
+                pics.draw("images/description/" + descA, 600, 400, p.name, look + 1);
+                pics.draw("images/description/" + descB, 600, 400, "Orvessa\n安心 · 专业 · 准时", look + 2);
                 std::string description = std::string("@text") + p.intro + "\r服务流程：沟通需求 → 专业调理 → 放松休息。##" + descA +
                                           "##@text温馨提示：\r饭后一小时内、空腹或饮酒后不宜进行。\r如有不适请及时告知美疗师。##" + descB;
                 auto pkId = SeedStore::projectkk(c, kindId, p.name, weipic, picture, description, ++pseq);
@@ -206,7 +211,7 @@ DemoAccounts seedDemo(store::Store& st, const std::string& mediaDir, DemoAccount
             n.phone = i == 0 ? acc.technicianPhone : "138000001" + std::string(i < 10 ? "0" : "") + std::to_string(i);
             if (i == 0) n.passwordHash = technicianHash;
             n.name = t.name;
-            n.photo = pics.draw("images/technician/" + std::to_string(i + 1) + ".jpg", 200, 200, t.latin, static_cast<int>(i));
+            n.photo = pics.draw("images/technician/" + std::to_string(i + 1) + ".jpg", 200, 200, firstCharacter(t.name), static_cast<int>(i));
             n.introduce = t.intro;
             n.serverRange = t.range;
             n.workTime = t.dayShift ? dayTimes() : allGridTimes();
@@ -339,32 +344,33 @@ DemoAccounts seedDemo(store::Store& st, const std::string& mediaDir, DemoAccount
         // Lessons.
         struct LessonSeed {
             const char* title;
-            const char* latin;
             const char* text;
         };
         const LessonSeed lessons[] = {
-            {"办公室肩颈放松五分钟", "Neck", "久坐办公容易肩颈僵硬。\r每隔一小时起身活动，做做下面的简单动作。"},
-            {"秋冬补水护肤指南", "Skin", "天气干燥时，肌肤更需要细心呵护。\r洁面后三分钟内完成保湿是关键。"},
-            {"睡前足浴的好处", "Sleep", "温水泡脚可以促进血液循环，帮助入睡。\r水温以四十度左右为宜。"},
+            {"办公室肩颈放松五分钟", "久坐办公容易肩颈僵硬。\r每隔一小时起身活动，做做下面的简单动作。"},
+            {"秋冬补水护肤指南", "天气干燥时，肌肤更需要细心呵护。\r洁面后三分钟内完成保湿是关键。"},
+            {"睡前足浴的好处", "温水泡脚可以促进血液循环，帮助入睡。\r水温以四十度左右为宜。"},
         };
         int lseq = 0;
         for (auto& l : lessons) {
             std::string key = "n" + std::to_string(++lseq);
-            std::string pic = pics.draw("images/notice/" + key + ".jpg", 640, 300, l.latin, lseq + 2);
-            pics.draw("images/notice/description/" + key + "a.jpg", 600, 400, l.latin, lseq + 3);
+            std::string pic = pics.draw("images/notice/" + key + ".jpg", 640, 300, l.title, lseq + 2);
+            pics.draw("images/notice/description/" + key + "a.jpg", 600, 400, l.title, lseq + 3);
             SeedStore::notice(c, l.title, std::string("@text") + l.text + "##" + key + "a.jpg##@text坚持练习，效果更佳。", pic,
                               lseq, now);
         }
 
         // Opening pictures: three guide pages and the splash; home banners, one with a link.
+        const char* guideTitles[] = {"Orvessa\n专业美疗师，上门服务", "三种预约方式\n按项目 · 按美疗师 · 随时预约",
+                                     "开始体验\n在线支付，订单随时查看"};
         for (int g = 1; g <= 3; ++g)
             SeedStore::picture(c, 0, pics.draw("images/picture/guide" + std::to_string(g) + ".jpg", 640, 1136,
-                                               "Sorvia " + std::to_string(g), g),
+                                               guideTitles[g - 1], g),
                                0, "", g);
-        SeedStore::picture(c, 0, pics.draw("images/picture/splash.jpg", 640, 1136, "Sorvia", 0), 1, "", 4);
-        SeedStore::picture(c, 1, pics.draw("images/picture/banner1.jpg", 640, 300, "Spring offer", 1), 0,
+        SeedStore::picture(c, 0, pics.draw("images/picture/splash.jpg", 640, 1136, "Orvessa\n居家美疗 · 上门服务", 0), 1, "", 4);
+        SeedStore::picture(c, 1, pics.draw("images/picture/banner1.jpg", 640, 300, "冬季焕新\n新客首单立减20元", 1), 0,
                            "https://example.com/sorvia/spring", 1);
-        SeedStore::picture(c, 1, pics.draw("images/picture/banner2.jpg", 640, 300, "Home spa", 4), 0, "", 2);
+        SeedStore::picture(c, 1, pics.draw("images/picture/banner2.jpg", 640, 300, "居家SPA\n足不出户，享受专业放松", 4), 0, "", 2);
     });
     return acc;
 }

@@ -1,5 +1,7 @@
 #include "seed/PictureMaker.h"
 
+#include <cairo.h>
+#include <pango/pangocairo.h>
 #include <turbojpeg.h>
 
 #include <algorithm>
@@ -11,54 +13,6 @@
 namespace orvessa::seed {
 
 namespace {
-
-// 5 x 7 block letters, one string of 7 rows of 5 cells per glyph.
-const char* glyph(char c) {
-    switch (c) {
-    case 'A': return " ### #   ##   #######   ##   ##   #";
-    case 'B': return "#### #   ##   ##### #   ##   ##### ";
-    case 'C': return " ### #   ##    #    #    #   # ### ";
-    case 'D': return "#### #   ##   ##   ##   ##   ##### ";
-    case 'E': return "######    #    #### #    #    #####";
-    case 'F': return "######    #    #### #    #    #    ";
-    case 'G': return " ### #   ##    # ####   ##   # ####";
-    case 'H': return "#   ##   ##   #######   ##   ##   #";
-    case 'I': return " ###   #    #    #    #    #   ### ";
-    case 'J': return "  ###   #    #    #    ##   # ###  ";
-    case 'K': return "#   ##  # # #  ##   # #  #  # #   #";
-    case 'L': return "#    #    #    #    #    #    #####";
-    case 'M': return "#   ### # ## # ##   ##   ##   ##   #";
-    case 'N': return "#   ###  ## # ##  ###   ##   ##   #";
-    case 'O': return " ### #   ##   ##   ##   ##   # ### ";
-    case 'P': return "#### #   ##   ##### #    #    #    ";
-    case 'Q': return " ### #   ##   ##   ## # ##  #  ## #";
-    case 'R': return "#### #   ##   ##### # #  #  # #   #";
-    case 'S': return " ####    #     ###     #    #####  ";
-    case 'T': return "#####  #    #    #    #    #    #  ";
-    case 'U': return "#   ##   ##   ##   ##   ##   # ### ";
-    case 'V': return "#   ##   ##   ##   ##   # # #   #  ";
-    case 'W': return "#   ##   ##   ## # ## # ## # # # # ";
-    case 'X': return "#   ##   # # #   #   # # #   ##   #";
-    case 'Y': return "#   ##   # # #   #    #    #    #  ";
-    case 'Z': return "#####    #   #   #   #   #    #####";
-    case '0': return " ### #   ##  ### # ###  ##   # ### ";
-    case '1': return "  #   ##    #    #    #    #   ### ";
-    case '2': return " ### #   #    #   #   #   #   #####";
-    case '3': return "#####   #   #     #     ##   # ### ";
-    case '4': return "   #   ##  # # #  # #####   #    # ";
-    case '5': return "######    ####     #    ##   # ### ";
-    case '6': return "  ##  #   #    #### #   ##   # ### ";
-    case '7': return "#####    #   #   #   #    #    #   ";
-    case '8': return " ### #   ##   # ### #   ##   # ### ";
-    case '9': return " ### #   ##   # ####    #   #  ##  ";
-    case '-': return "               ###               ";
-    case '.': return "                          ##   ## ";
-    case '&': return " ##  #  # # #   #   # # ##  #  ## #";
-    case '\'': return "  #    #   #                       ";
-    case ' ': return "                                   ";
-    default: return nullptr;
-    }
-}
 
 struct Canvas {
     int w, h;
@@ -77,37 +31,69 @@ std::uint32_t next(std::uint32_t& s) {
     return s >> 8;
 }
 
+// The title in white Noto Sans CJK, centred, one line per "\n", the first line large and bold,
+// over a soft shadow; drawn by Pango onto the finished field.
 void drawTitle(Canvas& cv, const std::string& title) {
-    std::string text;
-    for (char c : title) {
-        char u = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-        if (glyph(u)) text += u;
+    if (title.empty()) return;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, cv.w, cv.h);
+    const int stride = cairo_image_surface_get_stride(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    cairo_surface_flush(surface);
+    for (int y = 0; y < cv.h; ++y)
+        for (int x = 0; x < cv.w; ++x) {
+            const float* p = &cv.px[static_cast<std::size_t>((y * cv.w + x) * 3)];
+            auto* d = reinterpret_cast<std::uint32_t*>(data + y * stride) + x;
+            auto ch = [](float v) { return static_cast<std::uint32_t>(std::clamp(std::lround(v), 0L, 255L)); };
+            *d = 0xFF000000u | (ch(p[0]) << 16) | (ch(p[1]) << 8) | ch(p[2]);
+        }
+    cairo_surface_mark_dirty(surface);
+    cairo_t* cr = cairo_create(surface);
+
+    const auto cut = title.find('\n');
+    const std::string head = title.substr(0, cut);
+    const std::string rest = cut == std::string::npos ? std::string() : title.substr(cut + 1);
+    const int base = std::max(12, std::min(cv.w / 7, cv.h / 5));
+    std::string markup = "<span font_weight=\"bold\" font_size=\"" + std::to_string(base * PANGO_SCALE) + "\">";
+    gchar* escaped = g_markup_escape_text(head.c_str(), -1);
+    markup += escaped;
+    g_free(escaped);
+    markup += "</span>";
+    if (!rest.empty()) {
+        escaped = g_markup_escape_text(rest.c_str(), -1);
+        markup += "\n<span font_size=\"" + std::to_string(base * PANGO_SCALE * 4 / 10) + "\">" + escaped + "</span>";
+        g_free(escaped);
     }
-    if (text.empty()) return;
-    // Cells as large as fit in 80% of the width and a quarter of the height.
-    int columns = static_cast<int>(text.size()) * 6 - 1;
-    int cell = std::max(1, std::min(cv.w * 8 / 10 / columns, cv.h / 4 / 7));
-    int x0 = (cv.w - columns * cell) / 2;
-    int y0 = (cv.h - 7 * cell) / 2;
-    Rgb white{255, 255, 255};
-    Rgb shadow{0, 0, 0};
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char* g = glyph(text[i]);
-        for (int row = 0; row < 7; ++row)
-            for (int col = 0; col < 5; ++col) {
-                std::size_t k = static_cast<std::size_t>(row * 5 + col);
-                if (k >= std::char_traits<char>::length(g) || g[k] != '#') continue;
-                int gx = x0 + (static_cast<int>(i) * 6 + col) * cell;
-                int gy = y0 + row * cell;
-                int off = std::max(1, cell / 4);
-                for (int y = 0; y < cell; ++y)
-                    for (int x = 0; x < cell; ++x) {
-                        cv.blend(gx + x + off, gy + y + off, shadow, 0.18f);
-                    }
-                for (int y = 0; y < cell; ++y)
-                    for (int x = 0; x < cell; ++x) cv.blend(gx + x, gy + y, white, 0.95f);
-            }
-    }
+    PangoLayout* layout = pango_cairo_create_layout(cr);
+    PangoFontDescription* font = pango_font_description_from_string("Noto Sans CJK SC");
+    pango_layout_set_font_description(layout, font);
+    pango_font_description_free(font);
+    pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);
+    pango_layout_set_width(layout, cv.w * 9 / 10 * PANGO_SCALE);
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    pango_layout_set_markup(layout, markup.c_str(), -1);
+    int lw = 0, lh = 0;
+    pango_layout_get_pixel_size(layout, &lw, &lh);
+    const double x0 = cv.w / 20.0, y0 = (cv.h - lh) / 2.0;
+    const double off = std::max(1.0, base / 24.0);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0.18);
+    cairo_move_to(cr, x0 + off, y0 + off);
+    pango_cairo_show_layout(cr, layout);
+    cairo_set_source_rgba(cr, 1, 1, 1, 0.96);
+    cairo_move_to(cr, x0, y0);
+    pango_cairo_show_layout(cr, layout);
+    g_object_unref(layout);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+
+    for (int y = 0; y < cv.h; ++y)
+        for (int x = 0; x < cv.w; ++x) {
+            const std::uint32_t v = *(reinterpret_cast<const std::uint32_t*>(data + y * stride) + x);
+            float* p = &cv.px[static_cast<std::size_t>((y * cv.w + x) * 3)];
+            p[0] = static_cast<float>((v >> 16) & 0xFF);
+            p[1] = static_cast<float>((v >> 8) & 0xFF);
+            p[2] = static_cast<float>(v & 0xFF);
+        }
+    cairo_surface_destroy(surface);
 }
 
 }  // namespace

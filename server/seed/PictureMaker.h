@@ -1,6 +1,6 @@
 #pragma once
 // Demo pictures drawn at seed time: a soft two-colour field with a few translucent circles and
-// a title in a small block font. JPEG through libjpeg-turbo.
+// a title drawn with Pango ("\n" starts a smaller second line). JPEG through libjpeg-turbo.
 
 #include <cstdint>
 #include <string>
@@ -17,7 +17,7 @@ struct PictureSpec {
     int height = 200;
     Rgb from{0x0A, 0xBB, 0x64};
     Rgb to{0x08, 0x7A, 0x52};
-    std::string title;     // letters, digits, blanks and - . & ' only; others are skipped
+    std::string title;     // UTF-8; "\n" starts a smaller second line
     std::uint32_t seed = 1;  // places the circles
 };
 

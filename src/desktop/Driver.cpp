@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 namespace desktop {
@@ -166,8 +167,18 @@ void Driver::release(double x, double y) {
 }
 
 void Driver::wait(std::int64_t ms) {
-    s_.loop().drainWorkers(5000);
-    s_.loop().advance(ms);
+    // Time moves a frame at a time and work handed to workers is let finish between frames, so
+    // a chain of transfers (each started by the previous one's answer) runs as it would on a
+    // phone. All of that waiting shares one budget of real time, so a silent server still
+    // meets its time-out on the clock.
+    auto& loop = s_.loop();
+    const auto budgetEnd = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const std::int64_t end = loop.nowMs() + std::max<std::int64_t>(ms, 0);
+    do {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(budgetEnd - std::chrono::steady_clock::now()).count();
+        if (left > 0) loop.drainWorkers(left);
+        loop.advance(std::min<std::int64_t>(end - loop.nowMs(), loop.frameMs));
+    } while (loop.nowMs() < end);
     checkLoop();
 }
 

@@ -52,7 +52,8 @@ public:
     void press(double x, double y);
     void move(double x, double y);
     void release(double x, double y);
-    /// Lets in-flight worker jobs finish (at most 5 s of real time), then moves the clock.
+    /// Moves the clock by `ms` a frame at a time, letting worker jobs finish between frames (at
+    /// most 5 s of real time in all).
     void wait(std::int64_t ms);
     /// Runs until nothing moves: worker jobs done, posted work run, tweens finished (at most
     /// `maxMs` of clock time). Timers further away are not chased.

@@ -73,7 +73,7 @@ public:
     void release(double x, double y) { driver_.release(x, y); }
     /// The soft keyboard opens with `height` screen pixels, or closes.
     void keyboard(bool open, double height = 0);
-    /// Lets worker jobs finish (at most 5 s real time), then moves the clock by `ms`.
+    /// Moves the clock by `ms` a frame at a time, letting worker jobs finish between frames.
     void advance(std::int64_t ms) { driver_.wait(ms); }
     /// Runs until nothing moves (worker jobs, posted work, tweens).
     void settle() { driver_.settle(); }
