@@ -98,18 +98,18 @@ void drawTitle(Canvas& cv, const std::string& title) {
 
 }  // namespace
 
-std::vector<unsigned char> makeJpeg(const PictureSpec& spec, int quality) {
-    Canvas cv{spec.width, spec.height, std::vector<float>(static_cast<std::size_t>(spec.width * spec.height * 3))};
+std::vector<unsigned char> makeJpeg(const PictureSpec& pic, int quality) {
+    Canvas cv{pic.width, pic.height, std::vector<float>(static_cast<std::size_t>(pic.width * pic.height * 3))};
     // Diagonal blend from one colour to the other.
     for (int y = 0; y < cv.h; ++y)
         for (int x = 0; x < cv.w; ++x) {
             float t = (static_cast<float>(x) / cv.w + static_cast<float>(y) / cv.h) / 2;
             float* p = &cv.px[static_cast<std::size_t>((y * cv.w + x) * 3)];
-            p[0] = spec.from.r + (spec.to.r - spec.from.r) * t;
-            p[1] = spec.from.g + (spec.to.g - spec.from.g) * t;
-            p[2] = spec.from.b + (spec.to.b - spec.from.b) * t;
+            p[0] = pic.from.r + (pic.to.r - pic.from.r) * t;
+            p[1] = pic.from.g + (pic.to.g - pic.from.g) * t;
+            p[2] = pic.from.b + (pic.to.b - pic.from.b) * t;
         }
-    std::uint32_t s = spec.seed * 2654435761u + 7;
+    std::uint32_t s = pic.seed * 2654435761u + 7;
     for (int i = 0; i < 5; ++i) {
         float cx = static_cast<float>(next(s) % static_cast<std::uint32_t>(cv.w));
         float cy = static_cast<float>(next(s) % static_cast<std::uint32_t>(cv.h));
@@ -120,7 +120,7 @@ std::vector<unsigned char> makeJpeg(const PictureSpec& spec, int quality) {
                 if (d < r) cv.blend(x, y, Rgb{255, 255, 255}, 0.10f * std::min(1.0f, (r - d) / 3));
             }
     }
-    drawTitle(cv, spec.title);
+    drawTitle(cv, pic.title);
 
     std::vector<unsigned char> rgb(cv.px.size());
     for (std::size_t i = 0; i < rgb.size(); ++i)
@@ -139,8 +139,8 @@ std::vector<unsigned char> makeJpeg(const PictureSpec& spec, int quality) {
     return bytes;
 }
 
-void writeJpeg(const std::string& path, const PictureSpec& spec) {
-    auto bytes = makeJpeg(spec);
+void writeJpeg(const std::string& path, const PictureSpec& pic) {
+    auto bytes = makeJpeg(pic);
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

@@ -22,8 +22,8 @@ struct PictureSpec {
 };
 
 // The JPEG bytes of the picture.
-std::vector<unsigned char> makeJpeg(const PictureSpec& spec, int quality = 85);
+std::vector<unsigned char> makeJpeg(const PictureSpec& pic, int quality = 85);
 // Writes the picture to path, creating folders; throws on failure.
-void writeJpeg(const std::string& path, const PictureSpec& spec);
+void writeJpeg(const std::string& path, const PictureSpec& pic);
 
 }  // namespace orvessa::seed

@@ -9,8 +9,8 @@
 
 namespace display {
 
-CharRestriction::CharRestriction(std::string_view spec) {
-    auto cps = utf8::decode(spec);
+CharRestriction::CharRestriction(std::string_view ranges) {
+    auto cps = utf8::decode(ranges);
     if (cps.empty()) return;
     bool denying = false;
     size_t i = 0;
@@ -76,9 +76,9 @@ void TextField::setBoxSize(double w, double h) {
     changed();
 }
 
-void TextField::setRestrict(std::string spec) {
-    restriction_ = CharRestriction(spec);
-    restrictSpec_ = std::move(spec);
+void TextField::setRestrict(std::string ranges) {
+    restriction_ = CharRestriction(ranges);
+    restrictSpec_ = std::move(ranges);
 }
 
 void TextField::setDisplayAsPassword(bool on) { if (on != password_) { password_ = on; changed(); } }

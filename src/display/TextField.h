@@ -32,7 +32,7 @@ struct TextFormat {
 class CharRestriction {
 public:
     CharRestriction() = default;
-    explicit CharRestriction(std::string_view spec);
+    explicit CharRestriction(std::string_view ranges);
     bool accepts(char32_t c) const;
     bool empty() const { return allowAll_ && deny_.empty(); }
 
@@ -76,7 +76,7 @@ public:
     double boxHeight() const { return boxHeight_; }
     void setBoxSize(double w, double h);
 
-    void setRestrict(std::string spec);
+    void setRestrict(std::string ranges);
     const std::string& restrict() const { return restrictSpec_; }
     /// 0 = no limit.
     int maxChars = 0;
