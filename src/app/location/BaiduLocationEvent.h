@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/manager/LoadEvent.h"
 #include "display/Event.h"
 
 namespace orv {
@@ -11,9 +12,10 @@ namespace orv {
 /// silently and raises nothing.
 class BaiduLocationEvent : public display::Event {
 public:
-    static constexpr const char* COMPLETE = "loadCompleted";
-    static constexpr const char* IO_ERROR = "io_Error";
-    static constexpr const char* DELAY_ERROR = "delay_Error";
+    // The same three names every transfer reports with.
+    static constexpr const char* COMPLETE = LoadEvent<nlohmann::json>::LOADED;
+    static constexpr const char* IO_ERROR = LoadEvent<nlohmann::json>::IO_ERROR;
+    static constexpr const char* DELAY_ERROR = LoadEvent<nlohmann::json>::DELAY_ERROR;
 
     explicit BaiduLocationEvent(std::string type, nlohmann::json location = nullptr)
         : display::Event(std::move(type)), location(std::move(location)) {}

@@ -2,22 +2,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "display/Event.h"
+#include "app/manager/LoadEvent.h"
 
 namespace orv {
 
-/// The one result of a request: "loadCompleted" with the decoded answer, or a silent failure.
-class UrlEvent : public display::Event {
+/// The result of a request: "loadCompleted" with the decoded answer, or a silent failure.
+class UrlEvent : public LoadEvent<nlohmann::json> {
 public:
-    static constexpr const char* LOADED = "loadCompleted";
-    static constexpr const char* IO_ERROR = "io_Error";
-    static constexpr const char* DELAY_ERROR = "delay_Error";
-
-    explicit UrlEvent(std::string type, nlohmann::json result = nullptr)
-        : display::Event(std::move(type)), result(std::move(result)) {}
-
-    /// The decoded answer; set only with LOADED.
-    nlohmann::json result;
+    using LoadEvent::LoadEvent;
 };
 
 } // namespace orv
