@@ -20,30 +20,12 @@ FlowServer::~FlowServer() {
     thread_.join();
 }
 
-namespace {
-Answer toAnswer(const httplib::Result& res) {
-    Answer a;
-    if (!res) return a;
-    a.status = res->status;
-    a.raw = res->body;
-    a.setCookie = res->get_header_value("Set-Cookie");
-    a.body = json::parse(res->body, nullptr, false);
-    return a;
-}
-}  // namespace
-
 Answer FlowServer::getPath(const std::string& path, const std::string& cookie, const httplib::Headers& extra) {
-    httplib::Client client("127.0.0.1", port_);
-    httplib::Headers headers = extra;
-    if (!cookie.empty()) headers.emplace("Cookie", cookie);
-    return toAnswer(client.Get(path, headers));
+    return getOn(port_, path, cookie, extra);
 }
 
 Answer FlowServer::get(const std::string& operation, const Vars& vars, const std::string& cookie) {
-    httplib::Params params(vars.begin(), vars.end());
-    std::string path = "/massagist/" + operation;
-    if (!params.empty()) path += "?" + httplib::detail::params_to_query_str(params);
-    return getPath(path, cookie);
+    return getPath(operationPath(operation, vars), cookie);
 }
 
 Answer FlowServer::post(const std::string& pathAndQuery, const std::string& body, const std::string& cookie) {
@@ -54,8 +36,7 @@ Answer FlowServer::post(const std::string& pathAndQuery, const std::string& body
 }
 
 std::string FlowServer::login(const std::string& phone, const std::string& password) {
-    auto a = get("customer_login.action", {{"phoneNum", phone}, {"password", password}});
-    return a.setCookie.substr(0, a.setCookie.find(';'));
+    return sessionOf(get("customer_login.action", {{"phoneNum", phone}, {"password", password}}));
 }
 
 std::string FlowServer::orderState(std::int64_t orderId, const std::string& cookie) {

@@ -43,11 +43,7 @@ TestServer::~TestServer() {
     std::filesystem::remove_all(dir_, ec);
 }
 
-Answer TestServer::getPath(const std::string& path, const std::string& cookie) {
-    httplib::Client client("127.0.0.1", port_);
-    httplib::Headers headers;
-    if (!cookie.empty()) headers.emplace("Cookie", cookie);
-    auto res = client.Get(path, headers);
+Answer toAnswer(const httplib::Result& res) {
     Answer a;
     if (!res) return a;
     a.status = res->status;
@@ -57,17 +53,32 @@ Answer TestServer::getPath(const std::string& path, const std::string& cookie) {
     return a;
 }
 
-Answer TestServer::get(const std::string& operation, const Vars& vars, const std::string& cookie) {
+Answer getOn(int port, const std::string& path, const std::string& cookie, const httplib::Headers& extra) {
+    httplib::Client client("127.0.0.1", port);
+    httplib::Headers headers = extra;
+    if (!cookie.empty()) headers.emplace("Cookie", cookie);
+    return toAnswer(client.Get(path, headers));
+}
+
+std::string operationPath(const std::string& operation, const Vars& vars) {
     httplib::Params params(vars.begin(), vars.end());
     std::string path = "/massagist/" + operation;
     if (!params.empty()) path += "?" + httplib::detail::params_to_query_str(params);
-    return getPath(path, cookie);
+    return path;
+}
+
+std::string sessionOf(const Answer& loginAnswer) {
+    return loginAnswer.setCookie.substr(0, loginAnswer.setCookie.find(';'));
+}
+
+Answer TestServer::getPath(const std::string& path, const std::string& cookie) { return getOn(port_, path, cookie); }
+
+Answer TestServer::get(const std::string& operation, const Vars& vars, const std::string& cookie) {
+    return getPath(operationPath(operation, vars), cookie);
 }
 
 std::string TestServer::login(const std::string& phone, const std::string& password) {
-    auto a = get("customer_login.action", {{"phoneNum", phone}, {"password", password}});
-    auto end = a.setCookie.find(';');
-    return a.setCookie.substr(0, end);
+    return sessionOf(get("customer_login.action", {{"phoneNum", phone}, {"password", password}}));
 }
 
 void TestServer::seed() {

@@ -46,6 +46,15 @@ struct Answer {
     std::string setCookie;
 };
 
+// A GET of `path` on a loopback port, with a session cookie ("" = none) and extra headers.
+Answer getOn(int port, const std::string& path, const std::string& cookie = "", const httplib::Headers& extra = {});
+// "/massagist/<operation>" with the variables as its query.
+std::string operationPath(const std::string& operation, const Vars& vars);
+// The Cookie header value of the session a login answer started.
+std::string sessionOf(const Answer& loginAnswer);
+// An answer as the tests read it.
+Answer toAnswer(const httplib::Result& res);
+
 class TestServer {
 public:
     TestServer();
