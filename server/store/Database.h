@@ -118,31 +118,9 @@ public:
     // Runs fn inside one transaction on one connection; commits when fn returns, rolls back
     // when it throws. Write transactions start IMMEDIATE so that two writers never both read
     // a state the other is about to change (check-then-insert stays safe).
-    template <class Fn> auto write(Fn&& fn) {
-        auto c = acquire();
-        Transaction t(*c, true);
-        if constexpr (std::is_void_v<decltype(fn(*c))>) {
-            fn(*c);
-            t.commit();
-        } else {
-            auto result = fn(*c);
-            t.commit();
-            return result;
-        }
-    }
+    template <class Fn> auto write(Fn&& fn) { return inTransaction(true, std::forward<Fn>(fn)); }
     // Runs fn with a connection in a read transaction (one consistent snapshot).
-    template <class Fn> auto read(Fn&& fn) {
-        auto c = acquire();
-        Transaction t(*c, false);
-        if constexpr (std::is_void_v<decltype(fn(*c))>) {
-            fn(*c);
-            t.commit();
-        } else {
-            auto result = fn(*c);
-            t.commit();
-            return result;
-        }
-    }
+    template <class Fn> auto read(Fn&& fn) { return inTransaction(false, std::forward<Fn>(fn)); }
 
     const std::string& path() const { return path_; }
 
@@ -157,6 +135,19 @@ private:
         Connection& c_;
         bool done_ = false;
     };
+
+    template <class Fn> auto inTransaction(bool immediate, Fn&& fn) {
+        auto c = acquire();
+        Transaction t(*c, immediate);
+        if constexpr (std::is_void_v<decltype(fn(*c))>) {
+            fn(*c);
+            t.commit();
+        } else {
+            auto result = fn(*c);
+            t.commit();
+            return result;
+        }
+    }
 
     void release(std::unique_ptr<Connection> c);
 

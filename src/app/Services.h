@@ -2,25 +2,13 @@
 
 #include <string>
 
+#include "platform/Forward.h"
+
 namespace display {
 class EventLoop;
 class Stage;
 } // namespace display
 
-namespace platform {
-class Dispatcher;
-class Http;
-class Storage;
-class SecretStore;
-class LocationSensor;
-class SystemLinks;
-class WebView;
-class ShareBridge;
-class MediaPicker;
-class JpegEncoder;
-class PictureDecoder;
-class Device;
-} // namespace platform
 
 namespace orv {
 

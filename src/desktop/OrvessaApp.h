@@ -4,22 +4,10 @@
 #include <optional>
 #include <string>
 
+#include "platform/Forward.h"
+
 #include "desktop/App.h"
 
-namespace platform {
-class Dispatcher;
-class Http;
-class Storage;
-class SecretStore;
-class LocationSensor;
-class SystemLinks;
-class WebView;
-class ShareBridge;
-class MediaPicker;
-class JpegEncoder;
-class PictureDecoder;
-class Device;
-} // namespace platform
 
 namespace desktop {
 

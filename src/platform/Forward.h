@@ -1,0 +1,17 @@
+#pragma once
+
+// The platform's services, declared for headers that only hold pointers to them.
+namespace platform {
+class Dispatcher;
+class Http;
+class Storage;
+class SecretStore;
+class LocationSensor;
+class SystemLinks;
+class WebView;
+class ShareBridge;
+class MediaPicker;
+class JpegEncoder;
+class PictureDecoder;
+class Device;
+} // namespace platform
