@@ -9,7 +9,6 @@ class EventLoop;
 class Stage;
 } // namespace display
 
-
 namespace orv {
 
 /// The platform the application runs on, set up once by the runner (or a test) before the root

@@ -8,7 +8,6 @@
 
 #include "desktop/App.h"
 
-
 namespace desktop {
 
 /// The deployment settings a person running the app may choose on the command line.
