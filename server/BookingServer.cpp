@@ -34,7 +34,7 @@ bool endsWith(const std::string& s, const char* suffix) {
     return s.size() >= sv.size() && s.compare(s.size() - sv.size(), sv.size(), sv) == 0;
 }
 
-}  // namespace
+} // namespace
 
 std::string mediaType(const std::string& path) {
     std::string lower;
@@ -83,16 +83,14 @@ BookingServer::BookingServer(store::Store& store, http::Settings settings)
     // The path only: queries carry passwords and codes, and headers carry the session cookie.
     http_.set_logger([](const httplib::Request& req, const httplib::Response& res) {
         double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - trace.start).count();
-        spdlog::info("{} {} {} {} {:.2f}ms", req.method, req.path, res.status, trace.outcome.empty() ? "-" : trace.outcome,
-                     ms);
+        spdlog::info("{} {} {} {} {:.2f}ms", req.method, req.path, res.status,
+                     trace.outcome.empty() ? "-" : trace.outcome, ms);
     });
     http_.set_exception_handler([](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {
         std::string what = "unknown exception";
         try {
             if (ep) std::rethrow_exception(ep);
-        } catch (const std::exception& e) {
-            what = e.what();
-        } catch (...) {
+        } catch (const std::exception& e) { what = e.what(); } catch (...) {
         }
         spdlog::error("{} {} failed: {}", req.method, req.path, what);
         res.status = 200;
@@ -112,8 +110,10 @@ BookingServer::BookingServer(store::Store& store, http::Settings settings)
     http_.Get("/healthz", [](const httplib::Request&, httplib::Response& res) {
         http::writeJson(res, {{"message", "1"}, {"status", "ok"}});
     });
-    http_.Get(R"(/massagist/(.*))", [this](const httplib::Request& req, httplib::Response& res) { dispatch(req, res, false); });
-    http_.Post(R"(/massagist/(.*))", [this](const httplib::Request& req, httplib::Response& res) { dispatch(req, res, true); });
+    http_.Get(R"(/massagist/(.*))",
+              [this](const httplib::Request& req, httplib::Response& res) { dispatch(req, res, false); });
+    http_.Post(R"(/massagist/(.*))",
+               [this](const httplib::Request& req, httplib::Response& res) { dispatch(req, res, true); });
     routes::addLocationRoutes(http_, store_);
     routes::addAdminRoutes(http_, store_);
 }
@@ -165,4 +165,4 @@ bool BookingServer::serve() { return http_.listen_after_bind(); }
 
 void BookingServer::stop() { http_.stop(); }
 
-}  // namespace orvessa
+} // namespace orvessa

@@ -41,4 +41,4 @@ std::string mediaType(const std::string& path);
 // Whether a path below /massagist/ may name a media file (no "..", no odd characters).
 bool safeMediaPath(const std::string& path);
 
-}  // namespace orvessa
+} // namespace orvessa

@@ -5,10 +5,10 @@
 #include "store/Store.h"
 #include "util/Secrets.h"
 
-#include <CLI/CLI.hpp>
 #include <spdlog/async.h>
 #include <spdlog/sinks/ostream_sink.h>
 #include <spdlog/spdlog.h>
+#include <CLI/CLI.hpp>
 
 #include <csignal>
 #include <filesystem>
@@ -29,19 +29,24 @@ int main(int argc, char** argv) {
     bool noSeed = false;
 
     app.add_option("--listen", listen, "Address and port to serve on (HOST:PORT)")->capture_default_str();
-    app.add_option("--db", dbPath, "SQLite database file; created with the demo seed when missing")->capture_default_str();
+    app.add_option("--db", dbPath, "SQLite database file; created with the demo seed when missing")
+        ->capture_default_str();
     app.add_option("--media", settings.mediaDir, "Folder of pictures served under /massagist/")->capture_default_str();
     app.add_option("--threads", settings.threads, "Worker threads (one per open connection)")
         ->check(CLI::Range(1, 1024))
         ->capture_default_str();
     app.add_option("--log-level", logLevel, "trace, debug, info, warn, error or off")->capture_default_str();
-    app.add_option("--session-days", sessionDays, "Days a login stays valid")->check(CLI::Range(1, 365))->capture_default_str();
+    app.add_option("--session-days", sessionDays, "Days a login stays valid")
+        ->check(CLI::Range(1, 365))
+        ->capture_default_str();
     app.add_flag("--secure-cookie", settings.secureCookie, "Mark the session cookie Secure (behind a TLS proxy)");
-    app.add_option("--operator-mobile", settings.operatorMobile, "Mobile number of the operator's texts")->capture_default_str();
+    app.add_option("--operator-mobile", settings.operatorMobile, "Mobile number of the operator's texts")
+        ->capture_default_str();
     app.add_option("--password-cost", cost, "Argon2id cost of new password hashes: interactive, moderate or minimum")
         ->check(CLI::IsMember({"interactive", "moderate", "minimum"}))
         ->capture_default_str();
-    app.add_option("--demo-customer-phone", demo.customerPhone, "Phone number of the seeded demo customer")->capture_default_str();
+    app.add_option("--demo-customer-phone", demo.customerPhone, "Phone number of the seeded demo customer")
+        ->capture_default_str();
     app.add_option("--demo-customer-password", demo.customerPassword,
                    "Password of the demo customer (generated when not given)")
         ->envname("ORVESSA_DEMO_CUSTOMER_PASSWORD");
@@ -50,7 +55,8 @@ int main(int argc, char** argv) {
     app.add_option("--demo-technician-password", demo.technicianPassword,
                    "Password of the demo technician (generated when not given)")
         ->envname("ORVESSA_DEMO_TECHNICIAN_PASSWORD");
-    app.add_option("--welcome-coupon-code", demo.welcomeCouponCode, "Code of the seeded welcome coupon")->capture_default_str();
+    app.add_option("--welcome-coupon-code", demo.welcomeCouponCode, "Code of the seeded welcome coupon")
+        ->capture_default_str();
     app.add_flag("--no-seed", noSeed, "Create a new database without the demo data");
     CLI11_PARSE(app, argc, argv);
 
@@ -68,8 +74,8 @@ int main(int argc, char** argv) {
     // it flushes every second and at once for warnings and errors.
     spdlog::init_thread_pool(1 << 16, 1);
     auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(std::cout);
-    spdlog::set_default_logger(std::make_shared<spdlog::async_logger>(
-        "orvessa", sink, spdlog::thread_pool(), spdlog::async_overflow_policy::block));
+    spdlog::set_default_logger(std::make_shared<spdlog::async_logger>("orvessa", sink, spdlog::thread_pool(),
+                                                                      spdlog::async_overflow_policy::block));
     spdlog::flush_on(spdlog::level::warn);
     spdlog::flush_every(std::chrono::seconds(1));
     spdlog::set_level(spdlog::level::from_str(logLevel));
@@ -80,15 +86,14 @@ int main(int argc, char** argv) {
     if (colon != std::string::npos) {
         try {
             port = std::stoi(listen.substr(colon + 1));
-        } catch (...) {
-        }
+        } catch (...) {}
     }
     if (colon == std::string::npos || port < 0 || port > 65535) {
         std::cerr << "--listen wants HOST:PORT, for example 127.0.0.1:8080\n";
         return 2;
     }
     std::string host = listen.substr(0, colon);
-    demo.cost = cost == "minimum" ? util::PasswordCost::minimum()
+    demo.cost = cost == "minimum"    ? util::PasswordCost::minimum()
                 : cost == "moderate" ? util::PasswordCost::moderate()
                                      : util::PasswordCost::interactive();
     settings.sessionLifetime = sessionDays * util::kDay;
@@ -101,9 +106,9 @@ int main(int argc, char** argv) {
             std::filesystem::create_directories(settings.mediaDir);
             auto accounts = seed::seedDemo(store, settings.mediaDir, demo);
             // Shown once, on the console of whoever started the server; never logged.
-            std::cout << "Demo customer:   phone " << accounts.customerPhone << "  password " << accounts.customerPassword
-                      << "\nDemo technician: phone " << accounts.technicianPhone << "  password "
-                      << accounts.technicianPassword << std::endl;
+            std::cout << "Demo customer:   phone " << accounts.customerPhone << "  password "
+                      << accounts.customerPassword << "\nDemo technician: phone " << accounts.technicianPhone
+                      << "  password " << accounts.technicianPassword << std::endl;
             spdlog::info("new database {} filled with the demo data; pictures in {}", dbPath, settings.mediaDir);
         }
         store.sessions.purgeExpired();

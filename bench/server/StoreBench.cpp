@@ -63,4 +63,4 @@ void TakenStartsOfADay(benchmark::State& state) {
 }
 BENCHMARK(TakenStartsOfADay);
 
-}  // namespace
+} // namespace

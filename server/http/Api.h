@@ -28,4 +28,4 @@ private:
     std::unordered_map<std::string, Handler> get_, post_;
 };
 
-}  // namespace orvessa::http
+} // namespace orvessa::http

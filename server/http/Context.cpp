@@ -110,8 +110,8 @@ std::optional<store::OrderOwner> Context::orderOfSessionUser(std::int64_t orderI
 
 void Context::startSession(store::SessionUser user) {
     std::string token = store.sessions.create(user, settings.sessionLifetime);
-    std::string cookie = std::string(kSessionCookie) + "=" + token + "; Path=/; Max-Age=" +
-                         std::to_string(settings.sessionLifetime) + "; HttpOnly; SameSite=Lax";
+    std::string cookie = std::string(kSessionCookie) + "=" + token +
+                         "; Path=/; Max-Age=" + std::to_string(settings.sessionLifetime) + "; HttpOnly; SameSite=Lax";
     if (settings.secureCookie) cookie += "; Secure";
     res.set_header("Set-Cookie", cookie);
     // The request that logs in now acts for the new user.
@@ -119,4 +119,4 @@ void Context::startSession(store::SessionUser user) {
     sessionRead_ = true;
 }
 
-}  // namespace orvessa::http
+} // namespace orvessa::http

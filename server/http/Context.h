@@ -73,4 +73,4 @@ std::string cookieValue(const std::string& header, const std::string& name);
 
 void writeJson(httplib::Response& res, const nlohmann::json& body);
 
-}  // namespace orvessa::http
+} // namespace orvessa::http

@@ -31,4 +31,4 @@ struct Settings {
     std::shared_ptr<sms::SmsSender> smsSender;
 };
 
-}  // namespace orvessa::http
+} // namespace orvessa::http

@@ -19,7 +19,7 @@ bool allDigits(const std::string& s) {
         if (c < '0' || c > '9') return false;
     return true;
 }
-}  // namespace
+} // namespace
 
 bool validUtf8(const std::string& s) {
     std::size_t i = 0;
@@ -224,4 +224,4 @@ util::DateTime Vars::date(const std::string& name) {
     return t->date();
 }
 
-}  // namespace orvessa::http
+} // namespace orvessa::http

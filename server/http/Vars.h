@@ -38,8 +38,8 @@ public:
     util::LngLat position(const std::string& lngName = "longitude", const std::string& latName = "latitude");
     // page (default 1) and rows (default defaultRows, capped at 100).
     store::Paging paging(int defaultRows);
-    util::DateTime dateTime(const std::string& name);  // needs a time of day
-    util::DateTime date(const std::string& name);      // a date, a time of day is ignored
+    util::DateTime dateTime(const std::string& name); // needs a time of day
+    util::DateTime date(const std::string& name);     // a date, a time of day is ignored
 
     void fail(std::string cause) {
         if (cause_.empty()) cause_ = std::move(cause);
@@ -56,4 +56,4 @@ private:
 bool validUtf8(const std::string& s);
 std::size_t utf8Length(const std::string& s);
 
-}  // namespace orvessa::http
+} // namespace orvessa::http

@@ -58,4 +58,4 @@ void addLocationRoutes(httplib::Server& server, store::Store& store);
 // The SMS outbox page for the server's own machine.
 void addAdminRoutes(httplib::Server& server, store::Store& store);
 
-}  // namespace orvessa::routes
+} // namespace orvessa::routes

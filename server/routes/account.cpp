@@ -66,7 +66,8 @@ void personalSetting(http::Context& c) {
     std::string name = c.vars.text("name", 20, false);
     std::string sex = c.vars.text("sex", 2, false);
     std::string cityId = c.vars.cityId("cityId");
-    if (c.vars.ok() && sex != "男" && sex != "女" && sex != "1" && sex != "2" && !sex.empty()) c.vars.fail("参数无效：sex");
+    if (c.vars.ok() && sex != "男" && sex != "女" && sex != "1" && sex != "2" && !sex.empty())
+        c.vars.fail("参数无效：sex");
     if (!c.checked() || !c.asCustomer(id)) return;
     // An empty name clears it, so the phone number is shown again.
     std::optional<std::string> shown;
@@ -84,8 +85,8 @@ bool readableJpeg(const std::string& body) {
     tjhandle tj = tjInitDecompress();
     if (!tj) return false;
     int w = 0, h = 0, subsamp = 0, colorspace = 0;
-    int rc = tjDecompressHeader3(tj, reinterpret_cast<const unsigned char*>(body.data()), static_cast<unsigned long>(body.size()),
-                                 &w, &h, &subsamp, &colorspace);
+    int rc = tjDecompressHeader3(tj, reinterpret_cast<const unsigned char*>(body.data()),
+                                 static_cast<unsigned long>(body.size()), &w, &h, &subsamp, &colorspace);
     tjDestroy(tj);
     return rc == 0 && w > 0 && h > 0 && w <= 10000 && h <= 10000;
 }
@@ -127,7 +128,7 @@ void uploadImg(http::Context& c) {
     c.answer({{"photo", relative}});
 }
 
-}  // namespace
+} // namespace
 
 void addAccountRoutes(http::Api& api) {
     api.get("customer_regist", regist);
@@ -167,4 +168,4 @@ void addAccountRoutes(http::Api& api) {
     });
 }
 
-}  // namespace orvessa::routes
+} // namespace orvessa::routes

@@ -11,4 +11,4 @@ void addAddressRoutes(http::Api& api) {
     });
 }
 
-}  // namespace orvessa::routes
+} // namespace orvessa::routes

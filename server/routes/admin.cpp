@@ -38,7 +38,7 @@ std::string outboxPage(const std::vector<store::OutboxRow>& rows) {
     return html + "</table></body></html>\n";
 }
 
-}  // namespace
+} // namespace
 
 void addAdminRoutes(httplib::Server& server, store::Store& store) {
     server.Get("/admin/sms", [&store](const httplib::Request& req, httplib::Response& res) {
@@ -52,4 +52,4 @@ void addAdminRoutes(httplib::Server& server, store::Store& store) {
     });
 }
 
-}  // namespace orvessa::routes
+} // namespace orvessa::routes

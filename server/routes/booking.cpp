@@ -91,7 +91,7 @@ void saveOnCall(http::Context& c) {
     c.answer({{"orderform", *saved.value}});
 }
 
-}  // namespace
+} // namespace
 
 void addBookingRoutes(http::Api& api) {
     api.get("orderform_calculatePrice", calculatePrice);
@@ -138,4 +138,4 @@ void addBookingRoutes(http::Api& api) {
     });
 }
 
-}  // namespace orvessa::routes
+} // namespace orvessa::routes

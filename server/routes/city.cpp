@@ -6,4 +6,4 @@ void addCityRoutes(http::Api& api) {
     api.get("city_findAll", [](http::Context& c) { c.answer({{"cityList", c.store.catalogue.cities()}}); });
 }
 
-}  // namespace orvessa::routes
+} // namespace orvessa::routes

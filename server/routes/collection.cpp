@@ -10,9 +10,10 @@ void addCollectionRoutes(http::Api& api) {
         if (!c.checked()) return;
         if (pkId.has_value() == tId.has_value()) return c.refuse("请指定项目或美疗师");
         if (!c.asCustomer(cId)) return;
-        bool collected = pkId ? c.store.collections.hasProject(cId, *pkId) : c.store.collections.hasTechnician(cId, *tId);
+        bool collected =
+            pkId ? c.store.collections.hasProject(cId, *pkId) : c.store.collections.hasTechnician(cId, *tId);
         c.answer({{"isCollected", collected ? "1" : "0"}});
     });
 }
 
-}  // namespace orvessa::routes
+} // namespace orvessa::routes

@@ -24,4 +24,4 @@ void addCommentRoutes(http::Api& api) {
     });
 }
 
-}  // namespace orvessa::routes
+} // namespace orvessa::routes

@@ -11,7 +11,7 @@ http::Handler listOf(store::CouponList which) {
         c.answer({{"pagination", c.store.coupons.list(cId, which, paging)}});
     };
 }
-}  // namespace
+} // namespace
 
 void addCouponsRoutes(http::Api& api) {
     api.get("coupons_showViableCouponses", listOf(store::CouponList::viable));
@@ -19,4 +19,4 @@ void addCouponsRoutes(http::Api& api) {
     api.get("coupons_showOutOfDateCouponses", listOf(store::CouponList::outOfDate));
 }
 
-}  // namespace orvessa::routes
+} // namespace orvessa::routes

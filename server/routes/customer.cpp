@@ -25,7 +25,7 @@ void login(http::Context& c) {
     c.answer({{"type", type}, {type, *record}});
 }
 
-}  // namespace
+} // namespace
 
 void addCustomerRoutes(http::Api& api) {
     api.get("customer_login.action", login);
@@ -46,4 +46,4 @@ void addCustomerRoutes(http::Api& api) {
     });
 }
 
-}  // namespace orvessa::routes
+} // namespace orvessa::routes

@@ -49,7 +49,7 @@ std::string plain(double d) {
     return s;
 }
 
-}  // namespace
+} // namespace
 
 void addLocationRoutes(httplib::Server& server, store::Store& store) {
     server.Get("/geoconv/v1/", [](const httplib::Request& req, httplib::Response& res) {
@@ -68,7 +68,7 @@ void addLocationRoutes(httplib::Server& server, store::Store& store) {
     server.Get("/geocoder/v2/", [&store](const httplib::Request& req, httplib::Response& res) {
         auto pair = numberPair(req.get_param_value("location"));
         util::LngLat map;
-        if (pair) map = {pair->second, pair->first};  // latitude first
+        if (pair) map = {pair->second, pair->first}; // latitude first
         if (!pair || !util::validPosition(map)) {
             http::writeJson(res, {{"status", 1}, {"message", "参数无效：location"}});
             return;
@@ -79,13 +79,14 @@ void addLocationRoutes(httplib::Server& server, store::Store& store) {
             return;
         }
         std::string city = place->city + "市";
-        http::writeJson(res, {{"status", 0},
-                              {"result",
-                               {{"formatted_address", city + place->district},
-                                {"addressComponent",
-                                 {{"city", city}, {"district", place->district}, {"street", ""}, {"cityId", place->cityId}}},
-                                {"location", {{"lat", map.lat}, {"lng", map.lng}}}}}});
+        http::writeJson(res,
+                        {{"status", 0},
+                         {"result",
+                          {{"formatted_address", city + place->district},
+                           {"addressComponent",
+                            {{"city", city}, {"district", place->district}, {"street", ""}, {"cityId", place->cityId}}},
+                           {"location", {{"lat", map.lat}, {"lng", map.lng}}}}}});
     });
 }
 
-}  // namespace orvessa::routes
+} // namespace orvessa::routes

@@ -18,4 +18,4 @@ void addNoticeRoutes(http::Api& api) {
     });
 }
 
-}  // namespace orvessa::routes
+} // namespace orvessa::routes

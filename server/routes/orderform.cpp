@@ -8,7 +8,7 @@ int stateVar(http::Context& c) {
     if (c.vars.ok() && !store::validOrderState(state)) c.vars.fail("参数无效：state");
     return state;
 }
-}  // namespace
+} // namespace
 
 void addOrderformRoutes(http::Api& api) {
     api.get("orderform_findById", [](http::Context& c) {
@@ -45,4 +45,4 @@ void addOrderformRoutes(http::Api& api) {
     });
 }
 
-}  // namespace orvessa::routes
+} // namespace orvessa::routes

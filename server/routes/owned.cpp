@@ -48,7 +48,7 @@ void collectionTarget(http::Context& c, std::optional<std::int64_t>& pkId, std::
 
 int rating(http::Context& c, const char* name) { return c.vars.integer(name, 1, 5); }
 
-}  // namespace
+} // namespace
 
 void addOwnedRoutes(http::Api& api) {
     api.get("address_addAddress", [](http::Context& c) {
@@ -115,4 +115,4 @@ void addOwnedRoutes(http::Api& api) {
     });
 }
 
-}  // namespace orvessa::routes
+} // namespace orvessa::routes

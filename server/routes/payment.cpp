@@ -16,7 +16,9 @@ using http::htmlEscape;
 std::string page(const std::string& title, const std::string& body) {
     return "<!DOCTYPE html>\n<html lang=\"zh-CN\"><head><meta charset=\"utf-8\">"
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
-           "<title>" + htmlEscape(title) + "</title><style>"
+           "<title>" +
+           htmlEscape(title) +
+           "</title><style>"
            "body{margin:0;font-family:'Noto Sans CJK SC',sans-serif;background:#F5F5F5;color:#333}"
            "header{background:#0ABB64;color:#fff;text-align:center;font-size:18px;padding:14px}"
            ".card{background:#fff;margin:16px;border-radius:10px;padding:18px}"
@@ -37,19 +39,19 @@ std::string message(const std::string& text) {
 }
 
 std::string checkout(const store::PaymentPage& p) {
-    std::string what = p.kind == "recharge"   ? "账户余额充值"
-                       : p.kind == "addMoney" ? "订单追加金额"
-                                              : "订单支付";
+    std::string what = p.kind == "recharge" ? "账户余额充值" : p.kind == "addMoney" ? "订单追加金额" : "订单支付";
     std::string rows = "<div class=\"row\"><span>项目</span><span id=\"kind\">" + htmlEscape(what) + "</span></div>";
     if (!p.orderNum.empty())
-        rows += "<div class=\"row\"><span>订单号</span><span id=\"orderNum\">" + htmlEscape(p.orderNum) + "</span></div>";
+        rows +=
+            "<div class=\"row\"><span>订单号</span><span id=\"orderNum\">" + htmlEscape(p.orderNum) + "</span></div>";
     if (!p.projectName.empty())
         rows += "<div class=\"row\"><span>服务</span><span>" + htmlEscape(p.projectName) + "</span></div>";
     // The token is letters and digits only; nothing else of the request reaches the links.
-    return page(what, "<div class=\"card\"><div class=\"amount\" id=\"amount\">" + amountText(p.amountFen) + "</div>" +
-                          rows + "</div><a class=\"btn ok\" id=\"confirm\" href=\"orderform_alipayConfirm?token=" +
-                          p.token + "\">确认支付</a><a class=\"btn no\" id=\"cancel\" href=\"orderform_alipayCancel?token=" +
-                          p.token + "\">取消支付</a>");
+    return page(what,
+                "<div class=\"card\"><div class=\"amount\" id=\"amount\">" + amountText(p.amountFen) + "</div>" + rows +
+                    "</div><a class=\"btn ok\" id=\"confirm\" href=\"orderform_alipayConfirm?token=" + p.token +
+                    "\">确认支付</a><a class=\"btn no\" id=\"cancel\" href=\"orderform_alipayCancel?token=" + p.token +
+                    "\">取消支付</a>");
 }
 
 void open(http::Context& c) {
@@ -86,7 +88,7 @@ void cancel(http::Context& c) {
     c.answerPage(message("支付已取消，请返回"));
 }
 
-}  // namespace
+} // namespace
 
 void addPaymentRoutes(http::Api& api) {
     api.get("orderform_alipay", open);
@@ -94,4 +96,4 @@ void addPaymentRoutes(http::Api& api) {
     api.get("orderform_alipayCancel", cancel);
 }
 
-}  // namespace orvessa::routes
+} // namespace orvessa::routes

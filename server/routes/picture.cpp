@@ -10,4 +10,4 @@ void addPictureRoutes(http::Api& api) {
     });
 }
 
-}  // namespace orvessa::routes
+} // namespace orvessa::routes

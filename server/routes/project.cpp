@@ -12,4 +12,4 @@ void addProjectRoutes(http::Api& api) {
     });
 }
 
-}  // namespace orvessa::routes
+} // namespace orvessa::routes

@@ -35,4 +35,4 @@ void addProjectkkRoutes(http::Api& api) {
     });
 }
 
-}  // namespace orvessa::routes
+} // namespace orvessa::routes

@@ -15,4 +15,4 @@ void addSmsRoutes(http::Api& api) {
     });
 }
 
-}  // namespace orvessa::routes
+} // namespace orvessa::routes

@@ -40,7 +40,7 @@ void findFree(http::Context& c) {
 
 void fourDays(http::Context& c) {
     auto id = c.vars.id("id");
-    c.vars.date("date");  // the phone's today; the server's own calendar decides
+    c.vars.date("date"); // the phone's today; the server's own calendar decides
     if (!c.checked() || !knownTechnician(c, id)) return;
     CivilSeconds today = DateTime::fromSeconds(c.store.clock()()).date().seconds();
     json dates = json::array();
@@ -56,7 +56,7 @@ void planByDate(http::Context& c) {
     c.answer({{"planTimes", c.store.technicians.takenStarts(id, minutes, day)}});
 }
 
-}  // namespace
+} // namespace
 
 void addTechnicianRoutes(http::Api& api) {
     api.get("technician_findTechnicianByProjectkkAndDatetime", findFree);
@@ -95,4 +95,4 @@ void addTechnicianRoutes(http::Api& api) {
     });
 }
 
-}  // namespace orvessa::routes
+} // namespace orvessa::routes

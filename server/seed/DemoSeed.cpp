@@ -69,7 +69,7 @@ std::string dayTimes() {
 
 struct ProjectSeed {
     const char* name;
-    std::vector<std::pair<int, int>> durations;  // minutes, yuan
+    std::vector<std::pair<int, int>> durations; // minutes, yuan
     const char* intro;
 };
 
@@ -106,11 +106,23 @@ struct CitySeed {
 };
 
 const std::vector<CitySeed> cities = {
-    {"sh", "上海", 121.4737, 31.2304,
-     {{"黄浦区", 121.4903, 31.2222}, {"徐汇区", 121.4365, 31.1886}, {"静安区", 121.4477, 31.2286},
-      {"杨浦区", 121.5260, 31.2595}, {"浦东新区", 121.5447, 31.2216}, {"长宁区", 121.4242, 31.2204},
-      {"普陀区", 121.3960, 31.2497}, {"虹口区", 121.5052, 31.2646}}},
-    {"bj", "北京", 116.4074, 39.9042, {{"朝阳区", 116.4436, 39.9214}, {"海淀区", 116.2981, 39.9593}, {"东城区", 116.4162, 39.9285}}},
+    {"sh",
+     "上海",
+     121.4737,
+     31.2304,
+     {{"黄浦区", 121.4903, 31.2222},
+      {"徐汇区", 121.4365, 31.1886},
+      {"静安区", 121.4477, 31.2286},
+      {"杨浦区", 121.5260, 31.2595},
+      {"浦东新区", 121.5447, 31.2216},
+      {"长宁区", 121.4242, 31.2204},
+      {"普陀区", 121.3960, 31.2497},
+      {"虹口区", 121.5052, 31.2646}}},
+    {"bj",
+     "北京",
+     116.4074,
+     39.9042,
+     {{"朝阳区", 116.4436, 39.9214}, {"海淀区", 116.2981, 39.9593}, {"东城区", 116.4162, 39.9285}}},
     {"hz", "杭州", 120.1551, 30.2741, {{"西湖区", 120.1300, 30.2594}, {"上城区", 120.1692, 30.2425}}},
 };
 
@@ -120,14 +132,15 @@ struct TechnicianSeed {
     int district;
     std::optional<int> stars;
     int orders;
-    const char* intro;  // "" = none
+    const char* intro; // "" = none
     const char* range;
     bool dayShift;
     double dLng, dLat;
 };
 
 const std::vector<TechnicianSeed> technicians = {
-    {"李静", "sh", 3, 5, 326, "从业八年，擅长中式推拿与肩颈调理，手法细腻，力度适中。", "杨浦区、虹口区", false, 0.004, 0.006},
+    {"李静", "sh", 3, 5, 326, "从业八年，擅长中式推拿与肩颈调理，手法细腻，力度适中。", "杨浦区、虹口区", false, 0.004,
+     0.006},
     {"王芳", "sh", 3, 5, 214, "国家高级保健按摩师，精通精油SPA与淋巴引流。", "杨浦区、浦东新区", false, -0.012, 0.015},
     {"张敏", "sh", 7, 4, 158, "温柔耐心，面部护理经验丰富，深受回头客喜爱。", "虹口区、静安区", false, 0.006, -0.004},
     {"刘婷", "sh", 0, 4, 97, "擅长足底反射与艾草足浴，注重细节。", "黄浦区、静安区", true, 0.002, 0.003},
@@ -150,7 +163,7 @@ std::string orderNumber(CivilSeconds created, int n) {
     return buf;
 }
 
-}  // namespace
+} // namespace
 
 DemoAccounts seedDemo(store::Store& st, const std::string& mediaDir, DemoAccounts acc) {
     if (acc.customerPassword.empty()) acc.customerPassword = newPassword();
@@ -170,8 +183,8 @@ DemoAccounts seedDemo(store::Store& st, const std::string& mediaDir, DemoAccount
         }
 
         // Catalogue.
-        std::vector<std::int64_t> projectIds;                 // projectkk ids in order
-        std::vector<std::vector<std::int64_t>> durationIds;   // per projectkk
+        std::vector<std::int64_t> projectIds;               // projectkk ids in order
+        std::vector<std::vector<std::int64_t>> durationIds; // per projectkk
         std::vector<std::vector<std::pair<int, int>>> durationsOf;
         int look = 0;
         for (std::size_t k = 0; k < kinds.size(); ++k) {
@@ -187,8 +200,9 @@ DemoAccounts seedDemo(store::Store& st, const std::string& mediaDir, DemoAccount
                 std::string descA = key + "a.jpg", descB = key + "b.jpg";
                 pics.draw("images/description/" + descA, 600, 400, p.name, look + 1);
                 pics.draw("images/description/" + descB, 600, 400, "Orvessa\n安心 · 专业 · 准时", look + 2);
-                std::string description = std::string("@text") + p.intro + "\r服务流程：沟通需求 → 专业调理 → 放松休息。##" + descA +
-                                          "##@text温馨提示：\r饭后一小时内、空腹或饮酒后不宜进行。\r如有不适请及时告知美疗师。##" + descB;
+                std::string description =
+                    std::string("@text") + p.intro + "\r服务流程：沟通需求 → 专业调理 → 放松休息。##" + descA +
+                    "##@text温馨提示：\r饭后一小时内、空腹或饮酒后不宜进行。\r如有不适请及时告知美疗师。##" + descB;
                 auto pkId = SeedStore::projectkk(c, kindId, p.name, weipic, picture, description, ++pseq);
                 projectIds.push_back(pkId);
                 durationIds.emplace_back();
@@ -211,7 +225,8 @@ DemoAccounts seedDemo(store::Store& st, const std::string& mediaDir, DemoAccount
             n.phone = i == 0 ? acc.technicianPhone : "138000001" + std::string(i < 10 ? "0" : "") + std::to_string(i);
             if (i == 0) n.passwordHash = technicianHash;
             n.name = t.name;
-            n.photo = pics.draw("images/technician/" + std::to_string(i + 1) + ".jpg", 200, 200, firstCharacter(t.name), static_cast<int>(i));
+            n.photo = pics.draw("images/technician/" + std::to_string(i + 1) + ".jpg", 200, 200, firstCharacter(t.name),
+                                static_cast<int>(i));
             n.introduce = t.intro;
             n.serverRange = t.range;
             n.workTime = t.dayShift ? dayTimes() : allGridTimes();
@@ -307,14 +322,18 @@ DemoAccounts seedDemo(store::Store& st, const std::string& mediaDir, DemoAccount
         const std::string addr = "上海市 杨浦区 国定路300号";
         auto ins = [&](store::NewOrder o) { return SeedStore::order(c, o); };
 
-        auto done1 = ins(order(cust, me, 0, 1, 1, today - 3 * kDay + 14 * kHour, home, "体验用户", acc.customerPhone, addr));
-        SeedStore::comment(c, done1, cust, me, "手法很专业，力度刚好，肩膀轻松多了！", 5, 5, 5, today - 3 * kDay + 17 * kHour);
-        auto withCoupon = order(cust, me, 1, 0, 1, today - 10 * kDay + 20 * kHour, home, "体验用户", acc.customerPhone, addr);
+        auto done1 =
+            ins(order(cust, me, 0, 1, 1, today - 3 * kDay + 14 * kHour, home, "体验用户", acc.customerPhone, addr));
+        SeedStore::comment(c, done1, cust, me, "手法很专业，力度刚好，肩膀轻松多了！", 5, 5, 5,
+                           today - 3 * kDay + 17 * kHour);
+        auto withCoupon =
+            order(cust, me, 1, 0, 1, today - 10 * kDay + 20 * kHour, home, "体验用户", acc.customerPhone, addr);
         withCoupon.customerCouponId = usedCopy;
         withCoupon.discountFen = withCoupon.baseFen / 5;
         withCoupon.monyFen = withCoupon.baseFen - withCoupon.discountFen;
         ins(withCoupon);
-        auto done3 = ins(order(cust, me, 5, 0, 1, today - 40 * kDay + 11 * kHour, home, "体验用户", acc.customerPhone, addr));
+        auto done3 =
+            ins(order(cust, me, 5, 0, 1, today - 40 * kDay + 11 * kHour, home, "体验用户", acc.customerPhone, addr));
         SeedStore::comment(c, done3, cust, me, "很准时，服务态度好。", 4, 4, 5, today - 40 * kDay + 13 * kHour);
         ins(order(cust, me, 2, 0, 2, today - kDay + 19 * kHour, home, "体验用户", acc.customerPhone, addr));
         ins(order(cust, me, 0, 0, 0, halfHourFloor(now) - 30 * kMinute, home, "体验用户", acc.customerPhone, addr));
@@ -326,14 +345,16 @@ DemoAccounts seedDemo(store::Store& st, const std::string& mediaDir, DemoAccount
         // The regular customer's finished orders with others, this month and last.
         const std::string otherAddr = "上海市 浦东新区 世纪大道88号";
         for (std::size_t t = 1; t < 6; ++t) {
-            auto o1 = ins(order(other, techIds[t], t % projectIds.size(), 0, 1, today - static_cast<CivilSeconds>(t) * kDay + 12 * kHour,
-                                otherHome, "王先生", regular.phone, otherAddr));
+            auto o1 = ins(order(other, techIds[t], t % projectIds.size(), 0, 1,
+                                today - static_cast<CivilSeconds>(t) * kDay + 12 * kHour, otherHome, "王先生",
+                                regular.phone, otherAddr));
             SeedStore::comment(c, o1, other, techIds[t], "不错，下次还约。", 5, 4, static_cast<int>(3 + t % 3),
                                today - static_cast<CivilSeconds>(t) * kDay + 15 * kHour);
             ins(order(other, techIds[t], (t + 2) % projectIds.size(), 0, 1, today - 35 * kDay + 12 * kHour, otherHome,
                       "王先生", regular.phone, otherAddr));
         }
-        auto o2 = ins(order(other, me, 6, 0, 1, today - 2 * kDay + 21 * kHour, otherHome, "王先生", regular.phone, otherAddr));
+        auto o2 = ins(
+            order(other, me, 6, 0, 1, today - 2 * kDay + 21 * kHour, otherHome, "王先生", regular.phone, otherAddr));
         SeedStore::comment(c, o2, other, me, "足浴很舒服，推荐。", 5, 5, 4, today - 2 * kDay + 23 * kHour);
 
         SeedStore::collectTechnician(c, cust, techIds[1], now);
@@ -356,7 +377,8 @@ DemoAccounts seedDemo(store::Store& st, const std::string& mediaDir, DemoAccount
             std::string key = "n" + std::to_string(++lseq);
             std::string pic = pics.draw("images/notice/" + key + ".jpg", 640, 300, l.title, lseq + 2);
             pics.draw("images/notice/description/" + key + "a.jpg", 600, 400, l.title, lseq + 3);
-            SeedStore::notice(c, l.title, std::string("@text") + l.text + "##" + key + "a.jpg##@text坚持练习，效果更佳。", pic,
+            SeedStore::notice(c, l.title,
+                              std::string("@text") + l.text + "##" + key + "a.jpg##@text坚持练习，效果更佳。", pic,
                               lseq, now);
         }
 
@@ -364,15 +386,17 @@ DemoAccounts seedDemo(store::Store& st, const std::string& mediaDir, DemoAccount
         const char* guideTitles[] = {"Orvessa\n专业美疗师，上门服务", "三种预约方式\n按项目 · 按美疗师 · 随时预约",
                                      "开始体验\n在线支付，订单随时查看"};
         for (int g = 1; g <= 3; ++g)
-            SeedStore::picture(c, 0, pics.draw("images/picture/guide" + std::to_string(g) + ".jpg", 640, 1136,
-                                               guideTitles[g - 1], g),
-                               0, "", g);
-        SeedStore::picture(c, 0, pics.draw("images/picture/splash.jpg", 640, 1136, "Orvessa\n居家美疗 · 上门服务", 0), 1, "", 4);
+            SeedStore::picture(
+                c, 0, pics.draw("images/picture/guide" + std::to_string(g) + ".jpg", 640, 1136, guideTitles[g - 1], g),
+                0, "", g);
+        SeedStore::picture(c, 0, pics.draw("images/picture/splash.jpg", 640, 1136, "Orvessa\n居家美疗 · 上门服务", 0),
+                           1, "", 4);
         SeedStore::picture(c, 1, pics.draw("images/picture/banner1.jpg", 640, 300, "冬季焕新\n新客首单立减20元", 1), 0,
                            "https://example.com/sorvia/spring", 1);
-        SeedStore::picture(c, 1, pics.draw("images/picture/banner2.jpg", 640, 300, "居家SPA\n足不出户，享受专业放松", 4), 0, "", 2);
+        SeedStore::picture(
+            c, 1, pics.draw("images/picture/banner2.jpg", 640, 300, "居家SPA\n足不出户，享受专业放松", 4), 0, "", 2);
     });
     return acc;
 }
 
-}  // namespace orvessa::seed
+} // namespace orvessa::seed

@@ -10,9 +10,9 @@ namespace orvessa::seed {
 
 struct DemoAccounts {
     std::string customerPhone = "13800000001";
-    std::string customerPassword;  // generated when empty
+    std::string customerPassword; // generated when empty
     std::string technicianPhone = "13800000002";
-    std::string technicianPassword;  // generated when empty
+    std::string technicianPassword; // generated when empty
     std::string welcomeCouponCode = "518518";
     util::PasswordCost cost = util::PasswordCost::interactive();
 };
@@ -21,4 +21,4 @@ struct DemoAccounts {
 // the passwords actually set.
 DemoAccounts seedDemo(store::Store& store, const std::string& mediaDir, DemoAccounts accounts);
 
-}  // namespace orvessa::seed
+} // namespace orvessa::seed

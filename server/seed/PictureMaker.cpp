@@ -16,7 +16,7 @@ namespace {
 
 struct Canvas {
     int w, h;
-    std::vector<float> px;  // RGB, 0..255
+    std::vector<float> px; // RGB, 0..255
     void blend(int x, int y, Rgb c, float a) {
         if (x < 0 || y < 0 || x >= w || y >= h) return;
         float* p = &px[static_cast<std::size_t>((y * w + x) * 3)];
@@ -96,7 +96,7 @@ void drawTitle(Canvas& cv, const std::string& title) {
     cairo_surface_destroy(surface);
 }
 
-}  // namespace
+} // namespace
 
 std::vector<unsigned char> makeJpeg(const PictureSpec& pic, int quality) {
     Canvas cv{pic.width, pic.height, std::vector<float>(static_cast<std::size_t>(pic.width * pic.height * 3))};
@@ -147,12 +147,10 @@ void writeJpeg(const std::string& path, const PictureSpec& pic) {
     if (!out) throw std::runtime_error("cannot write " + path);
 }
 
-}  // namespace orvessa::seed
+} // namespace orvessa::seed
 
 #if defined(__SANITIZE_ADDRESS__)
 // Fontconfig (behind Pango) keeps its font caches for the life of the process and never frees
 // them; the leak checker is told to ignore exactly those allocations.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 #endif

@@ -17,8 +17,8 @@ struct PictureSpec {
     int height = 200;
     Rgb from{0x0A, 0xBB, 0x64};
     Rgb to{0x08, 0x7A, 0x52};
-    std::string title;     // UTF-8; "\n" starts a smaller second line
-    std::uint32_t seed = 1;  // places the circles
+    std::string title;      // UTF-8; "\n" starts a smaller second line
+    std::uint32_t seed = 1; // places the circles
 };
 
 // The JPEG bytes of the picture.
@@ -26,4 +26,4 @@ std::vector<unsigned char> makeJpeg(const PictureSpec& pic, int quality = 85);
 // Writes the picture to path, creating folders; throws on failure.
 void writeJpeg(const std::string& path, const PictureSpec& pic);
 
-}  // namespace orvessa::seed
+} // namespace orvessa::seed

@@ -14,8 +14,8 @@ constexpr const char* kNotReceiver = "不能向该号码发送此短信";
 
 std::string purposeOf(TextKind k) { return k == TextKind::registrationCode ? "regist" : "reset"; }
 
-bool mayReceive(store::Store& store, const http::Settings& settings, const store::SessionUser& customer,
-                Receivers who, const std::string& phone) {
+bool mayReceive(store::Store& store, const http::Settings& settings, const store::SessionUser& customer, Receivers who,
+                const std::string& phone) {
     if (who == Receivers::customer) {
         auto record = store.customers.record(customer.id);
         return record && record->value("phoneNum", "") == phone;
@@ -23,7 +23,7 @@ bool mayReceive(store::Store& store, const http::Settings& settings, const store
     return phone == settings.operatorMobile || store.sms.isOrderPeer(customer.id, phone);
 }
 
-}  // namespace
+} // namespace
 
 std::string maskedPhone(const std::string& phone) {
     if (phone.size() != 11) return "****";
@@ -50,14 +50,23 @@ GateResult relay(store::Store& store, const http::Settings& settings, const std:
             r.cause = "请先登录";
             return r;
         }
-        if (!mayReceive(store, settings, *session, who, phone)) outcome = store::Relay::notAllowed;
-        else r.outboxId = store.sms.queue(text);
+        if (!mayReceive(store, settings, *session, who, phone))
+            outcome = store::Relay::notAllowed;
+        else
+            r.outboxId = store.sms.queue(text);
     }
     switch (outcome) {
-    case store::Relay::tooSoon: r.cause = "发送过于频繁，请稍后再试"; return r;
-    case store::Relay::tooMany: r.cause = "该号码接收验证码过多，请一小时后再试"; return r;
-    case store::Relay::notAllowed: r.cause = kNotReceiver; return r;
-    case store::Relay::queued: break;
+        case store::Relay::tooSoon:
+            r.cause = "发送过于频繁，请稍后再试";
+            return r;
+        case store::Relay::tooMany:
+            r.cause = "该号码接收验证码过多，请一小时后再试";
+            return r;
+        case store::Relay::notAllowed:
+            r.cause = kNotReceiver;
+            return r;
+        case store::Relay::queued:
+            break;
     }
     r.relayed = true;
     // Code texts are logged without their text: the code is a secret until it is used.
@@ -69,12 +78,10 @@ GateResult relay(store::Store& store, const http::Settings& settings, const std:
         bool sent = false;
         try {
             sent = settings.smsSender->deliver({r.outboxId, phone, msg, text.templateName});
-        } catch (const std::exception& e) {
-            spdlog::warn("sms #{} could not be delivered: {}", r.outboxId, e.what());
-        }
+        } catch (const std::exception& e) { spdlog::warn("sms #{} could not be delivered: {}", r.outboxId, e.what()); }
         store.sms.markDelivered(r.outboxId, sent);
     }
     return r;
 }
 
-}  // namespace orvessa::sms
+} // namespace orvessa::sms

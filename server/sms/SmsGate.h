@@ -14,7 +14,7 @@ namespace orvessa::sms {
 
 struct GateResult {
     bool relayed = false;
-    std::string cause;  // why not, for the user
+    std::string cause; // why not, for the user
     std::int64_t outboxId = 0;
 };
 
@@ -24,4 +24,4 @@ GateResult relay(store::Store& store, const http::Settings& settings, const std:
 // "139****0001", for logs.
 std::string maskedPhone(const std::string& phone);
 
-}  // namespace orvessa::sms
+} // namespace orvessa::sms

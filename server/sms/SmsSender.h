@@ -22,4 +22,4 @@ public:
     virtual bool deliver(const OutgoingText& text) = 0;
 };
 
-}  // namespace orvessa::sms
+} // namespace orvessa::sms

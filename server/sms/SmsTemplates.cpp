@@ -10,8 +10,8 @@ enum class Hole { none, code, phone, text, time };
 
 struct Piece {
     Hole hole = Hole::none;
-    std::string_view literal;  // for Hole::none
-    std::size_t maxChars = 0;  // for Hole::text
+    std::string_view literal; // for Hole::none
+    std::size_t maxChars = 0; // for Hole::text
 };
 
 Piece lit(std::string_view s) { return {Hole::none, s, 0}; }
@@ -37,16 +37,19 @@ const std::vector<Template>& templates() {
         {TextKind::passwordChanged, {lit("【Sorvia】您的密码已修改成功。请勿将密码告知他人并确认是您本人操作。")}},
         {TextKind::bookingConfirmed,
          {lit("【Sorvia】恭喜您预约成功，美疗师"), text(kName), lit("（电话号码"), phone,
-          lit("）已接单。您可以通过APP内‘我的订单’查看订单详情。如需帮助，请致电Tibbun客服："), text(kHotline), lit("。")}},
+          lit("）已接单。您可以通过APP内‘我的订单’查看订单详情。如需帮助，请致电Tibbun客服："), text(kHotline),
+          lit("。")}},
         // The appointment page leaves the start out of the technician's text; the order detail has it.
-        {TextKind::newOrder, {lit(kNewOrder), text(kName), lit(","), phone, lit("，地址："), text(kAddr), lit(kNewOrderTail)}},
+        {TextKind::newOrder,
+         {lit(kNewOrder), text(kName), lit(","), phone, lit("，地址："), text(kAddr), lit(kNewOrderTail)}},
         {TextKind::newOrder,
          {lit(kNewOrder), text(kName), lit(","), phone, lit("，预约时间："), when, lit("，地址："), text(kAddr),
           lit(kNewOrderTail)}},
-        {TextKind::orderCancelled, {lit("【Sorvia】您的订单已成功取消，不知为何就这么离我而去，Tibbun们期待下次为您服务。")}},
+        {TextKind::orderCancelled,
+         {lit("【Sorvia】您的订单已成功取消，不知为何就这么离我而去，Tibbun们期待下次为您服务。")}},
         {TextKind::orderCancelledPeer,
-         {lit("【Sorvia】Tibbun客服提醒您有个订单取消了，顾客："), text(kName), lit(","), phone, lit("，预约时间："), when,
-          lit("，地址："), text(kAddr), lit("，没关系继续加油哦！")}},
+         {lit("【Sorvia】Tibbun客服提醒您有个订单取消了，顾客："), text(kName), lit(","), phone, lit("，预约时间："),
+          when, lit("，地址："), text(kAddr), lit("，没关系继续加油哦！")}},
     };
     return all;
 }
@@ -56,28 +59,28 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 // Whether [from, to) of msg can fill the hole.
 bool fits(const Piece& p, std::string_view v) {
     switch (p.hole) {
-    case Hole::code:
-        return v.size() == 4 && isDigit(v[0]) && isDigit(v[1]) && isDigit(v[2]) && isDigit(v[3]);
-    case Hole::phone:
-        if (v.size() < 3 || v.size() > 20) return false;
-        for (char c : v)
-            if (!isDigit(c) && c != '-' && c != '+') return false;
-        return true;
-    case Hole::time:
-        if (v.size() < 8 || v.size() > 19) return false;
-        for (char c : v)
-            if (!isDigit(c) && c != '-' && c != ':' && c != ' ' && c != 'T') return false;
-        return util::parseDateTime(v).has_value();
-    case Hole::text: {
-        std::size_t chars = 0;
-        for (unsigned char c : v) {
-            if (c < 0x20 || c == 0x7F) return false;
-            if ((c & 0xC0) != 0x80) ++chars;
+        case Hole::code:
+            return v.size() == 4 && isDigit(v[0]) && isDigit(v[1]) && isDigit(v[2]) && isDigit(v[3]);
+        case Hole::phone:
+            if (v.size() < 3 || v.size() > 20) return false;
+            for (char c : v)
+                if (!isDigit(c) && c != '-' && c != '+') return false;
+            return true;
+        case Hole::time:
+            if (v.size() < 8 || v.size() > 19) return false;
+            for (char c : v)
+                if (!isDigit(c) && c != '-' && c != ':' && c != ' ' && c != 'T') return false;
+            return util::parseDateTime(v).has_value();
+        case Hole::text: {
+            std::size_t chars = 0;
+            for (unsigned char c : v) {
+                if (c < 0x20 || c == 0x7F) return false;
+                if ((c & 0xC0) != 0x80) ++chars;
+            }
+            return chars <= p.maxChars;
         }
-        return chars <= p.maxChars;
-    }
-    case Hole::none:
-        break;
+        case Hole::none:
+            break;
     }
     return false;
 }
@@ -85,11 +88,16 @@ bool fits(const Piece& p, std::string_view v) {
 // Longest a hole can be in bytes, to bound the search.
 std::size_t maxBytes(const Piece& p) {
     switch (p.hole) {
-    case Hole::code: return 4;
-    case Hole::phone: return 20;
-    case Hole::time: return 19;
-    case Hole::text: return p.maxChars * 4;
-    case Hole::none: break;
+        case Hole::code:
+            return 4;
+        case Hole::phone:
+            return 20;
+        case Hole::time:
+            return 19;
+        case Hole::text:
+            return p.maxChars * 4;
+        case Hole::none:
+            break;
     }
     return 0;
 }
@@ -122,7 +130,7 @@ bool matchFrom(const std::vector<Piece>& pieces, std::size_t i, std::string_view
     return false;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<Matched> matchText(std::string_view msg) {
     for (const auto& t : templates()) {
@@ -134,30 +142,41 @@ std::optional<Matched> matchText(std::string_view msg) {
 
 const char* kindName(TextKind k) {
     switch (k) {
-    case TextKind::registrationCode: return "registrationCode";
-    case TextKind::resetCode: return "resetCode";
-    case TextKind::passwordChanged: return "passwordChanged";
-    case TextKind::bookingConfirmed: return "bookingConfirmed";
-    case TextKind::newOrder: return "newOrder";
-    case TextKind::orderCancelled: return "orderCancelled";
-    case TextKind::orderCancelledPeer: return "orderCancelledPeer";
+        case TextKind::registrationCode:
+            return "registrationCode";
+        case TextKind::resetCode:
+            return "resetCode";
+        case TextKind::passwordChanged:
+            return "passwordChanged";
+        case TextKind::bookingConfirmed:
+            return "bookingConfirmed";
+        case TextKind::newOrder:
+            return "newOrder";
+        case TextKind::orderCancelled:
+            return "orderCancelled";
+        case TextKind::orderCancelledPeer:
+            return "orderCancelledPeer";
     }
     return "unknown";
 }
 
 Receivers receiversOf(TextKind k) {
     switch (k) {
-    case TextKind::registrationCode:
-    case TextKind::resetCode: return Receivers::anyNumber;
-    case TextKind::passwordChanged: return Receivers::passwordChanged;
-    case TextKind::bookingConfirmed:
-    case TextKind::orderCancelled: return Receivers::customer;
-    case TextKind::newOrder:
-    case TextKind::orderCancelledPeer: return Receivers::orderPeer;
+        case TextKind::registrationCode:
+        case TextKind::resetCode:
+            return Receivers::anyNumber;
+        case TextKind::passwordChanged:
+            return Receivers::passwordChanged;
+        case TextKind::bookingConfirmed:
+        case TextKind::orderCancelled:
+            return Receivers::customer;
+        case TextKind::newOrder:
+        case TextKind::orderCancelledPeer:
+            return Receivers::orderPeer;
     }
     return Receivers::customer;
 }
 
 bool isCode(TextKind k) { return k == TextKind::registrationCode || k == TextKind::resetCode; }
 
-}  // namespace orvessa::sms
+} // namespace orvessa::sms

@@ -13,18 +13,18 @@ enum class TextKind {
     registrationCode,
     resetCode,
     passwordChanged,
-    bookingConfirmed,  // to the customer
-    newOrder,          // to the technician or the operator
-    orderCancelled,    // to the customer
-    orderCancelledPeer,  // to the technician or the operator
+    bookingConfirmed,   // to the customer
+    newOrder,           // to the technician or the operator
+    orderCancelled,     // to the customer
+    orderCancelledPeer, // to the technician or the operator
 };
 
 // Who may receive a kind of text.
 enum class Receivers {
-    anyNumber,        // the number proves itself with the code
-    passwordChanged,  // a number whose password was just reset
-    customer,         // the logged-in customer's own number
-    orderPeer,        // a technician of one of the customer's orders, or the operator
+    anyNumber,       // the number proves itself with the code
+    passwordChanged, // a number whose password was just reset
+    customer,        // the logged-in customer's own number
+    orderPeer,       // a technician of one of the customer's orders, or the operator
 };
 
 struct Matched {
@@ -39,4 +39,4 @@ const char* kindName(TextKind k);
 Receivers receiversOf(TextKind k);
 bool isCode(TextKind k);
 
-}  // namespace orvessa::sms
+} // namespace orvessa::sms

@@ -18,7 +18,8 @@ std::optional<Login> AccountStore::findLogin(const std::string& phone) {
 bool AccountStore::phoneInUse(const std::string& phone) {
     auto c = db_.acquire();
     auto st = c->prepare(
-        "SELECT EXISTS (SELECT 1 FROM customer WHERE phone = ?1) OR EXISTS (SELECT 1 FROM technician WHERE phone = ?1)");
+        "SELECT EXISTS (SELECT 1 FROM customer WHERE phone = ?1) OR EXISTS (SELECT 1 FROM technician WHERE phone = "
+        "?1)");
     st.bind(1, phone);
     return st.step() && st.integer(0) != 0;
 }
@@ -32,4 +33,4 @@ void AccountStore::setPasswordHash(SessionUser user, const std::string& hash) {
     });
 }
 
-}  // namespace orvessa::store
+} // namespace orvessa::store

@@ -11,7 +11,7 @@ namespace orvessa::store {
 
 struct Login {
     SessionUser user;
-    std::string passwordHash;  // "" when the account cannot log in with a password
+    std::string passwordHash; // "" when the account cannot log in with a password
 };
 
 class AccountStore {
@@ -26,4 +26,4 @@ private:
     Database& db_;
 };
 
-}  // namespace orvessa::store
+} // namespace orvessa::store

@@ -10,7 +10,8 @@ namespace {
 
 bool phoneTaken(Connection& c, const std::string& phone) {
     auto st = c.prepare(
-        "SELECT EXISTS (SELECT 1 FROM customer WHERE phone = ?1) OR EXISTS (SELECT 1 FROM technician WHERE phone = ?1)");
+        "SELECT EXISTS (SELECT 1 FROM customer WHERE phone = ?1) OR EXISTS (SELECT 1 FROM technician WHERE phone = "
+        "?1)");
     st.bind(1, phone);
     return st.step() && st.integer(0) != 0;
 }
@@ -25,7 +26,7 @@ std::string codeCause(CodeCheck check) {
     return check == CodeCheck::wrong ? "验证码不正确" : "验证码已失效，请重新获取";
 }
 
-}  // namespace
+} // namespace
 
 std::string AccountWrites::regist(const Registration& r) {
     auto now = clock_();
@@ -35,7 +36,8 @@ std::string AccountWrites::regist(const Registration& r) {
         auto check = SmsStore::useCode(c, r.phone, "regist", r.code, now);
         if (check != CodeCheck::ok) return codeCause(check);
         c.prepare(
-             "INSERT INTO customer (phone, password_hash, sex, city_id, invited_code, created_at) VALUES (?, ?, ?, ?, ?, ?)")
+             "INSERT INTO customer (phone, password_hash, sex, city_id, invited_code, created_at) VALUES (?, ?, ?, ?, "
+             "?, ?)")
             .with(r.phone, r.passwordHash, r.sex, r.cityId, r.invitedCode, now)
             .run();
         return {};
@@ -74,7 +76,9 @@ std::string AccountWrites::personalSetting(std::int64_t customerId, const std::o
                                            const std::string& sex, const std::string& cityId) {
     return db_.write([&](Connection& c) -> std::string {
         if (!cityKnown(c, cityId)) return "暂未开通该城市";
-        c.prepare("UPDATE customer SET name = ?, sex = ?, city_id = ? WHERE id = ?").with(name, sex, cityId, customerId).run();
+        c.prepare("UPDATE customer SET name = ?, sex = ?, city_id = ? WHERE id = ?")
+            .with(name, sex, cityId, customerId)
+            .run();
         return c.changes() == 1 ? "" : "用户不存在";
     });
 }
@@ -112,7 +116,7 @@ std::string AccountWrites::addCouponByCode(std::int64_t customerId, const std::s
 }
 
 void AccountWrites::addAddress(std::int64_t customerId, const std::string& name, const std::string& phone,
-                                      const std::string& addr) {
+                               const std::string& addr) {
     auto now = clock_();
     db_.write([&](Connection& c) {
         c.prepare("INSERT INTO address (customer_id, name, phone, addr, created_at) VALUES (?, ?, ?, ?, ?)")
@@ -171,7 +175,9 @@ std::string AccountWrites::collectTechnician(std::int64_t customerId, std::int64
 
 void AccountWrites::uncollectProject(std::int64_t customerId, std::int64_t projectkkId) {
     db_.write([&](Connection& c) {
-        c.prepare("DELETE FROM collection_project WHERE customer_id = ? AND projectkk_id = ?").with(customerId, projectkkId).run();
+        c.prepare("DELETE FROM collection_project WHERE customer_id = ? AND projectkk_id = ?")
+            .with(customerId, projectkkId)
+            .run();
     });
 }
 
@@ -206,7 +212,9 @@ std::string AccountWrites::addReview(const Review& r) {
 void AccountWrites::addFeedback(std::int64_t customerId, const std::string& text) {
     auto now = clock_();
     db_.write([&](Connection& c) {
-        c.prepare("INSERT INTO feedback (customer_id, text, created_at) VALUES (?, ?, ?)").with(customerId, text, now).run();
+        c.prepare("INSERT INTO feedback (customer_id, text, created_at) VALUES (?, ?, ?)")
+            .with(customerId, text, now)
+            .run();
     });
 }
 
@@ -219,4 +227,4 @@ void AccountWrites::setTechnicianPosition(std::int64_t technicianId, LngLat sens
     });
 }
 
-}  // namespace orvessa::store
+} // namespace orvessa::store

@@ -31,7 +31,8 @@ public:
     // try) in the same transaction that creates the account or sets the password.
     std::string regist(const Registration& r);
     // The account whose password was set, for ending its sessions.
-    Outcome<SessionUser> resetPassword(const std::string& phone, const std::string& passwordHash, const std::string& code);
+    Outcome<SessionUser> resetPassword(const std::string& phone, const std::string& passwordHash,
+                                       const std::string& code);
 
     std::string personalSetting(std::int64_t customerId, const std::optional<std::string>& name, const std::string& sex,
                                 const std::string& cityId);
@@ -40,7 +41,7 @@ public:
     std::string addCouponByCode(std::int64_t customerId, const std::string& code);
 
     void addAddress(std::int64_t customerId, const std::string& name, const std::string& phone,
-                           const std::string& addr);
+                    const std::string& addr);
     // Only rows of the customer are touched.
     std::string updateAddress(std::int64_t customerId, std::int64_t addressId, const std::string& name,
                               const std::string& phone, const std::string& addr);
@@ -60,4 +61,4 @@ private:
     util::Clock clock_;
 };
 
-}  // namespace orvessa::store
+} // namespace orvessa::store

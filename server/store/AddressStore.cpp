@@ -13,8 +13,10 @@ json AddressStore::ofCustomer(std::int64_t customerId, Paging paging) {
         st.with(customerId, paging.rows, paging.offset());
         json rows = json::array();
         while (st.step())
-            rows.push_back(
-                {{"id", std::to_string(st.integer(0))}, {"name", st.text(1)}, {"phoneNum", st.text(2)}, {"addr", st.text(3)}});
+            rows.push_back({{"id", std::to_string(st.integer(0))},
+                            {"name", st.text(1)},
+                            {"phoneNum", st.text(2)},
+                            {"addr", st.text(3)}});
         auto total = c.prepare("SELECT count(*) FROM address WHERE customer_id = ?");
         total.with(customerId);
         return pagination(std::move(rows), total.step() ? total.integer(0) : 0);
@@ -29,4 +31,4 @@ std::optional<std::int64_t> AddressStore::ownerOf(std::int64_t addressId) {
     return st.integer(0);
 }
 
-}  // namespace orvessa::store
+} // namespace orvessa::store

@@ -21,4 +21,4 @@ private:
     Database& db_;
 };
 
-}  // namespace orvessa::store
+} // namespace orvessa::store

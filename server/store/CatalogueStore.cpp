@@ -37,7 +37,7 @@ json projectRows(Statement& st) {
     return rows;
 }
 
-}  // namespace
+} // namespace
 
 json CatalogueStore::cities() {
     auto c = db_.acquire();
@@ -67,7 +67,8 @@ std::optional<Place> CatalogueStore::nearestPlace(util::LngLat p) {
         "SELECT c.id, c.name, d.name, d.longitude, d.latitude FROM district d JOIN city c ON c.id = d.city_id");
     while (st.step()) consider({st.text(0), st.text(1), st.text(2), {st.real(3), st.real(4)}});
     auto cities = c->prepare(
-        "SELECT id, name, longitude, latitude FROM city c WHERE NOT EXISTS (SELECT 1 FROM district d WHERE d.city_id = c.id)");
+        "SELECT id, name, longitude, latitude FROM city c WHERE NOT EXISTS (SELECT 1 FROM district d WHERE d.city_id = "
+        "c.id)");
     while (cities.step()) consider({cities.text(0), cities.text(1), "", {cities.real(2), cities.real(3)}});
     return best;
 }
@@ -193,8 +194,8 @@ json CatalogueStore::pictures(int type) {
 
 json CatalogueStore::notices(Paging paging) {
     return db_.read([&](Connection& c) {
-        auto st = c.prepare(
-            "SELECT id, title, description_text, picture FROM notice ORDER BY sequence, id LIMIT ? OFFSET ?");
+        auto st =
+            c.prepare("SELECT id, title, description_text, picture FROM notice ORDER BY sequence, id LIMIT ? OFFSET ?");
         st.with(paging.rows, paging.offset());
         json rows = json::array();
         while (st.step())
@@ -217,4 +218,4 @@ std::optional<json> CatalogueStore::notice(std::int64_t id) {
                 {"picture", st.text(3)}};
 }
 
-}  // namespace orvessa::store
+} // namespace orvessa::store

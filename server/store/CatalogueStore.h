@@ -16,7 +16,7 @@ struct Place {
     std::string cityId;
     std::string city;      // "上海"
     std::string district;  // "杨浦", "" when the city has none
-    util::LngLat position;  // of the district (or the city), in sensor coordinates
+    util::LngLat position; // of the district (or the city), in sensor coordinates
 };
 
 // One duration option with what a booking needs to know about it.
@@ -59,4 +59,4 @@ private:
 // {"total": n, "rows": rows}: the form of every paged list.
 nlohmann::json pagination(nlohmann::json rows, std::int64_t total);
 
-}  // namespace orvessa::store
+} // namespace orvessa::store

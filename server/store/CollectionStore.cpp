@@ -16,4 +16,4 @@ bool CollectionStore::hasTechnician(std::int64_t customerId, std::int64_t techni
     return st.step();
 }
 
-}  // namespace orvessa::store
+} // namespace orvessa::store

@@ -15,4 +15,4 @@ private:
     Database& db_;
 };
 
-}  // namespace orvessa::store
+} // namespace orvessa::store

@@ -15,8 +15,8 @@ std::string maskPhone(const std::string& phone) {
 
 json CommentStore::ofOrder(std::int64_t orderId) {
     auto c = db_.acquire();
-    auto st = c->prepare(
-        "SELECT id, comment, credit, major, time_keeping, created_at FROM comment WHERE orderform_id = ?");
+    auto st =
+        c->prepare("SELECT id, comment, credit, major, time_keeping, created_at FROM comment WHERE orderform_id = ?");
     st.with(orderId);
     json list = json::array();
     while (st.step())
@@ -59,7 +59,10 @@ json CommentStore::averages(std::int64_t technicianId) {
     st.with(technicianId);
     st.step();
     auto one = [](double v) { return std::round(v * 10) / 10; };
-    return {{"credit", one(st.real(0))}, {"major", one(st.real(1))}, {"timeKeeping", one(st.real(2))}, {"count", st.integer(3)}};
+    return {{"credit", one(st.real(0))},
+            {"major", one(st.real(1))},
+            {"timeKeeping", one(st.real(2))},
+            {"count", st.integer(3)}};
 }
 
-}  // namespace orvessa::store
+} // namespace orvessa::store

@@ -26,4 +26,4 @@ private:
 // "13812345678" -> "138****5678"; other lengths keep their first three characters only.
 std::string maskPhone(const std::string& phone);
 
-}  // namespace orvessa::store
+} // namespace orvessa::store

@@ -23,4 +23,4 @@ private:
     util::Clock clock_;
 };
 
-}  // namespace orvessa::store
+} // namespace orvessa::store

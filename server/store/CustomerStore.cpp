@@ -1,8 +1,8 @@
 #include "store/CustomerStore.h"
 
+#include "store/CatalogueStore.h"
 #include "util/DateTime.h"
 #include "util/Money.h"
-#include "store/CatalogueStore.h"
 
 namespace orvessa::store {
 
@@ -10,19 +10,16 @@ using nlohmann::json;
 
 namespace {
 json orNull(const std::optional<std::string>& v) { return v ? json(*v) : json(nullptr); }
-}  // namespace
+} // namespace
 
 std::optional<json> CustomerStore::record(std::int64_t id) {
     auto c = db_.acquire();
     auto st = c->prepare("SELECT id, phone, name, sex, balance_fen, photo, city_id FROM customer WHERE id = ?");
     st.with(id);
     if (!st.step()) return std::nullopt;
-    return json{{"id", std::to_string(st.integer(0))},
-                {"phoneNum", st.text(1)},
-                {"name", orNull(st.optText(2))},
-                {"sex", st.text(3)},
-                {"balance", util::yuan(st.integer(4))},
-                {"photo", orNull(st.optText(5))},
+    return json{{"id", std::to_string(st.integer(0))},  {"phoneNum", st.text(1)},
+                {"name", orNull(st.optText(2))},        {"sex", st.text(3)},
+                {"balance", util::yuan(st.integer(4))}, {"photo", orNull(st.optText(5))},
                 {"cityId", orNull(st.optText(6))}};
 }
 
@@ -61,4 +58,4 @@ json CustomerStore::ofTechnician(std::int64_t technicianId, Paging paging) {
     });
 }
 
-}  // namespace orvessa::store
+} // namespace orvessa::store

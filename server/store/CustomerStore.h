@@ -23,4 +23,4 @@ private:
     Database& db_;
 };
 
-}  // namespace orvessa::store
+} // namespace orvessa::store

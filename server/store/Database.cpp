@@ -9,7 +9,7 @@ namespace {
     throw DatabaseError(msg, code);
 }
 
-}  // namespace
+} // namespace
 
 Statement::~Statement() {
     sqlite3_reset(stmt_);
@@ -54,8 +54,7 @@ bool Statement::step() {
 }
 
 void Statement::run() {
-    while (step()) {
-    }
+    while (step()) {}
 }
 
 bool Statement::isNull(int col) const { return sqlite3_column_type(stmt_, col) == SQLITE_NULL; }
@@ -79,8 +78,8 @@ std::optional<std::string> Statement::optText(int col) const {
 }
 
 Connection::Connection(const std::string& path) {
-    int rc = sqlite3_open_v2(path.c_str(), &db_,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    int rc =
+        sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         std::string msg = "cannot open database " + path + ": " + sqlite3_errstr(rc);
         sqlite3_close(db_);
@@ -102,8 +101,8 @@ Statement Connection::prepare(const std::string& sql) {
     auto it = cache_.find(sql);
     if (it == cache_.end()) {
         sqlite3_stmt* stmt = nullptr;
-        int rc = sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
-                                    &stmt, nullptr);
+        int rc = sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
+                                    nullptr);
         if (rc != SQLITE_OK) fail(db_, rc, "prepare `" + sql + "`");
         it = cache_.emplace(sql, stmt).first;
     }
@@ -175,4 +174,4 @@ void Database::Transaction::commit() {
     done_ = true;
 }
 
-}  // namespace orvessa::store
+} // namespace orvessa::store

@@ -47,11 +47,13 @@ public:
     Statement& bind(int index, const std::string& value) { return bind(index, std::string_view(value)); }
     Statement& bindBlob(int index, const void* data, std::size_t size);
     Statement& bindNull(int index);
-    template <class T> Statement& bind(int index, const std::optional<T>& value) {
+    template <class T>
+    Statement& bind(int index, const std::optional<T>& value) {
         return value ? bind(index, *value) : bindNull(index);
     }
     // Binds every argument in order, starting at parameter 1.
-    template <class... Args> Statement& with(const Args&... args) {
+    template <class... Args>
+    Statement& with(const Args&... args) {
         int i = 0;
         (bind(++i, args), ...);
         return *this;
@@ -118,9 +120,15 @@ public:
     // Runs fn inside one transaction on one connection; commits when fn returns, rolls back
     // when it throws. Write transactions start IMMEDIATE so that two writers never both read
     // a state the other is about to change (check-then-insert stays safe).
-    template <class Fn> auto write(Fn&& fn) { return inTransaction(true, std::forward<Fn>(fn)); }
+    template <class Fn>
+    auto write(Fn&& fn) {
+        return inTransaction(true, std::forward<Fn>(fn));
+    }
     // Runs fn with a connection in a read transaction (one consistent snapshot).
-    template <class Fn> auto read(Fn&& fn) { return inTransaction(false, std::forward<Fn>(fn)); }
+    template <class Fn>
+    auto read(Fn&& fn) {
+        return inTransaction(false, std::forward<Fn>(fn));
+    }
 
     const std::string& path() const { return path_; }
 
@@ -136,7 +144,8 @@ private:
         bool done_ = false;
     };
 
-    template <class Fn> auto inTransaction(bool immediate, Fn&& fn) {
+    template <class Fn>
+    auto inTransaction(bool immediate, Fn&& fn) {
         auto c = acquire();
         Transaction t(*c, immediate);
         if constexpr (std::is_void_v<decltype(fn(*c))>) {
@@ -156,4 +165,4 @@ private:
     std::vector<std::unique_ptr<Connection>> idle_;
 };
 
-}  // namespace orvessa::store
+} // namespace orvessa::store

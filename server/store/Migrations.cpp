@@ -293,7 +293,7 @@ CREATE TABLE sms_code (
 )SQL",
 };
 
-}  // namespace
+} // namespace
 
 int schemaVersion() { return static_cast<int>(migrations.size()); }
 
@@ -304,8 +304,8 @@ int migrate(Connection& c) {
         if (st.step()) found = static_cast<int>(st.integer(0));
     }
     if (found > schemaVersion())
-        throw DatabaseError("database schema version " + std::to_string(found) +
-                                " is newer than this server (" + std::to_string(schemaVersion()) + ")",
+        throw DatabaseError("database schema version " + std::to_string(found) + " is newer than this server (" +
+                                std::to_string(schemaVersion()) + ")",
                             SQLITE_ERROR);
     for (int v = found; v < schemaVersion(); ++v) {
         c.exec("BEGIN IMMEDIATE");
@@ -321,4 +321,4 @@ int migrate(Connection& c) {
     return found;
 }
 
-}  // namespace orvessa::store
+} // namespace orvessa::store

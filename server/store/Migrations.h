@@ -12,4 +12,4 @@ int migrate(Connection& c);
 // The newest schema version this build knows.
 int schemaVersion();
 
-}  // namespace orvessa::store
+} // namespace orvessa::store

@@ -32,18 +32,24 @@ std::optional<OrderRow> loadOrder(Connection& c, std::int64_t id) {
         "FROM orderform WHERE id = ?");
     st.with(id);
     if (!st.step()) return std::nullopt;
-    return OrderRow{st.integer(0),  st.optInteger(1), static_cast<int>(st.integer(2)), st.integer(3),
-                    st.optInteger(4), st.optText(5),  st.optInteger(6)};
+    return OrderRow{st.integer(0), st.optInteger(1), static_cast<int>(st.integer(2)), st.integer(3), st.optInteger(4),
+                    st.optText(5), st.optInteger(6)};
 }
 
 std::string stateText(int state) {
     switch (state) {
-    case -3: return "订单尚未付款";
-    case -2: return "订单已取消";
-    case -1: return "订单已付款，尚未开始";
-    case 0: return "订单正在服务中";
-    case 2: return "订单待支付追加金额";
-    case 1: return "订单已完成";
+        case -3:
+            return "订单尚未付款";
+        case -2:
+            return "订单已取消";
+        case -1:
+            return "订单已付款，尚未开始";
+        case 0:
+            return "订单正在服务中";
+        case 2:
+            return "订单待支付追加金额";
+        case 1:
+            return "订单已完成";
     }
     return "订单状态未知";
 }
@@ -145,7 +151,8 @@ void recordPayment(Connection& c, const std::string& reference, std::int64_t cus
     std::optional<CivilSeconds> done;
     if (std::string_view(state) == "done") done = now;
     c.prepare(
-         "INSERT INTO payment (reference, customer_id, orderform_id, kind, method, amount_fen, state, created_at, done_at) "
+         "INSERT INTO payment (reference, customer_id, orderform_id, kind, method, amount_fen, state, created_at, "
+         "done_at) "
          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
         .with(reference, customerId, orderId, kind, method, amount, state, now, done)
         .run();
@@ -177,10 +184,12 @@ std::string transition(Database& db, const Clock& clock, std::int64_t orderId, s
     });
 }
 
-std::string reference(const char* kind, std::int64_t orderId) { return std::string(kind) + ":" + std::to_string(orderId); }
+std::string reference(const char* kind, std::int64_t orderId) {
+    return std::string(kind) + ":" + std::to_string(orderId);
+}
 std::string onlineReference(const std::string& token) { return "online:" + digestHex(token); }
 
-}  // namespace
+} // namespace
 
 Outcome<Price> OrderFlow::quote(std::int64_t customerId, Fen base, CivilSeconds start,
                                 std::optional<std::int64_t> customerCouponId) {
@@ -235,7 +244,9 @@ Outcome<json> OrderFlow::save(const Booking& b) {
         auto id = insertOrder(c, o, now);
         // A coupon whose least amount the order does not reach stays with the customer.
         if (o.couponCopy)
-            c.prepare("UPDATE customer_coupon SET used = 1, used_order_id = ? WHERE id = ?").with(id, *o.couponCopy).run();
+            c.prepare("UPDATE customer_coupon SET used = 1, used_order_id = ? WHERE id = ?")
+                .with(id, *o.couponCopy)
+                .run();
         return {OrderStore::record(c, id), {}};
     });
 }
@@ -268,8 +279,11 @@ Outcome<json> OrderFlow::saveOnCall(const OnCallBooking& b) {
 std::string OrderFlow::payFromBalance(std::int64_t orderId) {
     return transition(db_, clock_, orderId, {-3}, "支付", [&](Connection& c, const OrderRow& o, CivilSeconds now) {
         if (!debit(c, o.customerId, o.monyFen)) return std::string("余额不足");
-        c.prepare("UPDATE orderform SET state = -1, paid_by = 'balance', paid_at = ? WHERE id = ?").with(now, orderId).run();
-        recordPayment(c, reference("order", orderId), o.customerId, orderId, "order", "balance", o.monyFen, "done", now);
+        c.prepare("UPDATE orderform SET state = -1, paid_by = 'balance', paid_at = ? WHERE id = ?")
+            .with(now, orderId)
+            .run();
+        recordPayment(c, reference("order", orderId), o.customerId, orderId, "order", "balance", o.monyFen, "done",
+                      now);
         return std::string();
     });
 }
@@ -295,13 +309,15 @@ std::string OrderFlow::finish(std::int64_t orderId, Fen addMoneyFen) {
 }
 
 std::string OrderFlow::payAddMoneyFromBalance(std::int64_t orderId) {
-    return transition(db_, clock_, orderId, {2}, "支付追加金额", [&](Connection& c, const OrderRow& o, CivilSeconds now) {
-        Fen add = o.addMoneyFen.value_or(0);
-        if (!debit(c, o.customerId, add)) return std::string("余额不足");
-        c.prepare("UPDATE orderform SET state = 1, add_paid_at = ? WHERE id = ?").with(now, orderId).run();
-        recordPayment(c, reference("addMoney", orderId), o.customerId, orderId, "addMoney", "balance", add, "done", now);
-        return std::string();
-    });
+    return transition(
+        db_, clock_, orderId, {2}, "支付追加金额", [&](Connection& c, const OrderRow& o, CivilSeconds now) {
+            Fen add = o.addMoneyFen.value_or(0);
+            if (!debit(c, o.customerId, add)) return std::string("余额不足");
+            c.prepare("UPDATE orderform SET state = 1, add_paid_at = ? WHERE id = ?").with(now, orderId).run();
+            recordPayment(c, reference("addMoney", orderId), o.customerId, orderId, "addMoney", "balance", add, "done",
+                          now);
+            return std::string();
+        });
 }
 
 std::string OrderFlow::cancel(std::int64_t orderId) {
@@ -312,8 +328,8 @@ std::string OrderFlow::cancel(std::int64_t orderId) {
             // payment service, which is recorded here for it.
             bool balance = o.paidBy.value_or("") == "balance";
             if (balance) credit(c, o.customerId, o.monyFen);
-            recordPayment(c, reference("refund", orderId), o.customerId, orderId, "refund", balance ? "balance" : "online",
-                          o.monyFen, "done", now);
+            recordPayment(c, reference("refund", orderId), o.customerId, orderId, "refund",
+                          balance ? "balance" : "online", o.monyFen, "done", now);
         }
         if (o.couponCopy)
             c.prepare("UPDATE customer_coupon SET used = 0, used_order_id = NULL WHERE id = ? AND used_order_id = ?")
@@ -348,8 +364,8 @@ Outcome<PaymentPage> OrderFlow::openOrderPayment(std::int64_t orderId) {
             p.projectName = st.text(1);
         }
         p.token = newToken();
-        recordPayment(c, onlineReference(p.token), o->customerId, orderId, p.kind.c_str(), "online", p.amountFen, "pending",
-                      now);
+        recordPayment(c, onlineReference(p.token), o->customerId, orderId, p.kind.c_str(), "online", p.amountFen,
+                      "pending", now);
         return {p, {}};
     });
 }
@@ -366,7 +382,8 @@ Outcome<PaymentPage> OrderFlow::openRecharge(std::int64_t customerId, Fen amount
         p.kind = "recharge";
         p.amountFen = amountFen;
         p.token = newToken();
-        recordPayment(c, onlineReference(p.token), customerId, std::nullopt, "recharge", "online", amountFen, "pending", now);
+        recordPayment(c, onlineReference(p.token), customerId, std::nullopt, "recharge", "online", amountFen, "pending",
+                      now);
         return {p, {}};
     });
 }
@@ -377,7 +394,8 @@ Outcome<PaymentDone> OrderFlow::confirmPayment(const std::string& token) {
     if (!looksLikeToken(token)) return R::refused("支付链接无效");
     return db_.write([&](Connection& c) -> R {
         auto st = c.prepare(
-            "SELECT id, customer_id, orderform_id, kind, amount_fen, state FROM payment WHERE reference = ? AND method = 'online'");
+            "SELECT id, customer_id, orderform_id, kind, amount_fen, state FROM payment WHERE reference = ? AND method "
+            "= 'online'");
         st.with(onlineReference(token));
         if (!st.step()) return R::refused("支付链接无效");
         std::int64_t paymentId = st.integer(0), customerId = st.integer(1);
@@ -424,7 +442,8 @@ Outcome<PaymentDone> OrderFlow::cancelPayment(const std::string& token) {
     auto now = clock_();
     if (!looksLikeToken(token)) return R::refused("支付链接无效");
     return db_.write([&](Connection& c) -> R {
-        auto st = c.prepare("SELECT id, orderform_id, kind, amount_fen, state FROM payment WHERE reference = ? AND method = 'online'");
+        auto st = c.prepare(
+            "SELECT id, orderform_id, kind, amount_fen, state FROM payment WHERE reference = ? AND method = 'online'");
         st.with(onlineReference(token));
         if (!st.step()) return R::refused("支付链接无效");
         PaymentDone done{st.text(2), st.integer(3), false, st.optInteger(1)};
@@ -438,4 +457,4 @@ Outcome<PaymentDone> OrderFlow::cancelPayment(const std::string& token) {
     });
 }
 
-}  // namespace orvessa::store
+} // namespace orvessa::store

@@ -16,7 +16,8 @@
 namespace orvessa::store {
 
 // A value, or the cause (a text for the user) why there is none.
-template <class T> struct Outcome {
+template <class T>
+struct Outcome {
     std::optional<T> value;
     std::string cause;
     bool ok() const { return value.has_value(); }
@@ -27,7 +28,7 @@ struct Booking {
     std::int64_t customerId = 0, technicianId = 0, addressId = 0, projectId = 0;
     std::optional<std::int64_t> customerCouponId;
     util::CivilSeconds start = 0;
-    util::Fen monyFen = 0;  // what the customer was shown; must equal the server's total
+    util::Fen monyFen = 0; // what the customer was shown; must equal the server's total
     bool isWeixin = false;
 };
 
@@ -38,16 +39,16 @@ struct OnCallBooking {
 
 // What a payment page shows and what its confirm link carries.
 struct PaymentPage {
-    std::string token;  // single use; only its digest is stored
-    std::string kind;   // "order", "addMoney" or "recharge"
+    std::string token; // single use; only its digest is stored
+    std::string kind;  // "order", "addMoney" or "recharge"
     util::Fen amountFen = 0;
-    std::string orderNum, projectName;  // empty for a recharge
+    std::string orderNum, projectName; // empty for a recharge
 };
 
 struct PaymentDone {
     std::string kind;
     util::Fen amountFen = 0;
-    bool already = false;  // the link had been used before: nothing moved this time
+    bool already = false; // the link had been used before: nothing moved this time
     std::optional<std::int64_t> orderId;
 };
 
@@ -55,7 +56,7 @@ class OrderFlow {
 public:
     OrderFlow(Database& db, util::Clock clock) : db_(db), clock_(std::move(clock)) {}
 
-    static constexpr util::Fen kMaxRechargeFen = 5000000;  // 50 000 yuan
+    static constexpr util::Fen kMaxRechargeFen = 5000000; // 50 000 yuan
     static constexpr util::Fen kMaxAddMoneyFen = 10000000;
 
     Outcome<Price> quote(std::int64_t customerId, util::Fen base, util::CivilSeconds start,
@@ -82,4 +83,4 @@ private:
     util::Clock clock_;
 };
 
-}  // namespace orvessa::store
+} // namespace orvessa::store

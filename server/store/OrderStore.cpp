@@ -95,7 +95,7 @@ json listRows(Connection& c, const std::string& where, std::int64_t id, int stat
     return rows;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<OrderOwner> OrderStore::owner(std::int64_t orderId) {
     auto c = db_.acquire();
@@ -146,4 +146,4 @@ std::optional<json> OrderStore::current(std::int64_t technicianId) {
     });
 }
 
-}  // namespace orvessa::store
+} // namespace orvessa::store

@@ -37,4 +37,4 @@ private:
 
 bool validOrderState(int state);
 
-}  // namespace orvessa::store
+} // namespace orvessa::store

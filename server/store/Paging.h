@@ -20,4 +20,4 @@ struct SessionUser {
     std::int64_t id;
 };
 
-}  // namespace orvessa::store
+} // namespace orvessa::store

@@ -26,4 +26,4 @@ Price priceOf(util::Fen base, std::optional<util::CivilSeconds> start, const std
     return p;
 }
 
-}  // namespace orvessa::store
+} // namespace orvessa::store

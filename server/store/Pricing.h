@@ -9,10 +9,10 @@
 namespace orvessa::store {
 
 struct CouponTerms {
-    int type = 0;  // 0: valueFen off; otherwise the total times ratePermille / 1000
+    int type = 0; // 0: valueFen off; otherwise the total times ratePermille / 1000
     util::Fen valueFen = 0;
     int ratePermille = 1000;
-    std::optional<util::Fen> lmtFen;  // the least total it applies to; none: every total
+    std::optional<util::Fen> lmtFen; // the least total it applies to; none: every total
 };
 
 struct Price {
@@ -25,4 +25,4 @@ bool nightStart(util::CivilSeconds start);
 // start is absent for on-call orders (no surcharge).
 Price priceOf(util::Fen base, std::optional<util::CivilSeconds> start, const std::optional<CouponTerms>& coupon);
 
-}  // namespace orvessa::store
+} // namespace orvessa::store

@@ -25,7 +25,8 @@ bool worksAt(std::string_view workTime, CivilSeconds start) {
     std::size_t pos = 0;
     while (pos <= workTime.size()) {
         std::size_t comma = workTime.find(',', pos);
-        std::string_view item = workTime.substr(pos, comma == std::string_view::npos ? std::string_view::npos : comma - pos);
+        std::string_view item =
+            workTime.substr(pos, comma == std::string_view::npos ? std::string_view::npos : comma - pos);
         while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
         while (!item.empty() && item.back() == ' ') item.remove_suffix(1);
         if (!item.empty()) {
@@ -37,9 +38,12 @@ bool worksAt(std::string_view workTime, CivilSeconds start) {
                 for (std::size_t i = 0; ok && i < item.size(); ++i) {
                     if (i == colon) continue;
                     char c = item[i];
-                    if (c < '0' || c > '9') ok = false;
-                    else if (i < colon) h = h * 10 + (c - '0');
-                    else m = m * 10 + (c - '0');
+                    if (c < '0' || c > '9')
+                        ok = false;
+                    else if (i < colon)
+                        h = h * 10 + (c - '0');
+                    else
+                        m = m * 10 + (c - '0');
                 }
                 if (ok && h == t.hour && m == t.minute) return true;
             }
@@ -54,4 +58,4 @@ bool overlaps(CivilSeconds aStart, int aMinutes, CivilSeconds bStart, int bMinut
     return aStart < bStart + bMinutes * kMinute && bStart < aStart + aMinutes * kMinute;
 }
 
-}  // namespace orvessa::store
+} // namespace orvessa::store

@@ -25,4 +25,4 @@ bool worksAt(std::string_view workTime, util::CivilSeconds start);
 // Whether [aStart, aStart + aMinutes) and [bStart, bStart + bMinutes) share any moment.
 bool overlaps(util::CivilSeconds aStart, int aMinutes, util::CivilSeconds bStart, int bMinutes);
 
-}  // namespace orvessa::store
+} // namespace orvessa::store

@@ -23,8 +23,9 @@ void SeedStore::cityKind(Connection& c, const std::string& cityId, std::int64_t 
     c.prepare("INSERT INTO city_kind (city_id, kind_id) VALUES (?, ?)").with(cityId, kindId).run();
 }
 
-std::int64_t SeedStore::projectkk(Connection& c, std::int64_t kindId, const std::string& name, const std::string& weipic,
-                                  const std::string& picture, const std::string& description, int seq) {
+std::int64_t SeedStore::projectkk(Connection& c, std::int64_t kindId, const std::string& name,
+                                  const std::string& weipic, const std::string& picture, const std::string& description,
+                                  int seq) {
     c.prepare(
          "INSERT INTO projectkk (kind_id, name, weipic, picture, description_text, sequence) VALUES (?, ?, ?, ?, ?, ?)")
         .with(kindId, name, weipic, picture, description, seq)
@@ -42,10 +43,11 @@ std::int64_t SeedStore::project(Connection& c, std::int64_t projectkkId, int min
 std::int64_t SeedStore::technician(Connection& c, const NewTechnician& t, util::CivilSeconds now) {
     c.prepare(
          "INSERT INTO technician (phone, password_hash, name, photo, star_level, order_count, introduce, server_range, "
-         "work_time, city_id, longitude, latitude, position_at, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+         "work_time, city_id, longitude, latitude, position_at, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+         "?, ?, ?)")
         .with(t.phone, t.passwordHash, t.name, t.photo, t.starLevel, t.orderCount,
-              t.introduce.empty() ? std::optional<std::string>() : std::optional<std::string>(t.introduce), t.serverRange,
-              t.workTime, t.cityId, t.longitude, t.latitude, now, now)
+              t.introduce.empty() ? std::optional<std::string>() : std::optional<std::string>(t.introduce),
+              t.serverRange, t.workTime, t.cityId, t.longitude, t.latitude, now, now)
         .run();
     return c.lastInsertId();
 }
@@ -65,8 +67,8 @@ std::int64_t SeedStore::customer(Connection& c, const NewCustomer& cu, util::Civ
     return c.lastInsertId();
 }
 
-std::int64_t SeedStore::address(Connection& c, std::int64_t customerId, const std::string& name, const std::string& phone,
-                                const std::string& addr, util::CivilSeconds now) {
+std::int64_t SeedStore::address(Connection& c, std::int64_t customerId, const std::string& name,
+                                const std::string& phone, const std::string& addr, util::CivilSeconds now) {
     c.prepare("INSERT INTO address (customer_id, name, phone, addr, created_at) VALUES (?, ?, ?, ?, ?)")
         .with(customerId, name, phone, addr, now)
         .run();
@@ -85,7 +87,8 @@ std::int64_t SeedStore::coupons(Connection& c, const NewCoupons& k) {
 
 std::int64_t SeedStore::customerCoupon(Connection& c, std::int64_t customerId, std::int64_t couponsId,
                                        std::optional<util::CivilSeconds> endTime, bool used, util::CivilSeconds now) {
-    c.prepare("INSERT INTO customer_coupon (customer_id, coupons_id, end_time, used, created_at) VALUES (?, ?, ?, ?, ?)")
+    c.prepare(
+         "INSERT INTO customer_coupon (customer_id, coupons_id, end_time, used, created_at) VALUES (?, ?, ?, ?, ?)")
         .with(customerId, couponsId, endTime, used ? 1 : 0, now)
         .run();
     return c.lastInsertId();
@@ -94,21 +97,24 @@ std::int64_t SeedStore::customerCoupon(Connection& c, std::int64_t customerId, s
 std::int64_t SeedStore::order(Connection& c, const NewOrder& o) {
     c.prepare(
          "INSERT INTO orderform (order_num, customer_id, technician_id, project_id, address_id, city_id, contact_name, "
-         "contact_phone, addr, remark, start_at, minutes, base_fen, surcharge_fen, discount_fen, mony_fen, add_money_fen, "
+         "contact_phone, addr, remark, start_at, minutes, base_fen, surcharge_fen, discount_fen, mony_fen, "
+         "add_money_fen, "
          "customer_coupon_id, on_call, state, paid_by, created_at, paid_at, started_at, finished_at, cancelled_at) "
          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-        .with(o.orderNum, o.customerId, o.technicianId, o.projectId, o.addressId, o.cityId, o.contactName, o.contactPhone,
-              o.addr, o.remark, o.startAt, o.minutes, o.baseFen, o.surchargeFen, o.discountFen, o.monyFen, o.addMoneyFen,
-              o.customerCouponId, o.onCall ? 1 : 0, o.state, o.paidBy, o.createdAt, o.paidAt, o.startedAt, o.finishedAt,
-              o.cancelledAt)
+        .with(o.orderNum, o.customerId, o.technicianId, o.projectId, o.addressId, o.cityId, o.contactName,
+              o.contactPhone, o.addr, o.remark, o.startAt, o.minutes, o.baseFen, o.surchargeFen, o.discountFen,
+              o.monyFen, o.addMoneyFen, o.customerCouponId, o.onCall ? 1 : 0, o.state, o.paidBy, o.createdAt, o.paidAt,
+              o.startedAt, o.finishedAt, o.cancelledAt)
         .run();
     return c.lastInsertId();
 }
 
 std::int64_t SeedStore::comment(Connection& c, std::int64_t orderId, std::int64_t customerId, std::int64_t technicianId,
-                                const std::string& text, int credit, int major, int timeKeeping, util::CivilSeconds at) {
+                                const std::string& text, int credit, int major, int timeKeeping,
+                                util::CivilSeconds at) {
     c.prepare(
-         "INSERT INTO comment (orderform_id, customer_id, technician_id, comment, credit, major, time_keeping, created_at) "
+         "INSERT INTO comment (orderform_id, customer_id, technician_id, comment, credit, major, time_keeping, "
+         "created_at) "
          "VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
         .with(orderId, customerId, technicianId, text, credit, major, timeKeeping, at)
         .run();
@@ -123,15 +129,16 @@ std::int64_t SeedStore::notice(Connection& c, const std::string& title, const st
     return c.lastInsertId();
 }
 
-std::int64_t SeedStore::picture(Connection& c, int type, const std::string& url, int isStatic, const std::string& picurl,
-                                int seq) {
+std::int64_t SeedStore::picture(Connection& c, int type, const std::string& url, int isStatic,
+                                const std::string& picurl, int seq) {
     c.prepare("INSERT INTO picture (type, url, is_static, picurl, sequence) VALUES (?, ?, ?, ?, ?)")
         .with(type, url, isStatic, picurl, seq)
         .run();
     return c.lastInsertId();
 }
 
-void SeedStore::collectProject(Connection& c, std::int64_t customerId, std::int64_t projectkkId, util::CivilSeconds at) {
+void SeedStore::collectProject(Connection& c, std::int64_t customerId, std::int64_t projectkkId,
+                               util::CivilSeconds at) {
     c.prepare("INSERT INTO collection_project (customer_id, projectkk_id, created_at) VALUES (?, ?, ?)")
         .with(customerId, projectkkId, at)
         .run();
@@ -144,4 +151,4 @@ void SeedStore::collectTechnician(Connection& c, std::int64_t customerId, std::i
         .run();
 }
 
-}  // namespace orvessa::store
+} // namespace orvessa::store

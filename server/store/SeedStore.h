@@ -28,7 +28,7 @@ struct NewCustomer {
 struct NewCoupons {
     std::optional<std::string> code;
     std::string name;
-    int type = 0;  // 0 amount off, 1 rate
+    int type = 0; // 0 amount off, 1 rate
     std::int64_t valueFen = 0;
     int ratePermille = 0;
     std::optional<std::int64_t> lmtFen;
@@ -61,14 +61,15 @@ public:
     static void district(Connection& c, const std::string& cityId, const std::string& name, double lng, double lat);
     static std::int64_t kind(Connection& c, const std::string& name, const std::string& picture, int seq);
     static void cityKind(Connection& c, const std::string& cityId, std::int64_t kindId);
-    static std::int64_t projectkk(Connection& c, std::int64_t kindId, const std::string& name, const std::string& weipic,
-                                  const std::string& picture, const std::string& description, int seq);
+    static std::int64_t projectkk(Connection& c, std::int64_t kindId, const std::string& name,
+                                  const std::string& weipic, const std::string& picture, const std::string& description,
+                                  int seq);
     static std::int64_t project(Connection& c, std::int64_t projectkkId, int minutes, std::int64_t priceFen);
     static std::int64_t technician(Connection& c, const NewTechnician& t, util::CivilSeconds now);
     static void technicianProject(Connection& c, std::int64_t technicianId, std::int64_t projectkkId);
     static std::int64_t customer(Connection& c, const NewCustomer& cu, util::CivilSeconds now);
-    static std::int64_t address(Connection& c, std::int64_t customerId, const std::string& name, const std::string& phone,
-                                const std::string& addr, util::CivilSeconds now);
+    static std::int64_t address(Connection& c, std::int64_t customerId, const std::string& name,
+                                const std::string& phone, const std::string& addr, util::CivilSeconds now);
     static std::int64_t coupons(Connection& c, const NewCoupons& k);
     static std::int64_t customerCoupon(Connection& c, std::int64_t customerId, std::int64_t couponsId,
                                        std::optional<util::CivilSeconds> endTime, bool used, util::CivilSeconds now);
@@ -77,10 +78,11 @@ public:
                                 const std::string& text, int credit, int major, int timeKeeping, util::CivilSeconds at);
     static std::int64_t notice(Connection& c, const std::string& title, const std::string& description,
                                const std::string& picture, int seq, util::CivilSeconds now);
-    static std::int64_t picture(Connection& c, int type, const std::string& url, int isStatic, const std::string& picurl,
-                                int seq);
+    static std::int64_t picture(Connection& c, int type, const std::string& url, int isStatic,
+                                const std::string& picurl, int seq);
     static void collectProject(Connection& c, std::int64_t customerId, std::int64_t projectkkId, util::CivilSeconds at);
-    static void collectTechnician(Connection& c, std::int64_t customerId, std::int64_t technicianId, util::CivilSeconds at);
+    static void collectTechnician(Connection& c, std::int64_t customerId, std::int64_t technicianId,
+                                  util::CivilSeconds at);
 };
 
-}  // namespace orvessa::store
+} // namespace orvessa::store

@@ -52,4 +52,4 @@ int SessionStore::purgeExpired() {
     });
 }
 
-}  // namespace orvessa::store
+} // namespace orvessa::store

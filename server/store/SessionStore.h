@@ -26,4 +26,4 @@ private:
     util::Clock clock_;
 };
 
-}  // namespace orvessa::store
+} // namespace orvessa::store

@@ -9,9 +9,11 @@ namespace {
 constexpr const char* kChangedPurpose = "passwordChanged";
 
 // Codes are kept as digests bound to their number.
-std::string codeDigest(const std::string& phone, const std::string& code) { return util::digestHex(phone + ":" + code); }
+std::string codeDigest(const std::string& phone, const std::string& code) {
+    return util::digestHex(phone + ":" + code);
+}
 
-}  // namespace
+} // namespace
 
 std::int64_t SmsStore::insert(Connection& c, const NewText& t, util::CivilSeconds now) {
     std::optional<std::string> kind;
@@ -20,7 +22,8 @@ std::int64_t SmsStore::insert(Connection& c, const NewText& t, util::CivilSecond
         kind = roleName(t.sender->role);
         who = t.sender->id;
     }
-    c.prepare("INSERT INTO sms_outbox (phone, msg, template, sender_kind, sender_id, created_at) VALUES (?, ?, ?, ?, ?, ?)")
+    c.prepare(
+         "INSERT INTO sms_outbox (phone, msg, template, sender_kind, sender_id, created_at) VALUES (?, ?, ?, ?, ?, ?)")
         .with(t.phone, t.msg, t.templateName, kind, who, now)
         .run();
     return c.lastInsertId();
@@ -69,7 +72,9 @@ std::int64_t SmsStore::queue(const NewText& t) {
 void SmsStore::markDelivered(std::int64_t id, bool sent) {
     auto now = clock_();
     db_.write([&](Connection& c) {
-        c.prepare("UPDATE sms_outbox SET state = ?, sent_at = ? WHERE id = ?").with(sent ? "sent" : "failed", now, id).run();
+        c.prepare("UPDATE sms_outbox SET state = ?, sent_at = ? WHERE id = ?")
+            .with(sent ? "sent" : "failed", now, id)
+            .run();
     });
 }
 
@@ -103,10 +108,11 @@ bool SmsStore::isOrderPeer(std::int64_t customerId, const std::string& phone) {
     return st.step();
 }
 
-CodeCheck SmsStore::useCode(Connection& c, const std::string& phone, const std::string& purpose, const std::string& code,
-                            util::CivilSeconds now) {
+CodeCheck SmsStore::useCode(Connection& c, const std::string& phone, const std::string& purpose,
+                            const std::string& code, util::CivilSeconds now) {
     auto st = c.prepare(
-        "SELECT code_hash FROM sms_code WHERE phone = ? AND purpose = ? AND used = 0 AND tries_left > 0 AND expires_at > ?");
+        "SELECT code_hash FROM sms_code WHERE phone = ? AND purpose = ? AND used = 0 AND tries_left > 0 AND expires_at "
+        "> ?");
     st.with(phone, purpose, now);
     if (!st.step()) return CodeCheck::none;
     bool right = st.text(0) == codeDigest(phone, code);
@@ -127,4 +133,4 @@ void SmsStore::notePasswordChanged(Connection& c, const std::string& phone, util
         .run();
 }
 
-}  // namespace orvessa::store
+} // namespace orvessa::store

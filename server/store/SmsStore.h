@@ -72,4 +72,4 @@ private:
     util::Clock clock_;
 };
 
-}  // namespace orvessa::store
+} // namespace orvessa::store

@@ -24,4 +24,4 @@ Store::Store(const std::string& path, util::Clock clock)
     wasNew_ = migrate(*c) == 0;
 }
 
-}  // namespace orvessa::store
+} // namespace orvessa::store

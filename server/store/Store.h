@@ -47,4 +47,4 @@ private:
     bool wasNew_ = false;
 };
 
-}  // namespace orvessa::store
+} // namespace orvessa::store

@@ -51,12 +51,14 @@ ListRow listRow(Statement& st, LngLat from) {
 }
 
 void sortByDistance(std::vector<ListRow>& rows) {
-    std::stable_sort(rows.begin(), rows.end(), [](const ListRow& a, const ListRow& b) { return a.distance < b.distance; });
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const ListRow& a, const ListRow& b) { return a.distance < b.distance; });
 }
 
 json pageOf(std::vector<ListRow>& rows, Paging paging) {
     json out = json::array();
-    for (std::int64_t i = paging.offset(); i < static_cast<std::int64_t>(rows.size()) && out.size() < static_cast<std::size_t>(paging.rows); ++i)
+    for (std::int64_t i = paging.offset();
+         i < static_cast<std::int64_t>(rows.size()) && out.size() < static_cast<std::size_t>(paging.rows); ++i)
         out.push_back(std::move(rows[static_cast<std::size_t>(i)].record));
     return out;
 }
@@ -74,7 +76,8 @@ std::map<std::int64_t, std::int64_t> incomes(Connection& c, std::optional<CivilS
     auto st = c.prepare(std::string("SELECT technician_id, sum(") + kIncome +
                         ") FROM orderform WHERE state IN (1, 2) AND technician_id IS NOT NULL "
                         "AND finished_at >= ? AND finished_at < ? GROUP BY technician_id");
-    st.with(from.value_or(std::numeric_limits<std::int64_t>::min()), to.value_or(std::numeric_limits<std::int64_t>::max()));
+    st.with(from.value_or(std::numeric_limits<std::int64_t>::min()),
+            to.value_or(std::numeric_limits<std::int64_t>::max()));
     std::map<std::int64_t, std::int64_t> out;
     while (st.step()) out[st.integer(0)] = st.integer(1);
     return out;
@@ -100,7 +103,7 @@ CivilSeconds monthStart(DateTime t, int monthsBack) {
     return DateTime{y, m, 1}.seconds();
 }
 
-}  // namespace
+} // namespace
 
 std::optional<json> TechnicianStore::record(std::int64_t id, std::optional<LngLat> from) {
     auto c = db_.acquire();
@@ -134,11 +137,12 @@ bool TechnicianStore::exists(std::int64_t id) {
 json TechnicianStore::searchFree(const FreeSearch& s) {
     // One statement, so no explicit transaction: it reads one snapshot by itself.
     auto c = db_.acquire();
-    auto st = c->prepare(std::string("SELECT ") + kListColumns +
-                         "JOIN technician_project tp ON tp.technician_id = t.id AND tp.projectkk_id = ? "
-                         "WHERE t.city_id = ? AND t.active = 1 AND NOT EXISTS (SELECT 1 FROM orderform o "
-                         "WHERE o.technician_id = t.id AND o.state IN " + kHoldingStates +
-                         " AND o.start_at < ? AND o.start_at > ? AND o.start_at + o.minutes * 60 > ?)");
+    auto st =
+        c->prepare(std::string("SELECT ") + kListColumns +
+                   "JOIN technician_project tp ON tp.technician_id = t.id AND tp.projectkk_id = ? "
+                   "WHERE t.city_id = ? AND t.active = 1 AND NOT EXISTS (SELECT 1 FROM orderform o "
+                   "WHERE o.technician_id = t.id AND o.state IN " +
+                   kHoldingStates + " AND o.start_at < ? AND o.start_at > ? AND o.start_at + o.minutes * 60 > ?)");
     st.with(s.projectkkId, s.cityId, s.start + s.minutes * kMinute, s.start - kLongestOrderMinutes * kMinute, s.start);
     std::vector<ListRow> rows;
     while (st.step())
@@ -186,8 +190,9 @@ json TechnicianStore::takenStarts(std::int64_t id, int minutes, const DateTime& 
             if (st.step()) workTime = st.text(0);
         }
         std::vector<std::pair<CivilSeconds, int>> orders;
-        auto st = c.prepare(std::string("SELECT start_at, minutes FROM orderform WHERE technician_id = ? AND state IN ") +
-                            kHoldingStates + " AND start_at < ? AND start_at > ? AND start_at + minutes * 60 > ?");
+        auto st =
+            c.prepare(std::string("SELECT start_at, minutes FROM orderform WHERE technician_id = ? AND state IN ") +
+                      kHoldingStates + " AND start_at < ? AND start_at > ? AND start_at + minutes * 60 > ?");
         st.with(id, grid.back() + minutes * kMinute, grid.front() - kLongestOrderMinutes * kMinute, grid.front());
         while (st.step()) orders.emplace_back(st.integer(0), static_cast<int>(st.integer(1)));
 
@@ -234,4 +239,4 @@ bool TechnicianStore::canTake(Connection& c, std::int64_t technicianId, std::int
     return !busy(c, technicianId, start, minutes);
 }
 
-}  // namespace orvessa::store
+} // namespace orvessa::store

@@ -54,4 +54,4 @@ private:
     util::Clock clock_;
 };
 
-}  // namespace orvessa::store
+} // namespace orvessa::store

@@ -26,4 +26,4 @@ std::string base64Encode(std::string_view bytes) {
     return out;
 }
 
-}  // namespace orvessa::util
+} // namespace orvessa::util

@@ -8,4 +8,4 @@ namespace orvessa::util {
 // Standard alphabet with padding.
 std::string base64Encode(std::string_view bytes);
 
-}  // namespace orvessa::util
+} // namespace orvessa::util

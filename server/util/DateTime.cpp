@@ -54,8 +54,8 @@ enum class TimePart { optional, required, forbidden };
 std::optional<DateTime> parse(std::string_view s, TimePart timePart) {
     DateTime t;
     std::size_t pos = 0;
-    if (!number(s, pos, 4, t.year) || !expect(s, pos, '-') || !number(s, pos, 2, t.month) ||
-        !expect(s, pos, '-') || !number(s, pos, 2, t.day))
+    if (!number(s, pos, 4, t.year) || !expect(s, pos, '-') || !number(s, pos, 2, t.month) || !expect(s, pos, '-') ||
+        !number(s, pos, 2, t.day))
         return std::nullopt;
     if (t.year < 1970 || t.year > 9999 || t.month < 1 || t.month > 12 || t.day < 1 ||
         t.day > daysInMonth(t.year, t.month))
@@ -73,7 +73,7 @@ std::optional<DateTime> parse(std::string_view s, TimePart timePart) {
     return t;
 }
 
-}  // namespace
+} // namespace
 
 int daysInMonth(int year, int month) {
     static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -110,8 +110,7 @@ std::string formatDate(CivilSeconds s) {
 std::string formatDateTime(CivilSeconds s) {
     auto t = DateTime::fromSeconds(s);
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
-                  t.second);
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
     return buf;
 }
 
@@ -130,4 +129,4 @@ CivilSeconds systemNow() {
         .seconds();
 }
 
-}  // namespace orvessa::util
+} // namespace orvessa::util

@@ -30,9 +30,9 @@ std::optional<DateTime> parseDateAndTime(std::string_view text);
 // Like parseDateTime but the text must be a date only.
 std::optional<DateTime> parseDate(std::string_view text);
 
-std::string formatDate(CivilSeconds s);      // yyyy-MM-dd
-std::string formatDateTime(CivilSeconds s);  // yyyy-MM-ddTHH:mm:ss
-std::string formatHourMinute(CivilSeconds s);  // HH:mm
+std::string formatDate(CivilSeconds s);       // yyyy-MM-dd
+std::string formatDateTime(CivilSeconds s);   // yyyy-MM-ddTHH:mm:ss
+std::string formatHourMinute(CivilSeconds s); // HH:mm
 
 int daysInMonth(int year, int month);
 
@@ -44,4 +44,4 @@ constexpr CivilSeconds kMinute = 60;
 constexpr CivilSeconds kHour = 3600;
 constexpr CivilSeconds kDay = 86400;
 
-}  // namespace orvessa::util
+} // namespace orvessa::util

@@ -12,7 +12,7 @@ constexpr double kLngOffset = 0.01105;
 constexpr double kLatOffset = 0.00375;
 
 double radians(double deg) { return deg * kPi / 180.0; }
-}  // namespace
+} // namespace
 
 double distanceMetres(LngLat a, LngLat b) {
     double dLat = radians(b.lat - a.lat);
@@ -26,8 +26,7 @@ LngLat toMapCoordinates(LngLat p) { return {p.lng + kLngOffset, p.lat + kLatOffs
 LngLat fromMapCoordinates(LngLat p) { return {p.lng - kLngOffset, p.lat - kLatOffset}; }
 
 bool validPosition(LngLat p) {
-    return std::isfinite(p.lng) && std::isfinite(p.lat) && p.lng >= -180 && p.lng <= 180 && p.lat >= -90 &&
-           p.lat <= 90;
+    return std::isfinite(p.lng) && std::isfinite(p.lat) && p.lng >= -180 && p.lng <= 180 && p.lat >= -90 && p.lat <= 90;
 }
 
-}  // namespace orvessa::util
+} // namespace orvessa::util

@@ -19,4 +19,4 @@ LngLat fromMapCoordinates(LngLat map);
 
 bool validPosition(LngLat p);
 
-}  // namespace orvessa::util
+} // namespace orvessa::util

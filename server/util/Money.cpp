@@ -40,4 +40,4 @@ std::optional<Fen> parseYuan(std::string_view text) {
     return whole * 100 + cents;
 }
 
-}  // namespace orvessa::util
+} // namespace orvessa::util

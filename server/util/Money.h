@@ -19,4 +19,4 @@ std::string yuanText(Fen fen);
 // Reads "198", "198.5", "198.50" (no sign, at most two decimals, at most 9 whole digits).
 std::optional<Fen> parseYuan(std::string_view text);
 
-}  // namespace orvessa::util
+} // namespace orvessa::util

@@ -39,8 +39,7 @@ std::string newToken() {
 
 std::string tokenDigest(std::string_view token) {
     unsigned char out[crypto_generichash_BYTES];
-    crypto_generichash(out, sizeof out, reinterpret_cast<const unsigned char*>(token.data()), token.size(),
-                       nullptr, 0);
+    crypto_generichash(out, sizeof out, reinterpret_cast<const unsigned char*>(token.data()), token.size(), nullptr, 0);
     return std::string(reinterpret_cast<const char*>(out), sizeof out);
 }
 
@@ -67,4 +66,4 @@ std::string newPassword(std::size_t length) {
     return out;
 }
 
-}  // namespace orvessa::util
+} // namespace orvessa::util

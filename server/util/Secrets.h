@@ -32,4 +32,4 @@ std::string digestHex(std::string_view text);
 // A random password of letters and digits for demo accounts.
 std::string newPassword(std::size_t length = 10);
 
-}  // namespace orvessa::util
+} // namespace orvessa::util

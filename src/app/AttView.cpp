@@ -24,10 +24,11 @@ void AttView::showAtt(const std::string& text, bool autoHide) {
     visible = true;
     myPage->y = (static_cast<double>(Globe::SCREEN_HEIGHT) - 150) / 2;
     conTxt_->setText(text);
-    if (autoHide) hideTimer_ = services().loop->setTimeout(HIDE_MS, [this] {
-        hideTimer_ = 0;
-        changeVisible(false);
-    });
+    if (autoHide)
+        hideTimer_ = services().loop->setTimeout(HIDE_MS, [this] {
+            hideTimer_ = 0;
+            changeVisible(false);
+        });
 }
 
 void AttView::changeVisible(bool show) {

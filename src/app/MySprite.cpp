@@ -12,8 +12,8 @@
 
 namespace orv {
 
-using display::Ease::cubicOut;
 using display::Tweener;
+using display::Ease::cubicOut;
 
 MySprite::MySprite() {
     // A listener on the page itself dies with the page, so capturing `this` is safe.
@@ -93,9 +93,12 @@ void MySprite::clearFn() {
     auto over = [weak] {
         if (auto p = weak.lock()) p->clearFnOver();
     };
-    if (outNum == 0) Tweener::to(this, Globe::TWEEN_TIME, {.alpha = 0}, cubicOut, over);
-    else if (outNum == 2) Tweener::to(this, Globe::TWEEN_TIME, {.x = -640}, cubicOut, over);
-    else Tweener::to(this, Globe::TWEEN_TIME, {.x = 640}, cubicOut, over);
+    if (outNum == 0)
+        Tweener::to(this, Globe::TWEEN_TIME, {.alpha = 0}, cubicOut, over);
+    else if (outNum == 2)
+        Tweener::to(this, Globe::TWEEN_TIME, {.x = -640}, cubicOut, over);
+    else
+        Tweener::to(this, Globe::TWEEN_TIME, {.x = 640}, cubicOut, over);
     // A leaving page never answers the back key again, nor any other root event.
     unlistenAllRoot();
     backListener_ = 0;
@@ -130,8 +133,10 @@ void MySprite::changeVisible(bool show) {
         auto hidden = [weak] {
             if (auto p = weak.lock()) p->hidePage();
         };
-        if (changeNum == 0) Tweener::to(this, Globe::TWEEN_TIME, {.x = -640}, cubicOut, hidden);
-        else Tweener::to(this, Globe::TWEEN_TIME, {.alpha = 0}, cubicOut, hidden);
+        if (changeNum == 0)
+            Tweener::to(this, Globe::TWEEN_TIME, {.x = -640}, cubicOut, hidden);
+        else
+            Tweener::to(this, Globe::TWEEN_TIME, {.alpha = 0}, cubicOut, hidden);
     }
 }
 

@@ -72,7 +72,8 @@ public:
     template <class Page>
     void urlLoad(const std::string& operation, UrlVars vars, void (Page::*handler)(const Json&), bool loading = true) {
         auto* page = static_cast<Page*>(this);
-        urlLoad(operation, std::move(vars), [page, handler](const Json& j) { (page->*handler)(j); }, loading);
+        urlLoad(
+            operation, std::move(vars), [page, handler](const Json& j) { (page->*handler)(j); }, loading);
     }
     /// Starts a picture load of `path` (relative to the base address), counted by the loading
     /// cover. `onFail` may be empty (a failure then does nothing).
@@ -92,7 +93,9 @@ public:
 
     /// A typed child of the page's artwork, looked up once when the page binds it.
     template <class T>
-    std::shared_ptr<T> part(std::string_view path) const { return child<T>(path); }
+    std::shared_ptr<T> part(std::string_view path) const {
+        return child<T>(path);
+    }
 
 protected:
     /// A strong reference to this page (pages are always made with std::make_shared).

@@ -1,7 +1,7 @@
 #include "app/OpeningView.h"
 
-#include <pugixml.hpp>
 #include <spdlog/spdlog.h>
+#include <pugixml.hpp>
 
 #include <sstream>
 #include <stdexcept>
@@ -48,8 +48,8 @@ bool OpeningView::takeFirstRunMark() {
     pugi::xml_document doc;
     bool readable = false;
     if (auto bytes = storage->readFile(OPEN_FILE)) {
-        readable = doc.load_buffer(bytes->data(), bytes->size(), pugi::parse_default, pugi::encoding_utf8) &&
-                   markOf(doc);
+        readable =
+            doc.load_buffer(bytes->data(), bytes->size(), pugi::parse_default, pugi::encoding_utf8) && markOf(doc);
         if (!readable) spdlog::warn("{} is damaged; starting it afresh", OPEN_FILE);
     }
     if (!readable) {
@@ -57,8 +57,7 @@ bool OpeningView::takeFirstRunMark() {
         // happens next.
         doc.reset();
         doc.load_string(OPEN_INITIAL);
-        if (!storage->writeFile(OPEN_FILE, std::string_view(OPEN_INITIAL)))
-            spdlog::warn("cannot write {}", OPEN_FILE);
+        if (!storage->writeFile(OPEN_FILE, std::string_view(OPEN_INITIAL))) spdlog::warn("cannot write {}", OPEN_FILE);
     }
     auto mark = markOf(doc);
     const bool first = std::string_view(mark.text().as_string()) == "1";
@@ -81,7 +80,8 @@ void OpeningView::init() {
     // an answer never comes.
     std::weak_ptr<MySprite> weak = self();
     listChannel_->listen(UrlEvent::LOADED, [weak](display::Event& e) {
-        if (auto p = weak.lock()) std::static_pointer_cast<OpeningView>(p)->openUrlCom(static_cast<UrlEvent&>(e).result);
+        if (auto p = weak.lock())
+            std::static_pointer_cast<OpeningView>(p)->openUrlCom(static_cast<UrlEvent&>(e).result);
     });
     for (const char* failure : {UrlEvent::IO_ERROR, UrlEvent::DELAY_ERROR}) {
         listChannel_->listen(failure, [weak](display::Event&) {
@@ -111,7 +111,8 @@ void OpeningView::loadNext() {
         picturesDone(firstRun_ && loaded_ > 0);
         return;
     }
-    picLoad(urls_[loadPos_], [this](const display::BitmapPtr& b) { picCom(b); }, [this] { picIO(); });
+    picLoad(
+        urls_[loadPos_], [this](const display::BitmapPtr& b) { picCom(b); }, [this] { picIO(); });
 }
 
 void OpeningView::picCom(const display::BitmapPtr& picture) {
@@ -136,7 +137,8 @@ void OpeningView::picIO() {
         picturesDone(false);
         return;
     }
-    picLoad(urls_[loadPos_], [this](const display::BitmapPtr& b) { picCom(b); }, [this] { picIO(); });
+    picLoad(
+        urls_[loadPos_], [this](const display::BitmapPtr& b) { picCom(b); }, [this] { picIO(); });
 }
 
 void OpeningView::picturesDone(bool asFirstRun) {
@@ -174,8 +176,10 @@ void OpeningView::onGuideRelease() {
     if (releaseId_ != 0 && services().stage) services().stage->unlisten(releaseId_);
     releaseId_ = 0;
     const double d = pressX_ - mouseX();
-    if (d > Globe::LEFT_NUM) guidePos_ = std::min(guidePos_ + 1, loaded_);
-    else if (d < Globe::RIGHT_NUM) guidePos_ = std::max(guidePos_ - 1, 0);
+    if (d > Globe::LEFT_NUM)
+        guidePos_ = std::min(guidePos_ + 1, loaded_);
+    else if (d < Globe::RIGHT_NUM)
+        guidePos_ = std::max(guidePos_ - 1, 0);
     if (guidePos_ == loaded_) {
         clearFn();
         return;

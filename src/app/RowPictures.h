@@ -17,8 +17,7 @@ class PicLoader;
 class RowPictures : public std::enable_shared_from_this<RowPictures> {
 public:
     /// `rows[i]` gets the picture of `paths[i]`; `holder` is the child path inside each row.
-    void start(std::vector<display::SpritePtr> rows, std::vector<std::string> paths, std::string holder,
-               double width);
+    void start(std::vector<display::SpritePtr> rows, std::vector<std::string> paths, std::string holder, double width);
     void stop();
     bool running() const { return running_; }
 

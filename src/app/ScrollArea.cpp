@@ -77,8 +77,10 @@ void ScrollArea::beginDrag() {
         endDrag();
         const double top = maskTop();
         const double bottom = barLength();
-        if (info_->y > top) Tweener::to(info_.get(), springSeconds, {.y = top});
-        else if (info_->y < bottom) Tweener::to(info_.get(), springSeconds, {.y = bottom});
+        if (info_->y > top)
+            Tweener::to(info_.get(), springSeconds, {.y = top});
+        else if (info_->y < bottom)
+            Tweener::to(info_.get(), springSeconds, {.y = bottom});
     });
 }
 
@@ -92,7 +94,8 @@ void ScrollArea::endDrag() {
     dragging_ = false;
 }
 
-TabbedList::TabbedList(const display::Sprite& page, const std::string& prefix, int tabs, display::DisplayObjectPtr maskMc) {
+TabbedList::TabbedList(const display::Sprite& page, const std::string& prefix, int tabs,
+                       display::DisplayObjectPtr maskMc) {
     for (int n = 1; n <= tabs; ++n) {
         infos_.push_back(page.child<display::Sprite>("info" + std::to_string(n)));
         controls_.push_back(page.child<display::DisplayObject>(prefix + std::to_string(n)));

@@ -75,7 +75,8 @@ private:
 class TabbedList {
 public:
     /// `page` holds `info1`…, the tab controls and `titleBarMask`; `tabs` is their count.
-    TabbedList(const display::Sprite& page, const std::string& controlPrefix, int tabs, display::DisplayObjectPtr maskMc);
+    TabbedList(const display::Sprite& page, const std::string& controlPrefix, int tabs,
+               display::DisplayObjectPtr maskMc);
 
     ScrollArea& scroll() { return *scroll_; }
     int curPage() const { return curPage_; }

@@ -30,8 +30,10 @@ void SelListView::showList(const std::vector<std::string>& labels, const std::ve
         row->child<display::TextField>("sizeTxt")->setText(std::to_string(i));
         scroll_->addRow(row);
     }
-    if (scroll_->fits()) info_->y = (static_cast<double>(Globe::SCREEN_HEIGHT) - info_->height()) / 2;
-    else info_->y = scroll_->maskTop();
+    if (scroll_->fits())
+        info_->y = (static_cast<double>(Globe::SCREEN_HEIGHT) - info_->height()) / 2;
+    else
+        info_->y = scroll_->maskTop();
 }
 
 void SelListView::changeVisible(bool show) {

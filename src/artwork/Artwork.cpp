@@ -7,10 +7,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <unistd.h>
 #include <fstream>
 #include <mutex>
 #include <set>
-#include <unistd.h>
 
 namespace artwork {
 
@@ -43,19 +43,20 @@ struct Library::Loaded {
 
 namespace {
 
-const std::set<std::string> commonKeys = {"kind", "name", "x", "y", "alpha", "visible", "scaleX", "scaleY",
-                                          "mouseEnabled", "comment", "mask"};
+const std::set<std::string> commonKeys = {"kind",   "name",         "x",       "y",   "alpha", "visible", "scaleX",
+                                          "scaleY", "mouseEnabled", "comment", "mask"};
 const std::map<std::string, std::set<std::string>> kindKeys = {
     {"shape", {"shape", "items", "w", "h", "radius", "r", "points", "fill", "stroke", "strokeWidth"}},
-    {"text", {"type", "w", "h", "text", "size", "color", "bold", "align", "valign", "font", "leading", "multiline",
-              "wordWrap", "restrict", "maxChars", "password"}},
+    {"text",
+     {"type", "w", "h", "text", "size", "color", "bold", "align", "valign", "font", "leading", "multiline", "wordWrap",
+      "restrict", "maxChars", "password"}},
     {"picture", {"file", "w", "h", "smoothing"}},
     {"sprite", {"children", "mouseChildren"}},
     {"clip", {"states", "state", "mouseChildren"}},
     {"use", {"symbol", "set", "state", "mouseChildren"}},
 };
-const std::set<std::string> itemKeys = {"shape", "x", "y", "w", "h", "radius", "cx", "cy", "r", "points",
-                                        "fill", "stroke", "strokeWidth", "comment"};
+const std::set<std::string> itemKeys = {"shape", "x", "y",      "w",    "h",      "radius",      "cx",
+                                        "cy",    "r", "points", "fill", "stroke", "strokeWidth", "comment"};
 
 } // namespace
 
@@ -90,8 +91,9 @@ struct Builder {
     std::optional<display::Color> color(const json& j, const char* key) const {
         if (!j.contains(key)) return std::nullopt;
         auto c = j[key].is_string() ? parseColor(j[key].get<std::string>()) : std::nullopt;
-        if (!c) fail(std::string("bad colour '") + (j[key].is_string() ? j[key].get<std::string>() : j[key].dump()) +
-                     "' for '" + key + "' (use #RRGGBB or #RRGGBBAA)");
+        if (!c)
+            fail(std::string("bad colour '") + (j[key].is_string() ? j[key].get<std::string>() : j[key].dump()) +
+                 "' for '" + key + "' (use #RRGGBB or #RRGGBBAA)");
         return c;
     }
     std::vector<display::Point> points(const json& j) const {
@@ -160,10 +162,11 @@ struct Builder {
 
     std::shared_ptr<display::TextField> text(const json& j) const {
         std::string type = str(j, "type", "dynamic");
-        display::TextKind kind = type == "label" ? display::TextKind::Label
-                               : type == "dynamic" ? display::TextKind::Dynamic
-                               : type == "input" ? display::TextKind::Input
-                               : (fail("unknown text type '" + type + "' (label, dynamic, input)"), display::TextKind::Label);
+        display::TextKind kind = type == "label"     ? display::TextKind::Label
+                                 : type == "dynamic" ? display::TextKind::Dynamic
+                                 : type == "input"   ? display::TextKind::Input
+                                                   : (fail("unknown text type '" + type + "' (label, dynamic, input)"),
+                                                      display::TextKind::Label);
         double w = num(j, "w", 0), h = num(j, "h", 0);
         if (w <= 0 || h <= 0) fail("a text needs positive 'w' and 'h'");
         auto t = std::make_shared<display::TextField>(kind, w, h);
@@ -174,15 +177,23 @@ struct Builder {
         if (auto c = color(j, "color")) f.color = *c;
         f.bold = flag(j, "bold", false);
         std::string align = str(j, "align", "left");
-        if (align == "left") f.align = display::TextAlign::Left;
-        else if (align == "center") f.align = display::TextAlign::Center;
-        else if (align == "right") f.align = display::TextAlign::Right;
-        else fail("unknown align '" + align + "' (left, center, right)");
+        if (align == "left")
+            f.align = display::TextAlign::Left;
+        else if (align == "center")
+            f.align = display::TextAlign::Center;
+        else if (align == "right")
+            f.align = display::TextAlign::Right;
+        else
+            fail("unknown align '" + align + "' (left, center, right)");
         std::string valign = str(j, "valign", "top");
-        if (valign == "top") f.valign = display::TextVAlign::Top;
-        else if (valign == "middle") f.valign = display::TextVAlign::Middle;
-        else if (valign == "bottom") f.valign = display::TextVAlign::Bottom;
-        else fail("unknown valign '" + valign + "' (top, middle, bottom)");
+        if (valign == "top")
+            f.valign = display::TextVAlign::Top;
+        else if (valign == "middle")
+            f.valign = display::TextVAlign::Middle;
+        else if (valign == "bottom")
+            f.valign = display::TextVAlign::Bottom;
+        else
+            fail("unknown valign '" + valign + "' (top, middle, bottom)");
         f.leading = num(j, "leading", 0);
         t->setFormat(f);
         t->setMultiline(flag(j, "multiline", false));
@@ -204,9 +215,7 @@ struct Builder {
         display::PicturePtr pic;
         try {
             pic = lib.picture(f);
-        } catch (const ArtworkError& e) {
-            fail(e.what());
-        }
+        } catch (const ArtworkError& e) { fail(e.what()); }
         auto b = std::make_shared<display::Bitmap>(pic);
         b->smoothing = flag(j, "smoothing", true);
         return b;
@@ -252,7 +261,8 @@ struct Builder {
     void gotoState(display::Clip& clip, const json& j) const {
         if (!j.contains("state")) return;
         int n = static_cast<int>(num(j, "state", 1));
-        if (n < 1 || n > clip.totalStates()) fail("'state' " + std::to_string(n) + " is out of 1.." + std::to_string(clip.totalStates()));
+        if (n < 1 || n > clip.totalStates())
+            fail("'state' " + std::to_string(n) + " is out of 1.." + std::to_string(clip.totalStates()));
         clip.gotoAndStop(n);
     }
 
@@ -265,9 +275,12 @@ struct Builder {
         for (auto& [k, v] : j.items())
             if (!commonKeys.count(k) && !keys->second.count(k)) fail("unknown key '" + k + "' for a " + kind);
         display::DisplayObjectPtr obj;
-        if (kind == "shape") obj = shape(j);
-        else if (kind == "text") obj = text(j);
-        else if (kind == "picture") obj = picture(j);
+        if (kind == "shape")
+            obj = shape(j);
+        else if (kind == "text")
+            obj = text(j);
+        else if (kind == "picture")
+            obj = picture(j);
         else if (kind == "sprite") {
             auto s = std::make_shared<display::Sprite>();
             if (j.contains("children")) children(*s, j["children"]);
@@ -284,9 +297,7 @@ struct Builder {
             display::SpritePtr inst;
             try {
                 inst = lib.build(sym, chain);
-            } catch (const ArtworkError& e) {
-                fail(std::string("in symbol '") + sym + "': " + e.what());
-            }
+            } catch (const ArtworkError& e) { fail(std::string("in symbol '") + sym + "': " + e.what()); }
             if (j.contains("set")) {
                 if (!j["set"].is_object()) fail("'set' must map child paths to texts");
                 for (auto& [p, v] : j["set"].items()) {
@@ -296,8 +307,10 @@ struct Builder {
                     t->setText(v.get<std::string>());
                 }
             }
-            if (auto* c = dynamic_cast<display::Clip*>(inst.get())) gotoState(*c, j);
-            else if (j.contains("state")) fail("'state' given but symbol '" + sym + "' has no states");
+            if (auto* c = dynamic_cast<display::Clip*>(inst.get()))
+                gotoState(*c, j);
+            else if (j.contains("state"))
+                fail("'state' given but symbol '" + sym + "' has no states");
             obj = inst;
         }
         obj->name = str(j, "name", "");
@@ -337,9 +350,7 @@ const Library::Loaded& Library::load(const std::string& symbol, std::vector<std:
     loaded->file = file;
     try {
         loaded->doc = json::parse(in);
-    } catch (const json::parse_error& e) {
-        throw ArtworkError(file.string() + ": not valid JSON: " + e.what());
-    }
+    } catch (const json::parse_error& e) { throw ArtworkError(file.string() + ": not valid JSON: " + e.what()); }
     auto& d = loaded->doc;
     auto bad = [&](const std::string& what) { throw ArtworkError(file.string() + ": " + what); };
     if (!d.is_object()) bad("the file must hold one object");
@@ -347,7 +358,8 @@ const Library::Loaded& Library::load(const std::string& symbol, std::vector<std:
     if (!d.contains("symbol") || d["symbol"] != symbol) bad("'symbol' must be \"" + symbol + "\", the file's name");
     if (d.contains("children") == d.contains("states")) bad("a symbol has either 'children' or 'states'");
     for (auto& [k, v] : d.items())
-        if (k != "format" && k != "symbol" && k != "children" && k != "states" && k != "mouseChildren" && k != "comment")
+        if (k != "format" && k != "symbol" && k != "children" && k != "states" && k != "mouseChildren" &&
+            k != "comment")
             bad("unknown key '" + k + "'");
     (void)chain;
     return *loaded_.emplace(symbol, loaded).first->second;

@@ -18,17 +18,22 @@ namespace {
 std::string shown(const std::string& s) {
     std::string out = "\"";
     for (char c : s) {
-        if (c == '\r') out += "\\r";
-        else if (c == '\n') out += "\\n";
-        else if (c == '\\') out += "\\\\";
-        else out += c;
+        if (c == '\r')
+            out += "\\r";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\\')
+            out += "\\\\";
+        else
+            out += c;
     }
     return out + "\"";
 }
 
 void collect(DisplayObject& o, const std::string& first, const std::string& rest, std::vector<DisplayObject*>& out) {
     if (o.name == first) {
-        if (rest.empty()) out.push_back(&o);
+        if (rest.empty())
+            out.push_back(&o);
         else if (auto* s = dynamic_cast<display::Sprite*>(&o))
             if (auto f = s->find(rest)) out.push_back(f.get());
     }
@@ -175,7 +180,8 @@ void Driver::wait(std::int64_t ms) {
     const auto budgetEnd = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     const std::int64_t end = loop.nowMs() + std::max<std::int64_t>(ms, 0);
     do {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(budgetEnd - std::chrono::steady_clock::now()).count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(budgetEnd - std::chrono::steady_clock::now()).count();
         if (left > 0) loop.drainWorkers(left);
         loop.advance(std::min<std::int64_t>(end - loop.nowMs(), loop.frameMs));
     } while (loop.nowMs() < end);
@@ -200,7 +206,10 @@ void Driver::expectVisible(const std::string& path) const {
     if (visibleArea(o)) return;
     std::string why = !o.visibleInTree() ? "it is hidden" : "it lies off the screen";
     for (const DisplayObject* a = &o; a; a = a->parent())
-        if (!a->visible) { why = "'" + a->debugPath() + "' is hidden"; break; }
+        if (!a->visible) {
+            why = "'" + a->debugPath() + "' is hidden";
+            break;
+        }
     throw DriverError("expected '" + path + "' visible, but " + why);
 }
 
@@ -212,12 +221,15 @@ void Driver::expectHidden(const std::string& path) const {
 
 void Driver::expectText(const std::string& path, const std::string& text) const {
     auto& f = textField(path);
-    if (f.text() != text) throw DriverError("expected '" + path + "' to read " + shown(text) + ", found " + shown(f.text()));
+    if (f.text() != text)
+        throw DriverError("expected '" + path + "' to read " + shown(text) + ", found " + shown(f.text()));
 }
 
 void Driver::expectToast(const std::string& text) const {
     auto t = toast();
-    if (t != text) throw DriverError("expected the toast " + shown(text) + ", found " + (t.empty() ? std::string("no toast") : shown(t)));
+    if (t != text)
+        throw DriverError("expected the toast " + shown(text) + ", found " +
+                          (t.empty() ? std::string("no toast") : shown(t)));
 }
 
 std::string unescape(const std::string& text) {
@@ -225,9 +237,21 @@ std::string unescape(const std::string& text) {
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\\' && i + 1 < text.size()) {
             char n = text[i + 1];
-            if (n == 'r') { out += '\r'; ++i; continue; }
-            if (n == 'n') { out += '\n'; ++i; continue; }
-            if (n == '\\') { out += '\\'; ++i; continue; }
+            if (n == 'r') {
+                out += '\r';
+                ++i;
+                continue;
+            }
+            if (n == 'n') {
+                out += '\n';
+                ++i;
+                continue;
+            }
+            if (n == '\\') {
+                out += '\\';
+                ++i;
+                continue;
+            }
         }
         out += text[i];
     }

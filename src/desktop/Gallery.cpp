@@ -29,7 +29,7 @@ public:
             row->y = info_->height();
             row->child<display::TextField>("nameTxt")->setText(names[i % 6]);
             row->child<display::TextField>("infoTxt")->setText("从业 " + std::to_string(3 + i % 5) + " 年 · 距离 " +
-                                                                std::to_string(1 + i) + ".2km");
+                                                               std::to_string(1 + i) + ".2km");
             row->child<display::TextField>("idTxt")->setText(std::to_string(i));
             auto bmp = std::make_shared<display::Bitmap>(photo);
             bmp->setWidth(80);
@@ -79,8 +79,10 @@ private:
                 if (!dragging_) return;
                 dragging_ = false;
                 double top = mask_->y, bottom = barLength();
-                if (info_->y > top) display::Tweener::to(info_.get(), 0.3, {.y = top});
-                else if (info_->y < bottom) display::Tweener::to(info_.get(), 0.3, {.y = bottom});
+                if (info_->y > top)
+                    display::Tweener::to(info_.get(), 0.3, {.y = top});
+                else if (info_->y < bottom)
+                    display::Tweener::to(info_.get(), 0.3, {.y = bottom});
             });
             unlisten(addedId_);
         });

@@ -1,7 +1,7 @@
 #include "desktop/OrvessaApp.h"
 
-#include <CLI/CLI.hpp>
 #include <spdlog/spdlog.h>
+#include <CLI/CLI.hpp>
 
 #include <stdexcept>
 
@@ -97,7 +97,7 @@ display::DisplayObjectPtr OrvessaApp::makeRoot(RunnerContext& ctx) {
     auto& d = *dispatcher_;
     http_ = std::make_unique<platform::CurlHttp>(d);
     storage_ = std::make_unique<platform::Storage>(options_.storage.empty() ? platform::Storage::defaultRoot()
-                                                                             : std::filesystem::path(options_.storage));
+                                                                            : std::filesystem::path(options_.storage));
     secrets_ = std::make_unique<platform::LibsecretStore>();
     if (!options_.location.empty()) {
         auto fix = platform::FixedLocationSensor::parse(options_.location);

@@ -5,8 +5,8 @@
 #include "desktop/Session.h"
 #include "desktop/WindowRunner.h"
 
-#include <CLI/CLI.hpp>
 #include <spdlog/spdlog.h>
+#include <CLI/CLI.hpp>
 
 #include <cstdio>
 #include <iostream>
@@ -33,7 +33,8 @@ int runMain(int argc, char** argv, const AppFactory& makeApp) {
     std::string size = "540x960", script, symbol, screenshot, assets, logLevel = "warn";
     long waitMs = 0;
     cli.add_flag("--headless", headless, "Run without a window, on a manual clock");
-    cli.add_option("--size", size, "Window size in points, or the headless stage in pixels (WxH)")->capture_default_str();
+    cli.add_option("--size", size, "Window size in points, or the headless stage in pixels (WxH)")
+        ->capture_default_str();
     cli.add_option("--script", script, "Headless: play a scenario file (one command a line)");
     cli.add_option("--symbol", symbol, "Headless: render one artwork symbol (with --screenshot)");
     cli.add_option("--screenshot", screenshot, "Headless: write the screen to this PNG at the end");
@@ -46,9 +47,7 @@ int runMain(int argc, char** argv, const AppFactory& makeApp) {
     if (app) app->addOptions(cli);
     try {
         cli.parse(argc, argv);
-    } catch (const CLI::ParseError& e) {
-        return cli.exit(e);
-    }
+    } catch (const CLI::ParseError& e) { return cli.exit(e); }
     spdlog::set_level(spdlog::level::from_str(logLevel));
     if (!assets.empty()) artwork::setAssetDir(assets);
     int w = 0, h = 0;
@@ -88,8 +87,10 @@ int runMain(int argc, char** argv, const AppFactory& makeApp) {
             if (int rc = playScript(session, script); rc != 0) return rc;
         }
         if (waitMs > 0) driver.wait(waitMs);
-        if (!screenshot.empty()) session.screenshot(screenshot);
-        else session.renderer().renderStage(session.stage()); // the first frame, for timing runs
+        if (!screenshot.empty())
+            session.screenshot(screenshot);
+        else
+            session.renderer().renderStage(session.stage()); // the first frame, for timing runs
         return 0;
     } catch (const std::exception& e) {
         std::cerr << "orvessa: " << e.what() << "\n";

@@ -40,7 +40,8 @@ Line split(const std::string& raw) {
 double number(const std::string& w, const char* what) {
     double v = 0;
     auto [p, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
-    if (ec != std::errc() || p != w.data() + w.size()) throw DriverError(fmt::format("{} must be a number, got '{}'", what, w));
+    if (ec != std::errc() || p != w.data() + w.size())
+        throw DriverError(fmt::format("{} must be a number, got '{}'", what, w));
     return v;
 }
 
@@ -54,11 +55,19 @@ void exactly(const Line& l, size_t n, const char* usage) {
 
 void run(Driver& d, const Line& l) {
     const auto& c = l.command;
-    if (c == "tap") { exactly(l, 1, "tap PATH"); d.tap(l.words[0]); }
-    else if (c == "type") { need(l, 2, "type PATH TEXT"); d.type(l.words[0], unescape(l.afterFirst)); }
-    else if (c == "erase") { exactly(l, 1, "erase PATH"); d.erase(l.words[0]); }
-    else if (c == "back") { exactly(l, 0, "back"); d.back(); }
-    else if (c == "wait") {
+    if (c == "tap") {
+        exactly(l, 1, "tap PATH");
+        d.tap(l.words[0]);
+    } else if (c == "type") {
+        need(l, 2, "type PATH TEXT");
+        d.type(l.words[0], unescape(l.afterFirst));
+    } else if (c == "erase") {
+        exactly(l, 1, "erase PATH");
+        d.erase(l.words[0]);
+    } else if (c == "back") {
+        exactly(l, 0, "back");
+        d.back();
+    } else if (c == "wait") {
         exactly(l, 1, "wait MS");
         double ms = number(l.words[0], "MS");
         if (ms < 0) throw DriverError("MS must not be negative");
@@ -66,18 +75,31 @@ void run(Driver& d, const Line& l) {
     } else if (c == "press" || c == "move" || c == "release") {
         exactly(l, 2, "press|move|release X Y");
         double x = number(l.words[0], "X"), y = number(l.words[1], "Y");
-        if (c == "press") d.press(x, y);
-        else if (c == "move") d.move(x, y);
-        else d.release(x, y);
-    } else if (c == "swipe") { exactly(l, 2, "swipe PATH DX"); d.swipe(l.words[0], number(l.words[1], "DX")); }
-    else if (c == "shot") { need(l, 1, "shot FILE"); d.shot(l.rest); }
-    else if (c == "expect-visible") { exactly(l, 1, "expect-visible PATH"); d.expectVisible(l.words[0]); }
-    else if (c == "expect-hidden") { exactly(l, 1, "expect-hidden PATH"); d.expectHidden(l.words[0]); }
-    else if (c == "expect-text") {
+        if (c == "press")
+            d.press(x, y);
+        else if (c == "move")
+            d.move(x, y);
+        else
+            d.release(x, y);
+    } else if (c == "swipe") {
+        exactly(l, 2, "swipe PATH DX");
+        d.swipe(l.words[0], number(l.words[1], "DX"));
+    } else if (c == "shot") {
+        need(l, 1, "shot FILE");
+        d.shot(l.rest);
+    } else if (c == "expect-visible") {
+        exactly(l, 1, "expect-visible PATH");
+        d.expectVisible(l.words[0]);
+    } else if (c == "expect-hidden") {
+        exactly(l, 1, "expect-hidden PATH");
+        d.expectHidden(l.words[0]);
+    } else if (c == "expect-text") {
         need(l, 1, "expect-text PATH TEXT");
         d.expectText(l.words[0], unescape(l.afterFirst));
-    } else if (c == "expect-toast") { d.expectToast(unescape(l.rest)); }
-    else throw DriverError("unknown command '" + c + "'");
+    } else if (c == "expect-toast") {
+        d.expectToast(unescape(l.rest));
+    } else
+        throw DriverError("unknown command '" + c + "'");
 }
 
 } // namespace

@@ -25,7 +25,7 @@ struct SdlWindow {
 } // namespace
 
 int runWindow(App& app, const WindowOptions& options) {
-    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");   // touches come as touches only
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0"); // touches come as touches only
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1"); // the back key is ours, not the system's
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -58,8 +58,10 @@ int runWindow(App& app, const WindowOptions& options) {
     });
     SDL_StopTextInput();
     stage.onFocusChange = [&](display::TextField* f) {
-        if (f) SDL_StartTextInput();
-        else SDL_StopTextInput();
+        if (f)
+            SDL_StartTextInput();
+        else
+            SDL_StopTextInput();
     };
     session.start(app, false);
 
@@ -73,66 +75,82 @@ int runWindow(App& app, const WindowOptions& options) {
     bool dirty = true;
     auto handle = [&](const SDL_Event& e) {
         switch (e.type) {
-        case SDL_QUIT: running = false; break;
-        case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED) {
-                SDL_GetRendererOutputSize(w.renderer, &pw, &ph);
-                stage.resize(pw, ph);
-            }
-            dirty = true;
-            break;
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP:
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-            {
-                auto p = toPixels(e.button.x, e.button.y);
-                if (e.type == SDL_MOUSEBUTTONDOWN) stage.pointerDown(p.x, p.y);
-                else stage.pointerUp(p.x, p.y);
-            }
-            dirty = true;
-            break;
-        case SDL_MOUSEMOTION:
-            if (e.motion.which == SDL_TOUCH_MOUSEID || !stage.pointerIsDown()) break;
-            {
-                auto p = toPixels(e.motion.x, e.motion.y);
-                stage.pointerMove(p.x, p.y);
-            }
-            dirty = true;
-            break;
-        case SDL_FINGERDOWN:
-        case SDL_FINGERMOTION:
-        case SDL_FINGERUP: {
-            double x = e.tfinger.x * stage.stageWidth(), y = e.tfinger.y * stage.stageHeight();
-            if (e.type == SDL_FINGERDOWN) stage.pointerDown(x, y);
-            else if (e.type == SDL_FINGERMOTION) stage.pointerMove(x, y);
-            else stage.pointerUp(x, y);
-            dirty = true;
-            break;
-        }
-        case SDL_TEXTINPUT:
-            stage.textInput(e.text.text);
-            dirty = true;
-            break;
-        case SDL_KEYDOWN: {
-            auto key = e.key.keysym;
-            if (key.sym == SDLK_ESCAPE || key.sym == SDLK_AC_BACK) stage.backKey();
-            else if (key.sym == SDLK_BACKSPACE) stage.keyDown(display::Key::Backspace);
-            else if (key.sym == SDLK_DELETE) stage.keyDown(display::Key::Delete);
-            else if (key.sym == SDLK_LEFT) stage.keyDown(display::Key::Left);
-            else if (key.sym == SDLK_RIGHT) stage.keyDown(display::Key::Right);
-            else if (key.sym == SDLK_HOME) stage.keyDown(display::Key::Home);
-            else if (key.sym == SDLK_END) stage.keyDown(display::Key::End);
-            else if (key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) stage.keyDown(display::Key::Enter);
-            else if (key.sym == SDLK_v && (key.mod & KMOD_CTRL)) {
-                if (char* clip = SDL_GetClipboardText()) {
-                    stage.textInput(clip);
-                    SDL_free(clip);
+            case SDL_QUIT:
+                running = false;
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                    SDL_GetRendererOutputSize(w.renderer, &pw, &ph);
+                    stage.resize(pw, ph);
                 }
+                dirty = true;
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+                {
+                    auto p = toPixels(e.button.x, e.button.y);
+                    if (e.type == SDL_MOUSEBUTTONDOWN)
+                        stage.pointerDown(p.x, p.y);
+                    else
+                        stage.pointerUp(p.x, p.y);
+                }
+                dirty = true;
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which == SDL_TOUCH_MOUSEID || !stage.pointerIsDown()) break;
+                {
+                    auto p = toPixels(e.motion.x, e.motion.y);
+                    stage.pointerMove(p.x, p.y);
+                }
+                dirty = true;
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                double x = e.tfinger.x * stage.stageWidth(), y = e.tfinger.y * stage.stageHeight();
+                if (e.type == SDL_FINGERDOWN)
+                    stage.pointerDown(x, y);
+                else if (e.type == SDL_FINGERMOTION)
+                    stage.pointerMove(x, y);
+                else
+                    stage.pointerUp(x, y);
+                dirty = true;
+                break;
             }
-            dirty = true;
-            break;
-        }
-        default: break;
+            case SDL_TEXTINPUT:
+                stage.textInput(e.text.text);
+                dirty = true;
+                break;
+            case SDL_KEYDOWN: {
+                auto key = e.key.keysym;
+                if (key.sym == SDLK_ESCAPE || key.sym == SDLK_AC_BACK)
+                    stage.backKey();
+                else if (key.sym == SDLK_BACKSPACE)
+                    stage.keyDown(display::Key::Backspace);
+                else if (key.sym == SDLK_DELETE)
+                    stage.keyDown(display::Key::Delete);
+                else if (key.sym == SDLK_LEFT)
+                    stage.keyDown(display::Key::Left);
+                else if (key.sym == SDLK_RIGHT)
+                    stage.keyDown(display::Key::Right);
+                else if (key.sym == SDLK_HOME)
+                    stage.keyDown(display::Key::Home);
+                else if (key.sym == SDLK_END)
+                    stage.keyDown(display::Key::End);
+                else if (key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER)
+                    stage.keyDown(display::Key::Enter);
+                else if (key.sym == SDLK_v && (key.mod & KMOD_CTRL)) {
+                    if (char* clip = SDL_GetClipboardText()) {
+                        stage.textInput(clip);
+                        SDL_free(clip);
+                    }
+                }
+                dirty = true;
+                break;
+            }
+            default:
+                break;
         }
     };
 

@@ -5,7 +5,7 @@
 namespace desktop {
 
 struct WindowOptions {
-    int width = 540;  ///< window size in points; the stage gets the drawable pixels (HiDPI)
+    int width = 540; ///< window size in points; the stage gets the drawable pixels (HiDPI)
     int height = 960;
     std::string title = "Orvessa";
 };

@@ -50,8 +50,7 @@ void DisplayObject::setHeight(double h) {
 Matrix DisplayObject::globalMatrix() const {
     // The stage is the root of stage space; anything above it does not exist.
     Matrix m;
-    for (const DisplayObject* o = this; o && !dynamic_cast<const Stage*>(o); o = o->parent_)
-        m = o->localMatrix() * m;
+    for (const DisplayObject* o = this; o && !dynamic_cast<const Stage*>(o); o = o->parent_) m = o->localMatrix() * m;
     return m;
 }
 
@@ -82,8 +81,7 @@ std::optional<Rect> DisplayObject::maskStageRect() const {
     if (!mask_) return std::nullopt;
     auto b = mask_->localBounds();
     if (!b) return Rect{};
-    Matrix parentM = mask_->parent_ ? mask_->parent_->globalMatrix()
-                                    : (parent_ ? parent_->globalMatrix() : Matrix{});
+    Matrix parentM = mask_->parent_ ? mask_->parent_->globalMatrix() : (parent_ ? parent_->globalMatrix() : Matrix{});
     return (parentM * mask_->localMatrix()).mapRect(*b);
 }
 

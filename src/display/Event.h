@@ -11,19 +11,19 @@ class DisplayObject;
 /// The event types the display layer raises. Apps raise their own named events with any other
 /// type string (`root->dispatchEvent(Event("backTouched"))`).
 namespace EventType {
-inline constexpr const char* press = "press";           ///< pointer went down (bubbles)
-inline constexpr const char* move = "move";             ///< pointer moved while down (bubbles)
-inline constexpr const char* release = "release";       ///< pointer went up (bubbles)
-inline constexpr const char* tap = "tap";               ///< press and release on the same target (bubbles)
+inline constexpr const char* press = "press";     ///< pointer went down (bubbles)
+inline constexpr const char* move = "move";       ///< pointer moved while down (bubbles)
+inline constexpr const char* release = "release"; ///< pointer went up (bubbles)
+inline constexpr const char* tap = "tap";         ///< press and release on the same target (bubbles)
 inline constexpr const char* addedToStage = "addedToStage";
 inline constexpr const char* removedFromStage = "removedFromStage";
-inline constexpr const char* focusIn = "focusIn";       ///< on an input field (bubbles)
-inline constexpr const char* focusOut = "focusOut";     ///< on an input field (bubbles)
-inline constexpr const char* change = "change";         ///< the user edited an input field (bubbles)
+inline constexpr const char* focusIn = "focusIn";             ///< on an input field (bubbles)
+inline constexpr const char* focusOut = "focusOut";           ///< on an input field (bubbles)
+inline constexpr const char* change = "change";               ///< the user edited an input field (bubbles)
 inline constexpr const char* keyboardOpen = "keyboardOpen";   ///< on the stage: SoftKeyboardEvent
 inline constexpr const char* keyboardClose = "keyboardClose"; ///< on the stage: SoftKeyboardEvent
-inline constexpr const char* backKey = "backKey";       ///< on the stage, after Stage::onBackKey
-inline constexpr const char* resize = "resize";         ///< on the stage
+inline constexpr const char* backKey = "backKey";             ///< on the stage, after Stage::onBackKey
+inline constexpr const char* resize = "resize";               ///< on the stage
 } // namespace EventType
 
 /// An event. Subclass it for events that carry a value:

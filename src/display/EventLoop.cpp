@@ -147,10 +147,16 @@ bool EventLoop::runOnce() {
         std::lock_guard lock(mutex_);
         results.swap(fromWorkers_);
     }
-    for (auto& fn : results) { guarded(fn); ran = true; }
+    for (auto& fn : results) {
+        guarded(fn);
+        ran = true;
+    }
     std::deque<std::function<void()>> work;
     work.swap(posted_);
-    for (auto& fn : work) { guarded(fn); ran = true; }
+    for (auto& fn : work) {
+        guarded(fn);
+        ran = true;
+    }
     if (runDueTimers()) ran = true;
     if (tweener_.active()) {
         tweener_.update(nowMs());
@@ -180,7 +186,8 @@ bool EventLoop::drainWorkers(std::int64_t maxMs) {
         // Posted work and results may start further work; run them before judging.
         for (int i = 0; i < 1000 && hasPosted(); ++i) runOnce();
         if (inFlight_ == 0 && !hasPosted()) return true;
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
         if (left <= 0) return inFlight_ == 0;
         waitForWorker(left);
     }

@@ -46,8 +46,10 @@ Rect ShapeItem::extent() const {
         if (points.empty()) return {};
         double l = points[0].x, t = points[0].y, rr = l, b = t;
         for (auto& p : points) {
-            l = std::min(l, p.x); t = std::min(t, p.y);
-            rr = std::max(rr, p.x); b = std::max(b, p.y);
+            l = std::min(l, p.x);
+            t = std::min(t, p.y);
+            rr = std::max(rr, p.x);
+            b = std::max(b, p.y);
         }
         r = {l, t, rr - l, b - t};
     }

@@ -13,7 +13,8 @@ Sprite::~Sprite() {
 void Sprite::addChildAt(std::shared_ptr<DisplayObject> child, int index) {
     if (!child) throw std::invalid_argument("addChild: null child");
     for (const DisplayObject* o = this; o; o = o->parent_)
-        if (o == child.get()) throw std::invalid_argument("addChild: '" + child->debugPath() + "' would contain itself");
+        if (o == child.get())
+            throw std::invalid_argument("addChild: '" + child->debugPath() + "' would contain itself");
     if (child->parent_ == this) {
         setChildIndex(child.get(), index);
         return;

@@ -92,15 +92,27 @@ void Stage::keyDown(Key key) {
     auto f = focus_.lock();
     if (!f) return;
     switch (key) {
-    case Key::Backspace: f->deleteBackward(); break;
-    case Key::Delete: f->deleteForward(); break;
-    case Key::Left: f->moveCaret(TextField::CaretMove::Left); break;
-    case Key::Right: f->moveCaret(TextField::CaretMove::Right); break;
-    case Key::Home: f->moveCaret(TextField::CaretMove::Home); break;
-    case Key::End: f->moveCaret(TextField::CaretMove::End); break;
-    case Key::Enter:
-        if (f->multiline()) f->insertText("\n");
-        break;
+        case Key::Backspace:
+            f->deleteBackward();
+            break;
+        case Key::Delete:
+            f->deleteForward();
+            break;
+        case Key::Left:
+            f->moveCaret(TextField::CaretMove::Left);
+            break;
+        case Key::Right:
+            f->moveCaret(TextField::CaretMove::Right);
+            break;
+        case Key::Home:
+            f->moveCaret(TextField::CaretMove::Home);
+            break;
+        case Key::End:
+            f->moveCaret(TextField::CaretMove::End);
+            break;
+        case Key::Enter:
+            if (f->multiline()) f->insertText("\n");
+            break;
     }
 }
 

@@ -31,7 +31,10 @@ CharRestriction::CharRestriction(std::string_view ranges) {
         char32_t hi = c;
         if (i + 2 < cps.size() && cps[i + 1] == U'-') {
             hi = cps[i + 2];
-            if (hi == U'\\' && i + 3 < cps.size()) { hi = cps[i + 3]; ++i; }
+            if (hi == U'\\' && i + 3 < cps.size()) {
+                hi = cps[i + 3];
+                ++i;
+            }
             i += 2;
         }
         if (hi < c) std::swap(hi, c);
@@ -64,10 +67,26 @@ void TextField::setFormat(TextFormat f) {
     changed();
 }
 
-void TextField::setColor(Color c) { auto f = format_; f.color = c; setFormat(f); }
-void TextField::setSize(double s) { auto f = format_; f.size = s; setFormat(f); }
-void TextField::setBold(bool b) { auto f = format_; f.bold = b; setFormat(f); }
-void TextField::setAlign(TextAlign a) { auto f = format_; f.align = a; setFormat(f); }
+void TextField::setColor(Color c) {
+    auto f = format_;
+    f.color = c;
+    setFormat(f);
+}
+void TextField::setSize(double s) {
+    auto f = format_;
+    f.size = s;
+    setFormat(f);
+}
+void TextField::setBold(bool b) {
+    auto f = format_;
+    f.bold = b;
+    setFormat(f);
+}
+void TextField::setAlign(TextAlign a) {
+    auto f = format_;
+    f.align = a;
+    setFormat(f);
+}
 
 void TextField::setBoxSize(double w, double h) {
     if (w == boxWidth_ && h == boxHeight_) return;
@@ -81,9 +100,24 @@ void TextField::setRestrict(std::string ranges) {
     restrictSpec_ = std::move(ranges);
 }
 
-void TextField::setDisplayAsPassword(bool on) { if (on != password_) { password_ = on; changed(); } }
-void TextField::setMultiline(bool on) { if (on != multiline_) { multiline_ = on; changed(); } }
-void TextField::setWordWrap(bool on) { if (on != wordWrap_) { wordWrap_ = on; changed(); } }
+void TextField::setDisplayAsPassword(bool on) {
+    if (on != password_) {
+        password_ = on;
+        changed();
+    }
+}
+void TextField::setMultiline(bool on) {
+    if (on != multiline_) {
+        multiline_ = on;
+        changed();
+    }
+}
+void TextField::setWordWrap(bool on) {
+    if (on != wordWrap_) {
+        wordWrap_ = on;
+        changed();
+    }
+}
 
 namespace {
 
@@ -94,9 +128,18 @@ TextMetrics estimate(const TextField& f) {
     double line = 0, widest = 0;
     int lines = 1;
     for (char32_t c : cps) {
-        if (c == U'\n') { ++lines; widest = std::max(widest, line); line = 0; continue; }
+        if (c == U'\n') {
+            ++lines;
+            widest = std::max(widest, line);
+            line = 0;
+            continue;
+        }
         double w = (c >= 0x2E80 ? 1.0 : 0.55) * f.format().size;
-        if (f.wordWrap() && line + w > f.boxWidth() && line > 0) { ++lines; widest = std::max(widest, line); line = 0; }
+        if (f.wordWrap() && line + w > f.boxWidth() && line > 0) {
+            ++lines;
+            widest = std::max(widest, line);
+            line = 0;
+        }
         line += w;
     }
     m.numLines = lines;
@@ -200,17 +243,28 @@ void TextField::moveCaret(CaretMove m) {
     int len = static_cast<int>(utf8::length(text_));
     int before = caret_;
     switch (m) {
-    case CaretMove::Left: caret_ = std::max(0, caret_ - 1); break;
-    case CaretMove::Right: caret_ = std::min(len, caret_ + 1); break;
-    case CaretMove::Home: caret_ = 0; break;
-    case CaretMove::End: caret_ = len; break;
+        case CaretMove::Left:
+            caret_ = std::max(0, caret_ - 1);
+            break;
+        case CaretMove::Right:
+            caret_ = std::min(len, caret_ + 1);
+            break;
+        case CaretMove::Home:
+            caret_ = 0;
+            break;
+        case CaretMove::End:
+            caret_ = len;
+            break;
     }
     if (caret_ != before) changed();
 }
 
 void TextField::setCaret(int pos) {
     int c = std::clamp(pos, 0, static_cast<int>(utf8::length(text_)));
-    if (c != caret_) { caret_ = c; changed(); }
+    if (c != caret_) {
+        caret_ = c;
+        changed();
+    }
 }
 
 bool TextField::hasFocus() const {

@@ -17,12 +17,12 @@ enum class TextVAlign { Top, Middle, Bottom };
 
 struct TextFormat {
     std::string font = "Noto Sans CJK SC";
-    double size = 28;           ///< design units
+    double size = 28; ///< design units
     Color color = 0xFF333333;
     bool bold = false;
     TextAlign align = TextAlign::Left;
     TextVAlign valign = TextVAlign::Top;
-    double leading = 0;         ///< extra space between lines, design units
+    double leading = 0; ///< extra space between lines, design units
     bool operator==(const TextFormat&) const = default;
 };
 

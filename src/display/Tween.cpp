@@ -12,7 +12,10 @@ namespace display {
 namespace Ease {
 double linear(double t) { return t; }
 double cubicIn(double t) { return t * t * t; }
-double cubicOut(double t) { double u = 1 - t; return 1 - u * u * u; }
+double cubicOut(double t) {
+    double u = 1 - t;
+    return 1 - u * u * u;
+}
 double cubicInOut(double t) { return t < 0.5 ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3) / 2; }
 double quadOut(double t) { return 1 - (1 - t) * (1 - t); }
 } // namespace Ease
@@ -36,7 +39,8 @@ void apply(DisplayObject& o, const TweenProps& from, const TweenProps& to, doubl
 bool empty(const TweenProps& p) { return !p.x && !p.y && !p.alpha && !p.scaleX && !p.scaleY; }
 } // namespace
 
-TweenId Tweener::to(DisplayObject* obj, double seconds, TweenProps props, EaseFn ease, std::function<void()> onComplete) {
+TweenId Tweener::to(DisplayObject* obj, double seconds, TweenProps props, EaseFn ease,
+                    std::function<void()> onComplete) {
     return currentTweener().add(obj, seconds, props, ease, std::move(onComplete));
 }
 
@@ -49,7 +53,8 @@ bool Tweener::isTweening(const DisplayObject* obj) {
     return loop && loop->tweener().tweening(obj);
 }
 
-TweenId Tweener::add(DisplayObject* obj, double seconds, TweenProps props, EaseFn ease, std::function<void()> onComplete) {
+TweenId Tweener::add(DisplayObject* obj, double seconds, TweenProps props, EaseFn ease,
+                     std::function<void()> onComplete) {
     if (!obj) throw std::invalid_argument("Tweener::to: null object");
     auto t = std::make_shared<Tween>();
     t->id = nextId_++;
@@ -111,7 +116,10 @@ void Tweener::update(std::int64_t nowMs) {
     for (auto& t : snapshot) {
         if (t->dead) continue;
         auto obj = t->obj.lock();
-        if (!obj) { t->dead = true; continue; }
+        if (!obj) {
+            t->dead = true;
+            continue;
+        }
         double k = t->durationMs == 0 ? 1.0 : std::clamp(double(nowMs - t->start) / double(t->durationMs), 0.0, 1.0);
         apply(*obj, t->from, t->to, k >= 1.0 ? 1.0 : t->ease(k));
         if (k >= 1.0) {
@@ -122,8 +130,10 @@ void Tweener::update(std::int64_t nowMs) {
     std::erase_if(tweens_, [](auto& x) { return x->dead; });
     for (auto& t : finished) {
         if (!t->onComplete) continue;
-        if (guard_) guard_(t->onComplete);
-        else t->onComplete();
+        if (guard_)
+            guard_(t->onComplete);
+        else
+            t->onComplete();
     }
 }
 

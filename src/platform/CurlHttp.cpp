@@ -20,12 +20,10 @@ struct Callbacks {
     std::mutex mutex;
     std::unordered_map<RequestId, HttpCallback> pending;
 
-    HttpCallback take(RequestId id)
-    {
+    HttpCallback take(RequestId id) {
         std::lock_guard lock(mutex);
         auto it = pending.find(id);
-        if (it == pending.end())
-            return {};
+        if (it == pending.end()) return {};
         auto done = std::move(it->second);
         pending.erase(it);
         return done;
@@ -43,16 +41,13 @@ struct Transfer {
     bool overCap = false;
     char error[CURL_ERROR_SIZE] = {};
 
-    ~Transfer()
-    {
-        if (easy)
-            curl_easy_cleanup(easy);
+    ~Transfer() {
+        if (easy) curl_easy_cleanup(easy);
         curl_slist_free_all(headers);
     }
 };
 
-size_t receive(char* data, size_t size, size_t count, void* user)
-{
+size_t receive(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     size_t n = size * count;
     if (t->received.size() + n > t->request.maxBodyBytes) {
@@ -86,8 +81,7 @@ struct CurlHttp::Impl {
     std::unordered_map<RequestId, std::unique_ptr<Transfer>> active; // worker thread only
     std::thread worker;
 
-    explicit Impl(Dispatcher& d) : dispatcher(d)
-    {
+    explicit Impl(Dispatcher& d) : dispatcher(d) {
         static std::once_flag globalInit;
         std::call_once(globalInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
         multi = curl_multi_init();
@@ -99,8 +93,7 @@ struct CurlHttp::Impl {
         worker = std::thread([this] { run(); });
     }
 
-    ~Impl()
-    {
+    ~Impl() {
         {
             std::lock_guard lock(queueMutex);
             stopping = true;
@@ -111,8 +104,7 @@ struct CurlHttp::Impl {
         curl_share_cleanup(share);
     }
 
-    void enqueue(Command command)
-    {
+    void enqueue(Command command) {
         {
             std::lock_guard lock(queueMutex);
             queue.push_back(std::move(command));
@@ -120,8 +112,7 @@ struct CurlHttp::Impl {
         curl_multi_wakeup(multi);
     }
 
-    void run()
-    {
+    void run() {
         for (;;) {
             std::vector<Command> commands;
             {
@@ -143,8 +134,7 @@ struct CurlHttp::Impl {
             curl_multi_perform(multi, &running);
             int left = 0;
             while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
-                if (msg->msg != CURLMSG_DONE)
-                    continue;
+                if (msg->msg != CURLMSG_DONE) continue;
                 Transfer* t = nullptr;
                 curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
                 finish(*t, msg->data.result);
@@ -160,19 +150,16 @@ struct CurlHttp::Impl {
         {
             std::lock_guard lock(queueMutex);
             for (auto& command : queue)
-                if (command.kind == Command::Kind::add)
-                    dispatcher.workEnded();
+                if (command.kind == Command::Kind::add) dispatcher.workEnded();
             queue.clear();
         }
     }
 
-    void begin(RequestId id, HttpRequest request)
-    {
+    void begin(RequestId id, HttpRequest request) {
         auto t = std::make_unique<Transfer>();
         t->id = id;
         t->request = std::move(request);
-        t->logName = std::string(methodName(t->request.method)) + " "
-            + std::string(withoutQuery(t->request.url));
+        t->logName = std::string(methodName(t->request.method)) + " " + std::string(withoutQuery(t->request.url));
         std::string address = escapeUnsafeUrlBytes(t->request.url);
         std::string url = t->request.method == HttpMethod::get ? withQuery(address, t->request.vars) : address;
 
@@ -192,8 +179,7 @@ struct CurlHttp::Impl {
         curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
         curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
-        curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE,
-                         static_cast<curl_off_t>(t->request.maxBodyBytes));
+        curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t->request.maxBodyBytes));
         curl_easy_setopt(e, CURLOPT_USERAGENT, "orvessa/0.1");
         // An empty Expect header: no 100-continue round trip before larger uploads.
         t->headers = curl_slist_append(t->headers, "Expect:");
@@ -201,8 +187,7 @@ struct CurlHttp::Impl {
             t->headers = curl_slist_append(t->headers, "Content-Type: application/octet-stream");
             curl_easy_setopt(e, CURLOPT_POST, 1L);
             curl_easy_setopt(e, CURLOPT_POSTFIELDS, t->request.body.data());
-            curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE,
-                             static_cast<curl_off_t>(t->request.body.size()));
+            curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->request.body.size()));
         }
         curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
 
@@ -215,19 +200,16 @@ struct CurlHttp::Impl {
         active.emplace(id, std::move(t));
     }
 
-    void abort(RequestId id)
-    {
+    void abort(RequestId id) {
         auto it = active.find(id);
-        if (it == active.end())
-            return; // already finished; its result will find no callback
+        if (it == active.end()) return; // already finished; its result will find no callback
         spdlog::debug("{} cancelled", it->second->logName);
         curl_multi_remove_handle(multi, it->second->easy);
         active.erase(it);
         dispatcher.workEnded();
     }
 
-    void finish(Transfer& t, CURLcode code)
-    {
+    void finish(Transfer& t, CURLcode code) {
         HttpResult result;
         curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &result.status);
         if (t.overCap || code == CURLE_FILESIZE_EXCEEDED) {
@@ -250,8 +232,7 @@ struct CurlHttp::Impl {
         deliver(*owned, std::move(result));
     }
 
-    void deliver(const Transfer& t, HttpResult result)
-    {
+    void deliver(const Transfer& t, HttpResult result) {
         if (result.ok())
             spdlog::debug("{} -> {} ({} bytes)", t.logName, result.status, result.body.size());
         else
@@ -259,10 +240,8 @@ struct CurlHttp::Impl {
         dispatcher.postFromWorker(
             [weak = std::weak_ptr<Callbacks>(callbacks), id = t.id, result = std::move(result)]() mutable {
                 auto alive = weak.lock();
-                if (!alive)
-                    return;
-                if (auto done = alive->take(id))
-                    done(std::move(result));
+                if (!alive) return;
+                if (auto done = alive->take(id)) done(std::move(result));
             });
         dispatcher.workEnded();
     }
@@ -272,8 +251,7 @@ CurlHttp::CurlHttp(Dispatcher& dispatcher) : impl_(std::make_unique<Impl>(dispat
 
 CurlHttp::~CurlHttp() = default;
 
-RequestId CurlHttp::start(HttpRequest request, HttpCallback done)
-{
+RequestId CurlHttp::start(HttpRequest request, HttpCallback done) {
     RequestId id = impl_->nextId++;
     {
         std::lock_guard lock(impl_->callbacks->mutex);
@@ -284,10 +262,8 @@ RequestId CurlHttp::start(HttpRequest request, HttpCallback done)
     return id;
 }
 
-void CurlHttp::cancel(RequestId id)
-{
-    if (!impl_->callbacks->take(id))
-        return; // delivered already, or never ours
+void CurlHttp::cancel(RequestId id) {
+    if (!impl_->callbacks->take(id)) return; // delivered already, or never ours
     impl_->enqueue({Command::Kind::cancel, id, {}});
 }
 

@@ -4,11 +4,9 @@
 
 namespace platform {
 
-std::string DesktopDevice::osName() const
-{
-    utsname info {};
-    if (::uname(&info) != 0)
-        return "Linux";
+std::string DesktopDevice::osName() const {
+    utsname info{};
+    if (::uname(&info) != 0) return "Linux";
     return info.sysname;
 }
 

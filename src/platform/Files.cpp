@@ -2,49 +2,39 @@
 
 #include <spdlog/spdlog.h>
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <fstream>
-#include <unistd.h>
 
 namespace platform {
 
 namespace fs = std::filesystem;
 
-std::optional<fs::path> confinedPath(const fs::path& root, std::string_view relative)
-{
-    if (relative.empty() || relative.find('\0') != std::string_view::npos)
-        return std::nullopt;
+std::optional<fs::path> confinedPath(const fs::path& root, std::string_view relative) {
+    if (relative.empty() || relative.find('\0') != std::string_view::npos) return std::nullopt;
     fs::path rel(relative);
-    if (rel.is_absolute() || rel.has_root_name() || rel.has_root_directory())
-        return std::nullopt;
+    if (rel.is_absolute() || rel.has_root_name() || rel.has_root_directory()) return std::nullopt;
     for (const auto& part : rel)
-        if (part == "..")
-            return std::nullopt;
+        if (part == "..") return std::nullopt;
     return root / rel.lexically_normal();
 }
 
-std::optional<Bytes> readWholeFile(const fs::path& file)
-{
+std::optional<Bytes> readWholeFile(const fs::path& file) {
     std::error_code ec;
-    if (!fs::is_regular_file(file, ec))
-        return std::nullopt;
+    if (!fs::is_regular_file(file, ec)) return std::nullopt;
     std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return std::nullopt;
+    if (!in) return std::nullopt;
     Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return std::nullopt;
+    if (in.bad()) return std::nullopt;
     return bytes;
 }
 
-bool writeFileAtomically(const fs::path& file, std::span<const std::uint8_t> bytes)
-{
+bool writeFileAtomically(const fs::path& file, std::span<const std::uint8_t> bytes) {
     std::error_code ec;
-    if (file.has_parent_path())
-        fs::create_directories(file.parent_path(), ec);
+    if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
     if (ec) {
         spdlog::warn("cannot create folder {}: {}", file.parent_path().string(), ec.message());
         return false;
@@ -64,8 +54,7 @@ bool writeFileAtomically(const fs::path& file, std::span<const std::uint8_t> byt
     bool ok = true;
     while (left > 0) {
         ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR)
-            continue;
+        if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             ok = false;
             break;
@@ -84,11 +73,9 @@ bool writeFileAtomically(const fs::path& file, std::span<const std::uint8_t> byt
     return ok;
 }
 
-std::optional<Bytes> readPackagedFile(const fs::path& assetRoot, std::string_view relative)
-{
+std::optional<Bytes> readPackagedFile(const fs::path& assetRoot, std::string_view relative) {
     auto file = confinedPath(assetRoot, relative);
-    if (!file)
-        return std::nullopt;
+    if (!file) return std::nullopt;
     return readWholeFile(*file);
 }
 

@@ -12,8 +12,7 @@ namespace platform {
 /// `root` / `relative` when `relative` is a plain relative path that stays inside `root`:
 /// not empty, not absolute, no ".." component, no NUL byte. Anything else is refused, so a
 /// name that came from outside cannot reach files elsewhere.
-std::optional<std::filesystem::path> confinedPath(const std::filesystem::path& root,
-                                                  std::string_view relative);
+std::optional<std::filesystem::path> confinedPath(const std::filesystem::path& root, std::string_view relative);
 
 /// The whole file, or nothing when it cannot be read.
 std::optional<Bytes> readWholeFile(const std::filesystem::path& file);

@@ -35,10 +35,7 @@ struct HttpResult {
     Bytes body;
 
     bool ok() const { return outcome == HttpOutcome::ok; }
-    std::string_view text() const
-    {
-        return {reinterpret_cast<const char*>(body.data()), body.size()};
-    }
+    std::string_view text() const { return {reinterpret_cast<const char*>(body.data()), body.size()}; }
 };
 
 using HttpCallback = std::function<void(HttpResult)>;
@@ -47,9 +44,9 @@ enum class HttpMethod { get, post };
 
 struct HttpRequest {
     HttpMethod method = HttpMethod::get;
-    std::string url;         // as given, without the encoded variables
-    Variables vars;          // GET only
-    Bytes body;              // POST only, sent as application/octet-stream
+    std::string url; // as given, without the encoded variables
+    Variables vars;  // GET only
+    Bytes body;      // POST only, sent as application/octet-stream
     std::size_t maxBodyBytes = kAnswerBodyCap;
 };
 
@@ -60,11 +57,9 @@ public:
     virtual ~Http() = default;
 
     /// GET `url` with `vars` as the URL-encoded query (none: the address unchanged).
-    RequestId get(std::string url, Variables vars, HttpCallback done,
-                  std::size_t maxBodyBytes = kAnswerBodyCap);
+    RequestId get(std::string url, Variables vars, HttpCallback done, std::size_t maxBodyBytes = kAnswerBodyCap);
     /// POST the raw bytes as "application/octet-stream".
-    RequestId post(std::string url, Bytes body, HttpCallback done,
-                   std::size_t maxBodyBytes = kAnswerBodyCap);
+    RequestId post(std::string url, Bytes body, HttpCallback done, std::size_t maxBodyBytes = kAnswerBodyCap);
     /// Aborts the request; its callback is never called. Unknown or finished ids are ignored.
     virtual void cancel(RequestId id) = 0;
 

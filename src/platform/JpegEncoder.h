@@ -1,8 +1,8 @@
 #pragma once
 
+#include "display/Picture.h"
 #include "platform/Http.h"
 #include "platform/WorkerThread.h"
-#include "display/Picture.h"
 
 #include <functional>
 #include <optional>

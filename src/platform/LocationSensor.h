@@ -71,8 +71,7 @@ private:
 /// A sensor the test drives: permission, status changes and updates happen when told.
 class ScriptedLocationSensor final : public LocationSensor {
 public:
-    explicit ScriptedLocationSensor(bool supported = true, bool muted = false)
-        : supported_(supported), muted_(muted) {}
+    explicit ScriptedLocationSensor(bool supported = true, bool muted = false) : supported_(supported), muted_(muted) {}
 
     bool isSupported() const override { return supported_; }
     bool muted() const override { return muted_; }

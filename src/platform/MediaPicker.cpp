@@ -11,38 +11,32 @@ namespace platform {
 
 namespace {
 
-std::vector<std::string> findChooser()
-{
+std::vector<std::string> findChooser() {
     if (auto zenity = findProgram("zenity"))
         return {*zenity, "--file-selection", "--title=选择照片",
                 "--file-filter=图片 | *.jpg *.jpeg *.png *.gif *.JPG *.JPEG *.PNG *.GIF"};
     if (auto kdialog = findProgram("kdialog"))
-        return {*kdialog, "--title", "选择照片", "--getopenfilename", ".",
-                "*.jpg *.jpeg *.png *.gif *.JPG *.JPEG *.PNG *.GIF|图片"};
+        return {*kdialog,   "--title",
+                "选择照片", "--getopenfilename",
+                ".",        "*.jpg *.jpeg *.png *.gif *.JPG *.JPEG *.PNG *.GIF|图片"};
     return {};
 }
 
 } // namespace
 
-DesktopMediaPicker::DesktopMediaPicker(Dispatcher& dispatcher)
-    : chooser_(findChooser()), worker_(dispatcher) {}
+DesktopMediaPicker::DesktopMediaPicker(Dispatcher& dispatcher) : chooser_(findChooser()), worker_(dispatcher) {}
 
-void DesktopMediaPicker::captureStill(Callback done)
-{
+void DesktopMediaPicker::captureStill(Callback done) {
     worker_.run<std::optional<Bytes>>([] { return std::optional<Bytes>(); }, std::move(done));
 }
 
-void DesktopMediaPicker::browseLibrary(Callback done)
-{
+void DesktopMediaPicker::browseLibrary(Callback done) {
     worker_.run<std::optional<Bytes>>(
         [chooser = chooser_]() -> std::optional<Bytes> {
-            if (chooser.empty())
-                return std::nullopt;
+            if (chooser.empty()) return std::nullopt;
             auto chosen = runAndCapture(chooser); // blocks this worker while the dialog is up
-            if (!chosen)
-                return std::nullopt;
-            while (!chosen->empty() && (chosen->back() == '\n' || chosen->back() == '\r'))
-                chosen->pop_back();
+            if (!chosen) return std::nullopt;
+            while (!chosen->empty() && (chosen->back() == '\n' || chosen->back() == '\r')) chosen->pop_back();
             std::error_code ec;
             auto size = std::filesystem::file_size(*chosen, ec);
             if (ec || size > kPictureBodyCap) {
@@ -54,28 +48,22 @@ void DesktopMediaPicker::browseLibrary(Callback done)
         std::move(done));
 }
 
-FixtureMediaPicker::FixtureMediaPicker(Dispatcher& dispatcher, std::optional<Bytes> image,
-                                       bool camera, bool library)
+FixtureMediaPicker::FixtureMediaPicker(Dispatcher& dispatcher, std::optional<Bytes> image, bool camera, bool library)
     : dispatcher_(dispatcher), image_(std::move(image)), camera_(camera), library_(library) {}
 
-void FixtureMediaPicker::captureStill(Callback done)
-{
+void FixtureMediaPicker::captureStill(Callback done) {
     ++captures;
     answer(camera_, std::move(done));
 }
 
-void FixtureMediaPicker::browseLibrary(Callback done)
-{
+void FixtureMediaPicker::browseLibrary(Callback done) {
     ++browses;
     answer(library_, std::move(done));
 }
 
-void FixtureMediaPicker::answer(bool supported, Callback done)
-{
+void FixtureMediaPicker::answer(bool supported, Callback done) {
     dispatcher_.workBegan();
-    dispatcher_.postFromWorker([done = std::move(done), image = supported ? image_ : std::nullopt] {
-        done(image);
-    });
+    dispatcher_.postFromWorker([done = std::move(done), image = supported ? image_ : std::nullopt] { done(image); });
     dispatcher_.workEnded();
 }
 

@@ -41,8 +41,7 @@ private:
 /// Answers every capture and browse with a fixture image (or nothing); for tests.
 class FixtureMediaPicker final : public MediaPicker {
 public:
-    FixtureMediaPicker(Dispatcher& dispatcher, std::optional<Bytes> image, bool camera = true,
-                       bool library = true);
+    FixtureMediaPicker(Dispatcher& dispatcher, std::optional<Bytes> image, bool camera = true, bool library = true);
     bool cameraSupported() const override { return camera_; }
     bool librarySupported() const override { return library_; }
     void captureStill(Callback done) override;

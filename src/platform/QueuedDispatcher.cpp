@@ -2,8 +2,7 @@
 
 namespace platform {
 
-void QueuedDispatcher::postFromWorker(std::function<void()> fn)
-{
+void QueuedDispatcher::postFromWorker(std::function<void()> fn) {
     {
         std::lock_guard lock(mutex_);
         queue_.push_back(std::move(fn));
@@ -12,14 +11,12 @@ void QueuedDispatcher::postFromWorker(std::function<void()> fn)
     changed_.notify_all();
 }
 
-void QueuedDispatcher::workBegan()
-{
+void QueuedDispatcher::workBegan() {
     std::lock_guard lock(mutex_);
     ++outstanding_;
 }
 
-void QueuedDispatcher::workEnded()
-{
+void QueuedDispatcher::workEnded() {
     {
         std::lock_guard lock(mutex_);
         --outstanding_;
@@ -28,27 +25,23 @@ void QueuedDispatcher::workEnded()
     changed_.notify_all();
 }
 
-int QueuedDispatcher::outstanding() const
-{
+int QueuedDispatcher::outstanding() const {
     std::lock_guard lock(mutex_);
     return outstanding_;
 }
 
-int QueuedDispatcher::runPending()
-{
+int QueuedDispatcher::runPending() {
     std::deque<std::function<void()>> batch;
     {
         std::lock_guard lock(mutex_);
         batch.swap(queue_);
     }
     // Run outside the lock: a callback may post again or start new work.
-    for (auto& fn : batch)
-        fn();
+    for (auto& fn : batch) fn();
     return static_cast<int>(batch.size());
 }
 
-bool QueuedDispatcher::runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
-{
+bool QueuedDispatcher::runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
     auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {
         unsigned long seen;
@@ -57,16 +50,13 @@ bool QueuedDispatcher::runUntil(const std::function<bool()>& done, std::chrono::
             seen = changes_;
         }
         runPending();
-        if (done())
-            return true;
+        if (done()) return true;
         std::unique_lock lock(mutex_);
-        if (!changed_.wait_until(lock, deadline, [&] { return changes_ != seen; }))
-            return false;
+        if (!changed_.wait_until(lock, deadline, [&] { return changes_ != seen; })) return false;
     }
 }
 
-bool QueuedDispatcher::runUntilIdle(std::chrono::milliseconds limit)
-{
+bool QueuedDispatcher::runUntilIdle(std::chrono::milliseconds limit) {
     return runUntil(
         [this] {
             std::lock_guard lock(mutex_);

@@ -23,8 +23,7 @@ public:
     /// until `limit` passes. Returns true when it became idle.
     bool runUntilIdle(std::chrono::milliseconds limit = std::chrono::seconds(10));
     /// Runs posted work as it arrives until `done()` holds or `limit` passes.
-    bool runUntil(const std::function<bool()>& done,
-                  std::chrono::milliseconds limit = std::chrono::seconds(10));
+    bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10));
     /// Jobs begun and not yet ended.
     int outstanding() const;
 

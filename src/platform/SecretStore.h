@@ -21,18 +21,15 @@ public:
 /// Keeps secrets in memory for the run; for tests.
 class MemorySecretStore final : public SecretStore {
 public:
-    std::optional<std::string> get(const std::string& key) override
-    {
+    std::optional<std::string> get(const std::string& key) override {
         auto it = secrets_.find(key);
         return it == secrets_.end() ? std::nullopt : std::optional(it->second);
     }
-    bool set(const std::string& key, const std::string& secret) override
-    {
+    bool set(const std::string& key, const std::string& secret) override {
         secrets_[key] = secret;
         return true;
     }
-    bool remove(const std::string& key) override
-    {
+    bool remove(const std::string& key) override {
         secrets_.erase(key);
         return true;
     }

@@ -4,12 +4,10 @@
 
 namespace platform {
 
-void LoggingShareBridge::send(const ShareMessage& message)
-{
+void LoggingShareBridge::send(const ShareMessage& message) {
     std::string text;
     for (const auto& [key, value] : message) {
-        if (!text.empty())
-            text += ", ";
+        if (!text.empty()) text += ", ";
         text += key + "=" + value;
     }
     spdlog::info("share bridge message: {}", text);

@@ -22,14 +22,12 @@
 
 namespace platform::stb {
 
-bool info(const std::uint8_t* data, int size, int& width, int& height)
-{
+bool info(const std::uint8_t* data, int size, int& width, int& height) {
     int components = 0;
     return stbi_info_from_memory(data, size, &width, &height, &components) != 0;
 }
 
-std::uint8_t* loadRgba(const std::uint8_t* data, int size, int& width, int& height)
-{
+std::uint8_t* loadRgba(const std::uint8_t* data, int size, int& width, int& height) {
     int components = 0;
     return stbi_load_from_memory(data, size, &width, &height, &components, 4);
 }

@@ -4,16 +4,15 @@
 
 #include <spdlog/spdlog.h>
 
-#include <cstdlib>
 #include <pwd.h>
 #include <unistd.h>
+#include <cstdlib>
 
 namespace platform {
 
 namespace fs = std::filesystem;
 
-fs::path Storage::defaultRoot()
-{
+fs::path Storage::defaultRoot() {
     // Relative values are invalid for XDG variables and are ignored.
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && fs::path(xdg).is_absolute())
         return fs::path(xdg) / "orvessa";
@@ -27,43 +26,35 @@ fs::path Storage::defaultRoot()
 
 Storage::Storage(fs::path root) : root_(std::move(root)) {}
 
-std::optional<fs::path> Storage::resolve(std::string_view relative) const
-{
+std::optional<fs::path> Storage::resolve(std::string_view relative) const {
     auto path = confinedPath(root_, relative);
-    if (!path)
-        spdlog::warn("refused storage name outside the storage folder: {}", relative);
+    if (!path) spdlog::warn("refused storage name outside the storage folder: {}", relative);
     return path;
 }
 
-bool Storage::exists(std::string_view relative) const
-{
+bool Storage::exists(std::string_view relative) const {
     std::error_code ec;
     auto path = resolve(relative);
     return path && fs::exists(*path, ec);
 }
 
-std::optional<Bytes> Storage::readFile(std::string_view relative) const
-{
+std::optional<Bytes> Storage::readFile(std::string_view relative) const {
     auto path = resolve(relative);
     return path ? readWholeFile(*path) : std::nullopt;
 }
 
-bool Storage::writeFile(std::string_view relative, std::span<const std::uint8_t> bytes) const
-{
+bool Storage::writeFile(std::string_view relative, std::span<const std::uint8_t> bytes) const {
     auto path = resolve(relative);
     return path && writeFileAtomically(*path, bytes);
 }
 
-bool Storage::writeFile(std::string_view relative, std::string_view text) const
-{
+bool Storage::writeFile(std::string_view relative, std::string_view text) const {
     return writeFile(relative, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
-bool Storage::removeFile(std::string_view relative) const
-{
+bool Storage::removeFile(std::string_view relative) const {
     auto path = resolve(relative);
-    if (!path)
-        return false;
+    if (!path) return false;
     std::error_code ec;
     fs::remove(*path, ec);
     return !ec;

@@ -10,20 +10,18 @@
 
 namespace platform {
 
-bool isSystemLink(std::string_view address)
-{
+bool isSystemLink(std::string_view address) {
     if (std::any_of(address.begin(), address.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; }))
         return false;
     static constexpr std::array<std::string_view, 4> schemes = {"tel:", "sms:", "http://", "https://"};
     return std::any_of(schemes.begin(), schemes.end(), [&](std::string_view scheme) {
-        return address.size() > scheme.size()
-            && std::equal(scheme.begin(), scheme.end(), address.begin(),
+        return address.size() > scheme.size() &&
+               std::equal(scheme.begin(), scheme.end(), address.begin(),
                           [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
     });
 }
 
-bool XdgSystemLinks::open(const std::string& address)
-{
+bool XdgSystemLinks::open(const std::string& address) {
     if (!isSystemLink(address)) {
         spdlog::warn("refused to hand an address of another kind to the system");
         return false;

@@ -29,8 +29,7 @@ public:
 /// Records what it was handed; for tests.
 class RecordingSystemLinks final : public SystemLinks {
 public:
-    bool open(const std::string& address) override
-    {
+    bool open(const std::string& address) override {
         opened.push_back(address);
         return isSystemLink(address);
     }

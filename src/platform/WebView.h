@@ -43,14 +43,12 @@ private:
 /// Records what it was asked to show; for tests.
 class RecordingWebView final : public WebView {
 public:
-    void open(const std::string& url, ScreenRect area) override
-    {
+    void open(const std::string& url, ScreenRect area) override {
         opened.push_back(url);
         this->area = area;
         open_ = true;
     }
-    void close() override
-    {
+    void close() override {
         open_ = false;
         ++closes;
     }

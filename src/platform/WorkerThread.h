@@ -25,8 +25,7 @@ public:
     WorkerThread& operator=(const WorkerThread&) = delete;
 
     template <class R>
-    void run(std::function<R()> work, std::function<void(R)> done)
-    {
+    void run(std::function<R()> work, std::function<void(R)> done) {
         enqueue([work = std::move(work), done = std::move(done)]() mutable -> std::function<void()> {
             return [result = work(), done = std::move(done)]() mutable { done(std::move(result)); };
         });

@@ -29,9 +29,8 @@ void setColor(cairo_t* cr, display::Color c, double alpha) {
 
 cairo_surface_t* wrap(const display::Picture& p) {
     // Cairo only reads pictures it draws from; the const_cast never leads to a write there.
-    return cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(p.pixels.data())), CAIRO_FORMAT_ARGB32, p.width,
-        p.height, p.stride());
+    return cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(p.pixels.data())),
+                                               CAIRO_FORMAT_ARGB32, p.width, p.height, p.stride());
 }
 
 struct TextCache final : display::RenderCache {
@@ -75,7 +74,7 @@ TextCache& layoutFor(PangoContext* ctx, const display::TextField& f) {
     } else {
         pango_layout_set_width(cache->layout, -1);
     }
-    pango_layout_set_alignment(cache->layout, fmt.align == display::TextAlign::Center ? PANGO_ALIGN_CENTER
+    pango_layout_set_alignment(cache->layout, fmt.align == display::TextAlign::Center  ? PANGO_ALIGN_CENTER
                                               : fmt.align == display::TextAlign::Right ? PANGO_ALIGN_RIGHT
                                                                                        : PANGO_ALIGN_LEFT);
     auto text = f.displayText();
@@ -143,25 +142,29 @@ void Renderer::drawLeaf(Frame& f, const display::DisplayObject& o, const Matrix&
             using K = display::ShapeItem::Kind;
             cairo_new_path(cr);
             switch (it.kind) {
-            case K::Rect: roundedRect(cr, it.box, it.radius); break;
-            case K::Ellipse:
-                cairo_save(cr);
-                cairo_translate(cr, it.box.x + it.box.width / 2, it.box.y + it.box.height / 2);
-                cairo_scale(cr, it.box.width / 2, it.box.height / 2);
-                cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
-                cairo_restore(cr);
-                break;
-            case K::Line:
-            case K::Polygon:
-                cairo_move_to(cr, it.points[0].x, it.points[0].y);
-                for (size_t i = 1; i < it.points.size(); ++i) cairo_line_to(cr, it.points[i].x, it.points[i].y);
-                if (it.kind == K::Polygon) cairo_close_path(cr);
-                break;
+                case K::Rect:
+                    roundedRect(cr, it.box, it.radius);
+                    break;
+                case K::Ellipse:
+                    cairo_save(cr);
+                    cairo_translate(cr, it.box.x + it.box.width / 2, it.box.y + it.box.height / 2);
+                    cairo_scale(cr, it.box.width / 2, it.box.height / 2);
+                    cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+                    cairo_restore(cr);
+                    break;
+                case K::Line:
+                case K::Polygon:
+                    cairo_move_to(cr, it.points[0].x, it.points[0].y);
+                    for (size_t i = 1; i < it.points.size(); ++i) cairo_line_to(cr, it.points[i].x, it.points[i].y);
+                    if (it.kind == K::Polygon) cairo_close_path(cr);
+                    break;
             }
             if (it.fill && it.kind != K::Line) {
                 setColor(cr, *it.fill, alpha);
-                if (it.stroke) cairo_fill_preserve(cr);
-                else cairo_fill(cr);
+                if (it.stroke)
+                    cairo_fill_preserve(cr);
+                else
+                    cairo_fill(cr);
             }
             if (it.stroke) {
                 setColor(cr, *it.stroke, alpha);
@@ -176,11 +179,15 @@ void Renderer::drawLeaf(Frame& f, const display::DisplayObject& o, const Matrix&
         auto& fmt = t->format();
         double ox = 0, oy = 0;
         if (!t->wordWrap()) {
-            if (fmt.align == display::TextAlign::Center) ox = (t->boxWidth() - c.inkW) / 2;
-            else if (fmt.align == display::TextAlign::Right) ox = t->boxWidth() - c.inkW;
+            if (fmt.align == display::TextAlign::Center)
+                ox = (t->boxWidth() - c.inkW) / 2;
+            else if (fmt.align == display::TextAlign::Right)
+                ox = t->boxWidth() - c.inkW;
         }
-        if (fmt.valign == display::TextVAlign::Middle) oy = (t->boxHeight() - c.inkH) / 2;
-        else if (fmt.valign == display::TextVAlign::Bottom) oy = t->boxHeight() - c.inkH;
+        if (fmt.valign == display::TextVAlign::Middle)
+            oy = (t->boxHeight() - c.inkH) / 2;
+        else if (fmt.valign == display::TextVAlign::Bottom)
+            oy = t->boxHeight() - c.inkH;
         cairo_save(cr);
         cairo_rectangle(cr, 0, 0, t->boxWidth(), t->boxHeight());
         cairo_clip(cr);
@@ -192,7 +199,8 @@ void Renderer::drawLeaf(Frame& f, const display::DisplayObject& o, const Matrix&
         if (t->isInput() && t->hasFocus()) {
             // The caret sits after the caret-th character of what is drawn.
             auto shown = display::utf8::decode(t->displayText());
-            auto before = display::utf8::encode(std::u32string_view(shown).substr(0, std::min<size_t>(t->caret(), shown.size())));
+            auto before =
+                display::utf8::encode(std::u32string_view(shown).substr(0, std::min<size_t>(t->caret(), shown.size())));
             PangoRectangle pos;
             pango_layout_index_to_pos(c.layout, static_cast<int>(before.size()), &pos);
             double cx = ox + pos.x / double(PANGO_SCALE);
@@ -237,13 +245,19 @@ void Renderer::drawTree(Frame& f, const display::DisplayObject& o, const Matrix&
     if (o.mask()) {
         auto r = o.maskStageRect();
         here = clip.intersected(f.stageToTarget.mapRect(r.value_or(Rect{})));
-        if (here.isEmpty()) { ++culled_; return; }
+        if (here.isEmpty()) {
+            ++culled_;
+            return;
+        }
         clipped = true;
     }
     auto* sprite = dynamic_cast<const display::Sprite*>(&o);
     if (!sprite) {
         auto b = o.localBounds();
-        if (!b || !m.mapRect(*b).intersects(here)) { ++culled_; return; }
+        if (!b || !m.mapRect(*b).intersects(here)) {
+            ++culled_;
+            return;
+        }
         if (clipped) {
             cairo_save(f.cr);
             cairo_identity_matrix(f.cr);
@@ -307,8 +321,8 @@ void Renderer::drawInto(const display::DisplayObject& root, display::Picture& ta
 void Renderer::render(const display::Stage& stage, display::Picture& target, display::Color background) {
     uint32_t a = background >> 24;
     auto pm = [a](uint32_t c) { return (c * a + 127) / 255; };
-    uint32_t premul = (a << 24) | (pm((background >> 16) & 0xFF) << 16) | (pm((background >> 8) & 0xFF) << 8) |
-                      pm(background & 0xFF);
+    uint32_t premul =
+        (a << 24) | (pm((background >> 16) & 0xFF) << 16) | (pm((background >> 8) & 0xFF) << 8) | pm(background & 0xFF);
     std::fill(target.pixels.begin(), target.pixels.end(), premul);
     drawn_ = culled_ = 0;
     // The stage is the identity; its children carry the transforms.
@@ -374,7 +388,5 @@ Renderer& installBackends() {
 #if defined(__SANITIZE_ADDRESS__)
 // Fontconfig keeps its font caches for the life of the process and never frees them; that is
 // not ours to fix, so the leak checker is told to ignore exactly those allocations.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 #endif

@@ -1,7 +1,7 @@
 #include "AppFixture.h"
 
-#include <atomic>
 #include <unistd.h>
+#include <atomic>
 
 namespace apptest {
 
@@ -9,8 +9,8 @@ namespace fs = std::filesystem;
 
 AppFixture::AppFixture() {
     static std::atomic<int> counter{0};
-    tempDir = fs::temp_directory_path() /
-              ("orvessa-app-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    tempDir =
+        fs::temp_directory_path() / ("orvessa-app-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
     fs::create_directories(tempDir);
     storage = std::make_unique<platform::Storage>(tempDir / "storage");
     location = std::make_unique<platform::ScriptedLocationSensor>(false);

@@ -4,8 +4,8 @@
 #include "app/OpeningView.h"
 #include "app/client/Cmain.h"
 #include "app/manager/Api.h"
-#include "platform/JpegEncoder.h"
 #include "platform/Files.h"
+#include "platform/JpegEncoder.h"
 #include "platform/StbImage.h"
 
 using namespace orv;
@@ -64,7 +64,10 @@ TEST_F(Opening, FirstRunGuideFollowsTheSwipeRules) {
     EXPECT_EQ(strip->childAt(2)->x, 1280);
 
     // A right swipe on page one stays; swipes of 50 units or less move nothing.
-    struct Step { double dx; int position; };
+    struct Step {
+        double dx;
+        int position;
+    };
     const Step steps[] = {{200, 0}, {-50, 0}, {-51, 1}, {50, 1}, {-200, 2}, {120, 1}, {-60, 2}};
     for (const auto& s : steps) {
         swipe(s.dx);
@@ -119,7 +122,8 @@ TEST_F(Opening, EmptyUrlsAreSkippedWhereverTheyStand) {
 
 TEST_F(Opening, LaterRunsShowTheSplashForTwoSeconds) {
     writeMark("<open><mark>0</mark></open>");
-    answerPictures(Json::array({picture("images/g1.jpg", 0), picture("images/s1.jpg", 1), picture("images/s2.jpg", 1)}));
+    answerPictures(
+        Json::array({picture("images/g1.jpg", 0), picture("images/s1.jpg", 1), picture("images/s2.jpg", 1)}));
     servePictures({"g1.jpg", "s1.jpg", "s2.jpg"});
     auto page = start();
     EXPECT_FALSE(page->firstRun());
@@ -135,13 +139,21 @@ TEST_F(Opening, LaterRunsShowTheSplashForTwoSeconds) {
 }
 
 TEST_F(Opening, HandsOverWhenThereIsNothingToShow) {
-    struct Case { const char* what; std::function<void(support::ScriptedHttp&)> script; };
+    struct Case {
+        const char* what;
+        std::function<void(support::ScriptedHttp&)> script;
+    };
     const Case cases[] = {
         {"server down", [](auto& h) { h.on(api::picture_findByType).fail(); }},
         {"server error", [](auto& h) { h.on(api::picture_findByType).status(500); }},
-        {"no pictures field", [](auto& h) { h.on(api::picture_findByType).json({{"message", "1"}}); }},
-        {"no first-run picture", [](auto& h) {
-             h.on(api::picture_findByType).json({{"message", "1"}, {"pictures", Json::array({picture("images/s.jpg", 1)})}});
+        {"no pictures field",
+         [](auto& h) {
+             h.on(api::picture_findByType).json({{"message", "1"}});
+         }},
+        {"no first-run picture",
+         [](auto& h) {
+             h.on(api::picture_findByType)
+                 .json({{"message", "1"}, {"pictures", Json::array({picture("images/s.jpg", 1)})}});
          }},
     };
     for (const auto& c : cases) {
@@ -160,7 +172,8 @@ TEST_F(Opening, HandsOverWhenThereIsNothingToShow) {
 }
 
 TEST_F(Opening, APictureThatKeepsFailingEndsTheWaitAfterFiveTries) {
-    answerPictures(Json::array({picture("images/g1.jpg", 0), picture("images/bad.jpg", 0), picture("images/g3.jpg", 0)}));
+    answerPictures(
+        Json::array({picture("images/g1.jpg", 0), picture("images/bad.jpg", 0), picture("images/g3.jpg", 0)}));
     servePictures({"g1.jpg", "g3.jpg"});
     http->on("bad.jpg").status(404);
     auto page = start();
@@ -171,19 +184,21 @@ TEST_F(Opening, APictureThatKeepsFailingEndsTheWaitAfterFiveTries) {
 }
 
 TEST_F(Opening, OpenFileIsReadAndRewrittenBeforeAnyPicture) {
-    struct Case { std::optional<std::string> before; bool first; };
+    struct Case {
+        std::optional<std::string> before;
+        bool first;
+    };
     const Case cases[] = {
-        {std::nullopt, true},
-        {"<open><mark>1</mark></open>", true},
-        {"<open><mark>0</mark></open>", false},
-        {"<open><mark>1</mark>", true},   // cut short
-        {"\xff\xfe garbage", true},
-        {"<other><mark>0</mark></other>", true},
+        {std::nullopt, true},           {"<open><mark>1</mark></open>", true},   {"<open><mark>0</mark></open>", false},
+        {"<open><mark>1</mark>", true}, // cut short
+        {"\xff\xfe garbage", true},     {"<other><mark>0</mark></other>", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.before.value_or("(missing)"));
-        if (c.before) writeMark(*c.before);
-        else storage->removeFile(OpeningView::OPEN_FILE);
+        if (c.before)
+            writeMark(*c.before);
+        else
+            storage->removeFile(OpeningView::OPEN_FILE);
         EXPECT_EQ(OpeningView::takeFirstRunMark(), c.first);
         EXPECT_EQ(openFile(), "<open><mark>0</mark></open>");
     }

@@ -63,9 +63,13 @@ TEST_F(Spine, ScalesTheDesignToTheScreenWidth) {
 TEST_F(Spine, LoadingCounterNeverGoesBelowZero) {
     startApp();
     auto& cover = *orvessa::myLoading;
-    struct Step { bool show; int count; bool visible; };
+    struct Step {
+        bool show;
+        int count;
+        bool visible;
+    };
     // Two overlapping counted requests, then an extra end (an uncounted request) absorbed.
-    const Step steps[] = {{true, 1, true}, {true, 2, true}, {false, 1, true}, {false, 0, false},
+    const Step steps[] = {{true, 1, true},   {true, 2, true}, {false, 1, true}, {false, 0, false},
                           {false, 0, false}, {true, 1, true}, {false, 0, false}};
     for (const auto& s : steps) {
         s.show ? AllPages::showUrlLoading() : AllPages::hideUrlLoading();

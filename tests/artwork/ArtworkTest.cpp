@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 using artwork::ArtworkError;
@@ -19,12 +19,16 @@ namespace {
 struct TempAssets {
     fs::path dir;
     explicit TempAssets(const std::map<std::string, std::string>& files) {
-        dir = fs::temp_directory_path() / ("orvessa-art-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
+        dir = fs::temp_directory_path() /
+              ("orvessa-art-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
         fs::create_directories(dir / "artwork");
         for (auto& [name, text] : files) std::ofstream(dir / "artwork" / (name + ".json")) << text;
     }
     ~TempAssets() { fs::remove_all(dir); }
-    static int& counter() { static int n = 0; return n; }
+    static int& counter() {
+        static int n = 0;
+        return n;
+    }
 };
 
 std::string sym(const std::string& name, const std::string& children) {
@@ -82,7 +86,10 @@ TEST(Artwork, BuildsEveryKindWithNamesStatesMasksAndUse) {
 }
 
 TEST(Artwork, BadArtworkFailsLoudlyNamingFilePathAndFault) {
-    struct Case { std::map<std::string, std::string> files; std::vector<std::string> mentions; };
+    struct Case {
+        std::map<std::string, std::string> files;
+        std::vector<std::string> mentions;
+    };
     const Case cases[] = {
         {{{"P", sym("P", R"({"kind": "sprite", "name": "bar", "children": [{"kind": "shap", "name": "bg"}]})")}},
          {"P.json", "bar/bg", "unknown kind 'shap'"}},
@@ -124,8 +131,11 @@ TEST(Artwork, BadArtworkFailsLoudlyNamingFilePathAndFault) {
 }
 
 TEST(Artwork, ColoursParse) {
-    struct Case { const char* text; std::optional<display::Color> color; };
-    const Case cases[] = {{"#0ABB64", 0xFF0ABB64}, {"#fff", 0xFFFFFFFF}, {"#00000080", 0x80000000},
+    struct Case {
+        const char* text;
+        std::optional<display::Color> color;
+    };
+    const Case cases[] = {{"#0ABB64", 0xFF0ABB64},  {"#fff", 0xFFFFFFFF},     {"#00000080", 0x80000000},
                           {"0ABB64", std::nullopt}, {"#0ABB6", std::nullopt}, {"#GGGGGG", std::nullopt}};
     for (auto& c : cases) EXPECT_EQ(artwork::parseColor(c.text), c.color) << c.text;
 }

@@ -16,7 +16,7 @@ TEST_F(GalleryTest, TappingARowTogglesItsHeartButADragDoesNot) {
     EXPECT_EQ(heart(1).currentState(), 2);
     h.drag("row1", 0, -40, 3); // three moves: a drag
     EXPECT_EQ(heart(1).currentState(), 2);
-    h.drag("row1", 0, 10, 2);  // two moves still count as a tap
+    h.drag("row1", 0, 10, 2); // two moves still count as a tap
     EXPECT_EQ(heart(1).currentState(), 1);
 }
 

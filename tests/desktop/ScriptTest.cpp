@@ -18,9 +18,11 @@ struct Run {
 // Runs the real program with a script, as a demo or end-to-end test does.
 Run play(const std::string& script, const std::string& extra = "") {
     static int n = 0;
-    auto file = fs::temp_directory_path() / ("orvessa-script-" + std::to_string(::getpid()) + "-" + std::to_string(n++) + ".txt");
+    auto file = fs::temp_directory_path() /
+                ("orvessa-script-" + std::to_string(::getpid()) + "-" + std::to_string(n++) + ".txt");
     std::ofstream(file) << script;
-    std::string cmd = std::string(ORVESSA_BIN) + " --headless --gallery --size 540x960 --script " + file.string() + " " + extra + " 2>&1";
+    std::string cmd = std::string(ORVESSA_BIN) + " --headless --gallery --size 540x960 --script " + file.string() +
+                      " " + extra + " 2>&1";
     Run r{-1, ""};
     FILE* p = popen(cmd.c_str(), "r");
     char buf[512];
@@ -35,36 +37,42 @@ Run play(const std::string& script, const std::string& extra = "") {
 
 TEST(Script, AScenarioDrivesTheGallery) {
     auto shot = fs::temp_directory_path() / ("orvessa-shot-" + std::to_string(::getpid()) + ".png");
-    auto r = play("# the gallery, as a person uses it\n"
-                  "expect-text titleTxt 组件一览\n"
-                  "tap okBtn\n"
-                  "expect-text titleBar.titleTxt 已预约\n"
-                  "erase phoneTxt\n"
-                  "expect-text phoneTxt \n"
-                  "type phoneTxt 12a3\n"
-                  "expect-text phoneTxt 123\n"
-                  "expect-visible row0\n"
-                  "swipe row0 -200\n"
-                  "press 320 900\n"
-                  "move 320 500\n"
-                  "move 320 100\n"
-                  "move 320 -1100\n"
-                  "release 320 -1100\n"
-                  "wait 300\n"
-                  "expect-hidden row0\n"
-                  "expect-visible row11\n"
-                  "expect-toast \n"
-                  "back\n"
-                  "shot " + shot.string() + "\n");
+    auto r = play(
+        "# the gallery, as a person uses it\n"
+        "expect-text titleTxt 组件一览\n"
+        "tap okBtn\n"
+        "expect-text titleBar.titleTxt 已预约\n"
+        "erase phoneTxt\n"
+        "expect-text phoneTxt \n"
+        "type phoneTxt 12a3\n"
+        "expect-text phoneTxt 123\n"
+        "expect-visible row0\n"
+        "swipe row0 -200\n"
+        "press 320 900\n"
+        "move 320 500\n"
+        "move 320 100\n"
+        "move 320 -1100\n"
+        "release 320 -1100\n"
+        "wait 300\n"
+        "expect-hidden row0\n"
+        "expect-visible row11\n"
+        "expect-toast \n"
+        "back\n"
+        "shot " +
+        shot.string() + "\n");
     EXPECT_EQ(r.code, 0) << r.output;
     EXPECT_TRUE(fs::exists(shot));
     fs::remove(shot);
 }
 
 TEST(Script, FailuresNameTheLineWhatWasExpectedAndWhatWasFound) {
-    struct Case { std::string script; std::string says; };
+    struct Case {
+        std::string script;
+        std::string says;
+    };
     const Case cases[] = {
-        {"tap okBtn\n\n# comment\nexpect-text titleTxt 组件一览\n", ":4: expect-text: expected 'titleTxt' to read \"组件一览\", found \"已预约\""},
+        {"tap okBtn\n\n# comment\nexpect-text titleTxt 组件一览\n",
+         ":4: expect-text: expected 'titleTxt' to read \"组件一览\", found \"已预约\""},
         {"expect-hidden okBtn\n", ":1: expect-hidden: expected 'okBtn' hidden, but it is visible"},
         {"jump okBtn\n", ":1: jump: unknown command 'jump'"},
         {"tap no.such.path\n", ":1: tap: no object at path 'no.such.path'"},
@@ -80,7 +88,8 @@ TEST(Script, FailuresNameTheLineWhatWasExpectedAndWhatWasFound) {
 
 TEST(Script, BadArtworkAndBadFlagsExitNonZeroWithAClearMessage) {
     auto shot = fs::temp_directory_path() / ("orvessa-none-" + std::to_string(::getpid()) + ".png");
-    std::string cmd = std::string(ORVESSA_BIN) + " --headless --symbol NoSuchSymbol --screenshot " + shot.string() + " 2>&1";
+    std::string cmd =
+        std::string(ORVESSA_BIN) + " --headless --symbol NoSuchSymbol --screenshot " + shot.string() + " 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     std::string out;
     char buf[512];

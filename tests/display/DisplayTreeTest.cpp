@@ -70,7 +70,8 @@ TEST(DisplayTree, ReparentingAndStageEvents) {
     auto leaf = std::make_shared<Shape>();
     std::vector<std::string> log;
     leaf->listen(EventType::addedToStage, [&](Event&) { log.push_back("added"); });
-    leaf->listen(EventType::removedFromStage, [&](Event&) { log.push_back(leaf->stage() ? "removed(on stage)" : "removed(off)"); });
+    leaf->listen(EventType::removedFromStage,
+                 [&](Event&) { log.push_back(leaf->stage() ? "removed(on stage)" : "removed(off)"); });
     a->addChild(leaf);
     EXPECT_TRUE(log.empty()); // not on a stage yet
     stage->addChild(a);
@@ -114,7 +115,7 @@ TEST(DisplayTree, ListenersAddedOrRemovedDuringDeliveryFollowRegistrationRules) 
     ListenerId second = 0;
     root->listen("ping", [&](Event&) {
         heard.push_back(1);
-        root->unlisten(second);                                   // removed: not called any more
+        root->unlisten(second);                                    // removed: not called any more
         root->listen("ping", [&](Event&) { heard.push_back(3); }); // added: not this time
     });
     second = root->listen("ping", [&](Event&) { heard.push_back(2); });
@@ -132,7 +133,10 @@ TEST(DisplayTree, AListenerMayDestroyItsOwnObject) {
     std::weak_ptr<Sprite> weak = child;
     bool parentHeard = false;
     holder->listen("bye", [&](Event&) { parentHeard = true; });
-    child->listen("bye", [&](Event&) { holder->removeChildren(); child.reset(); });
+    child->listen("bye", [&](Event&) {
+        holder->removeChildren();
+        child.reset();
+    });
     Event e("bye", true);
     weak.lock()->dispatchEvent(e);
     EXPECT_TRUE(weak.expired());

@@ -55,7 +55,11 @@ struct Scene {
 } // namespace
 
 TEST(Input, TapNeedsPressAndReleaseOnTheSameTarget) {
-    struct Case { double x1, y1, x2, y2; std::vector<std::string> taps; const char* why; };
+    struct Case {
+        double x1, y1, x2, y2;
+        std::vector<std::string> taps;
+        const char* why;
+    };
     const Case cases[] = {
         {20, 320, 180, 370, {"btn"}, "anywhere inside the button"},
         {20, 320, 20, 20, {}, "released over a row"},

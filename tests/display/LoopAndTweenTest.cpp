@@ -20,7 +20,10 @@ TEST(EventLoop, TimersFireAtTheirTimesInOrderAndCanBeCancelled) {
     loop.setTimeout(250, [&] { at("once"); });
     TimerId tick = loop.setInterval(100, [&] { at("tick"); });
     TimerId never = loop.setTimeout(200, [&] { at("never"); });
-    loop.setTimeout(150, [&] { loop.cancel(never); at("cancel"); });
+    loop.setTimeout(150, [&] {
+        loop.cancel(never);
+        at("cancel");
+    });
     loop.advance(300);
     loop.cancel(tick);
     loop.advance(300);
@@ -83,7 +86,10 @@ TEST(Tween, CubicEaseOutOnTheManualClock) {
     page->x = 640;
     int done = 0;
     Tweener::to(page.get(), 0.5, {.x = 0}, Ease::cubicOut, [&] { ++done; });
-    struct Step { int ms; double x; };
+    struct Step {
+        int ms;
+        double x;
+    };
     // x = 640 * (1 - t)^3 at t = elapsed / 500
     const Step steps[] = {{100, 640 * 0.512}, {150, 640 * 0.125}, {150, 640 * 0.008}, {100, 0}};
     for (auto& s : steps) {

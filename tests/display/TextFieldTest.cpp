@@ -5,14 +5,20 @@
 using namespace display;
 
 TEST(TextField, RestrictionAndMaxCharsFilterTypingAndPaste) {
-    struct Case { const char* restrict; int maxChars; const char* before; const char* typed; const char* after; };
+    struct Case {
+        const char* restrict;
+        int maxChars;
+        const char* before;
+        const char* typed;
+        const char* after;
+    };
     const Case cases[] = {
         {"0-9", 13, "", "138abc0013-8000", "13800138000"},
-        {"0-9", 13, "1380013800", "123456", "1380013800123"},   // stops at 13 characters
-        {"0-9 .", 8, "", "12 .5x", "12 .5"},                    // the blank counts as allowed
+        {"0-9", 13, "1380013800", "123456", "1380013800123"}, // stops at 13 characters
+        {"0-9 .", 8, "", "12 .5x", "12 .5"},                  // the blank counts as allowed
         {"a-z A-Z 0-9 .", 16, "", "Ab9.-_中", "Ab9."},
-        {"", 4, "", "中文字符多", "中文字符"},                     // maxChars counts characters, not bytes
-        {"", 0, "", "line1\r\nline2", "line1line2"},            // single line: pasted breaks dropped
+        {"", 4, "", "中文字符多", "中文字符"},       // maxChars counts characters, not bytes
+        {"", 0, "", "line1\r\nline2", "line1line2"}, // single line: pasted breaks dropped
         {"^0-9", 0, "", "a1b2", "ab"},
         {"\\-0-9", 0, "", "-12a", "-12"},
     };

@@ -17,8 +17,7 @@ using namespace platform;
 
 namespace {
 
-TEST(FixedLocationSensor, ParsesLongitudeCommaLatitude)
-{
+TEST(FixedLocationSensor, ParsesLongitudeCommaLatitude) {
     struct Case {
         const char* text;
         std::optional<std::pair<double, double>> fix;
@@ -45,8 +44,7 @@ TEST(FixedLocationSensor, ParsesLongitudeCommaLatitude)
     }
 }
 
-TEST(FixedLocationSensor, AnswersOnceInALaterTurnAfterEachStart)
-{
+TEST(FixedLocationSensor, AnswersOnceInALaterTurnAfterEachStart) {
     QueuedDispatcher dispatcher;
     FixedLocationSensor sensor(dispatcher, {121.5, 31.3});
     std::vector<double> longitudes;
@@ -62,8 +60,7 @@ TEST(FixedLocationSensor, AnswersOnceInALaterTurnAfterEachStart)
     EXPECT_EQ(longitudes.size(), 1u);
 }
 
-TEST(ScriptedLocationSensor, ReportsPermissionChangesAndUpdatesWhileStarted)
-{
+TEST(ScriptedLocationSensor, ReportsPermissionChangesAndUpdatesWhileStarted) {
     ScriptedLocationSensor sensor(true, true);
     std::vector<bool> statuses;
     int updates = 0;
@@ -81,8 +78,7 @@ TEST(ScriptedLocationSensor, ReportsPermissionChangesAndUpdatesWhileStarted)
     EXPECT_EQ(updates, 1);
 }
 
-TEST(SystemLinks, OnlyCallsTextsAndWebLinksAreHandedOver)
-{
+TEST(SystemLinks, OnlyCallsTextsAndWebLinksAreHandedOver) {
     struct Case {
         const char* address;
         bool allowed;
@@ -103,14 +99,11 @@ TEST(SystemLinks, OnlyCallsTextsAndWebLinksAreHandedOver)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.address);
         EXPECT_EQ(isSystemLink(c.address), c.allowed);
-        if (!c.allowed) {
-            EXPECT_FALSE(xdg.open(c.address));
-        }
+        if (!c.allowed) { EXPECT_FALSE(xdg.open(c.address)); }
     }
 }
 
-TEST(BrowserWebView, OpensWebPagesThroughTheLinksAndForgetsThemOnClose)
-{
+TEST(BrowserWebView, OpensWebPagesThroughTheLinksAndForgetsThemOnClose) {
     RecordingSystemLinks links;
     BrowserWebView view(links);
     view.open("tel:123", {0, 100, 640, 900});
@@ -122,11 +115,9 @@ TEST(BrowserWebView, OpensWebPagesThroughTheLinksAndForgetsThemOnClose)
     EXPECT_FALSE(view.isOpen());
 }
 
-TEST(Process, ArgumentsReachTheProgramUnparsed)
-{
+TEST(Process, ArgumentsReachTheProgramUnparsed) {
     // Shell syntax in an argument stays text: nothing is run through a shell.
-    EXPECT_EQ(runAndCapture({"printf", "%s", "a b; echo injected $(id) `x`"}),
-              "a b; echo injected $(id) `x`");
+    EXPECT_EQ(runAndCapture({"printf", "%s", "a b; echo injected $(id) `x`"}), "a b; echo injected $(id) `x`");
     EXPECT_FALSE(runAndCapture({"false"}));
     EXPECT_FALSE(runAndCapture({"no-such-program-orvessa"}));
     EXPECT_FALSE(launchDetached({"no-such-program-orvessa"}));
@@ -135,8 +126,7 @@ TEST(Process, ArgumentsReachTheProgramUnparsed)
     EXPECT_FALSE(findProgram("no-such-program-orvessa"));
 }
 
-TEST(DesktopMediaPicker, ReadsTheFileTheChooserPrints)
-{
+TEST(DesktopMediaPicker, ReadsTheFileTheChooserPrints) {
     // A stand-in zenity on PATH that "chooses" a fixture file.
     namespace fs = std::filesystem;
     fs::path dir = fs::path(::testing::TempDir()) / ("orvessa-chooser-" + std::to_string(::getpid()));

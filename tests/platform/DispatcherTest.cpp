@@ -16,25 +16,21 @@ struct FakeLoop {
     std::vector<std::function<void()>> posted;
     int began = 0;
     int ended = 0;
-    void postFromWorker(std::function<void()> fn)
-    {
+    void postFromWorker(std::function<void()> fn) {
         std::lock_guard lock(mutex);
         posted.push_back(std::move(fn));
     }
-    void workBegan()
-    {
+    void workBegan() {
         std::lock_guard lock(mutex);
         ++began;
     }
-    void workEnded()
-    {
+    void workEnded() {
         std::lock_guard lock(mutex);
         ++ended;
     }
 };
 
-TEST(LoopDispatcher, WorkerResultsReachTheLoopWithBalancedWorkCounts)
-{
+TEST(LoopDispatcher, WorkerResultsReachTheLoopWithBalancedWorkCounts) {
     FakeLoop loop;
     LoopDispatcher<FakeLoop> dispatcher(loop);
     int result = 0;
@@ -45,8 +41,7 @@ TEST(LoopDispatcher, WorkerResultsReachTheLoopWithBalancedWorkCounts)
     ASSERT_EQ(loop.began, 1);
     EXPECT_EQ(loop.ended, 1);
     // Either way the worker is gone, so nothing runs against a dead owner.
-    for (auto& fn : loop.posted)
-        fn();
+    for (auto& fn : loop.posted) fn();
     EXPECT_EQ(result, 0);
 }
 

@@ -6,11 +6,11 @@
 #include <httplib.h>
 
 #include <arpa/inet.h>
-#include <condition_variable>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <thread>
 #include <unistd.h>
+#include <condition_variable>
+#include <thread>
 
 using namespace platform;
 
@@ -18,14 +18,12 @@ namespace {
 
 class HttpTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         server.set_tcp_nodelay(true);
         server.Get("/echo", [](const httplib::Request& req, httplib::Response& res) {
             // The raw target, then each variable as the server decoded it, one per line.
             std::string text = req.target + "\n";
-            for (const auto& [name, value] : req.params)
-                text += name + "=" + value + "\n";
+            for (const auto& [name, value] : req.params) text += name + "=" + value + "\n";
             res.set_content(text, "text/plain");
         });
         server.Get("/pics/.*", [](const httplib::Request& req, httplib::Response& res) {
@@ -49,14 +47,13 @@ protected:
             res.set_content(std::string(kBig, 'x'), "application/octet-stream");
         });
         server.Get("/bigChunked", [](const httplib::Request&, httplib::Response& res) {
-            res.set_chunked_content_provider("application/octet-stream",
-                                             [](size_t offset, httplib::DataSink& sink) {
-                                                 if (offset >= kBig)
-                                                     sink.done();
-                                                 else
-                                                     sink.write(std::string(64 * 1024, 'x').data(), 64 * 1024);
-                                                 return true;
-                                             });
+            res.set_chunked_content_provider("application/octet-stream", [](size_t offset, httplib::DataSink& sink) {
+                if (offset >= kBig)
+                    sink.done();
+                else
+                    sink.write(std::string(64 * 1024, 'x').data(), 64 * 1024);
+                return true;
+            });
         });
         server.Get("/hang", [this](const httplib::Request&, httplib::Response& res) {
             std::unique_lock lock(hangMutex);
@@ -70,8 +67,7 @@ protected:
         serverThread = std::thread([this] { server.listen_after_bind(); });
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         {
             std::lock_guard lock(hangMutex);
             releaseHang = true;
@@ -84,16 +80,13 @@ protected:
         EXPECT_TRUE(dispatcher.runUntilIdle());
     }
 
-    std::string url(const std::string& path) const
-    {
-        return "http://127.0.0.1:" + std::to_string(port) + path;
-    }
+    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
 
     // Sends a GET and runs the loop until its one result arrives.
-    HttpResult fetch(const std::string& address, Variables vars = {}, size_t cap = kAnswerBodyCap)
-    {
+    HttpResult fetch(const std::string& address, Variables vars = {}, size_t cap = kAnswerBodyCap) {
         std::optional<HttpResult> result;
-        http->get(address, std::move(vars), [&](HttpResult r) { result = std::move(r); }, cap);
+        http->get(
+            address, std::move(vars), [&](HttpResult r) { result = std::move(r); }, cap);
         EXPECT_TRUE(dispatcher.runUntil([&] { return result.has_value(); }));
         return result.value_or(HttpResult{});
     }
@@ -112,8 +105,7 @@ protected:
     bool releaseHang = false;
 };
 
-TEST_F(HttpTest, GetSendsTheEncodedQueryAndNothingWithoutVariables)
-{
+TEST_F(HttpTest, GetSendsTheEncodedQueryAndNothingWithoutVariables) {
     struct Case {
         std::string path;
         Variables vars;
@@ -134,17 +126,14 @@ TEST_F(HttpTest, GetSendsTheEncodedQueryAndNothingWithoutVariables)
         std::string expected = c.target + "\n";
         // The server reads back exactly the values that were sent.
         auto all = c.vars;
-        if (c.path.find("id=7") != std::string::npos)
-            all.insert(all.begin(), {"id", "7"});
+        if (c.path.find("id=7") != std::string::npos) all.insert(all.begin(), {"id", "7"});
         std::sort(all.begin(), all.end()); // httplib keeps its parameters sorted by name
-        for (const auto& [name, value] : all)
-            expected += name + "=" + value + "\n";
+        for (const auto& [name, value] : all) expected += name + "=" + value + "\n";
         EXPECT_EQ(r.text(), expected);
     }
 }
 
-TEST_F(HttpTest, PicturePathsWithBlanksAndChineseAreSent)
-{
+TEST_F(HttpTest, PicturePathsWithBlanksAndChineseAreSent) {
     HttpResult r = fetch(url("/pics/head photo/上海 1.jpg"));
     ASSERT_TRUE(r.ok()) << r.error;
     EXPECT_EQ(r.text(), "/pics/head photo/上海 1.jpg");
@@ -152,8 +141,7 @@ TEST_F(HttpTest, PicturePathsWithBlanksAndChineseAreSent)
     EXPECT_EQ(fetch(url("/pics/a%20b.jpg")).text(), "/pics/a b.jpg");
 }
 
-TEST_F(HttpTest, PostSendsRawBytesAsOctetStream)
-{
+TEST_F(HttpTest, PostSendsRawBytesAsOctetStream) {
     Bytes body = {0xFF, 0xD8, 0x00, 'j', 'p', 'g', 0x00, 0xD9};
     std::optional<HttpResult> result;
     http->post(url("/echo"), body, [&](HttpResult r) { result = std::move(r); });
@@ -163,8 +151,7 @@ TEST_F(HttpTest, PostSendsRawBytesAsOctetStream)
     EXPECT_EQ(result->text(), expected);
 }
 
-TEST_F(HttpTest, CookieSetByOneAnswerGoesWithTheNextRequest)
-{
+TEST_F(HttpTest, CookieSetByOneAnswerGoesWithTheNextRequest) {
     EXPECT_EQ(fetch(url("/whoami")).text(), "");
     ASSERT_TRUE(fetch(url("/login")).ok());
     EXPECT_EQ(fetch(url("/whoami")).text(), "session=s3cr3t");
@@ -174,11 +161,10 @@ TEST_F(HttpTest, CookieSetByOneAnswerGoesWithTheNextRequest)
     EXPECT_EQ(fetch(url("/whoami")).text(), "");
 }
 
-TEST_F(HttpTest, FailuresAreReportedAsTheirKind)
-{
+TEST_F(HttpTest, FailuresAreReportedAsTheirKind) {
     // A port that was just free: nothing listens there.
     int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr {};
+    sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
@@ -213,8 +199,7 @@ TEST_F(HttpTest, FailuresAreReportedAsTheirKind)
     EXPECT_TRUE(fetch(url("/big"), {}, kBig).ok());
 }
 
-TEST_F(HttpTest, ResultsArriveInALaterTurnNeverInsideTheCall)
-{
+TEST_F(HttpTest, ResultsArriveInALaterTurnNeverInsideTheCall) {
     bool inCall = false;
     int delivered = 0;
     for (const std::string& address : {url("/echo"), std::string("http://[::1")}) {
@@ -228,8 +213,7 @@ TEST_F(HttpTest, ResultsArriveInALaterTurnNeverInsideTheCall)
     ASSERT_TRUE(dispatcher.runUntil([&] { return delivered == 2; }));
 }
 
-TEST_F(HttpTest, CancelAbortsAHangingRequestAndItsCallbackNeverRuns)
-{
+TEST_F(HttpTest, CancelAbortsAHangingRequestAndItsCallbackNeverRuns) {
     bool called = false;
     RequestId id = http->get(url("/hang"), {}, [&](HttpResult) { called = true; });
     {
@@ -249,8 +233,7 @@ TEST_F(HttpTest, CancelAbortsAHangingRequestAndItsCallbackNeverRuns)
     http->cancel(id); // a second cancel is harmless
 }
 
-TEST_F(HttpTest, DestroyingTheClientDropsPendingCallbacks)
-{
+TEST_F(HttpTest, DestroyingTheClientDropsPendingCallbacks) {
     bool called = false;
     http->get(url("/hang"), {}, [&](HttpResult) { called = true; });
     http->get(url("/echo"), {}, [&](HttpResult) { called = true; });

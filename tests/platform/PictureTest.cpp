@@ -16,8 +16,7 @@ namespace {
 
 Bytes bytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
-TEST(PictureDecode, PngBecomesPremultipliedArgb)
-{
+TEST(PictureDecode, PngBecomesPremultipliedArgb) {
     // Opaque red, half-transparent white, fully transparent blue.
     Bytes png = fixtures::png(3, 1, {255, 0, 0, 255, 255, 255, 255, 128, 0, 0, 255, 0});
     auto picture = decodePicture(png);
@@ -29,8 +28,7 @@ TEST(PictureDecode, PngBecomesPremultipliedArgb)
     EXPECT_EQ((*picture)->at(2, 0), 0x00000000u);
 }
 
-TEST(PictureDecode, SizeIsCheckedFromTheHeaderBeforeDecoding)
-{
+TEST(PictureDecode, SizeIsCheckedFromTheHeaderBeforeDecoding) {
     auto row = [](int w, int h) { return fixtures::png(w, h, std::vector<std::uint8_t>(size_t(w) * h * 4, 200)); };
     struct Case {
         const char* name;
@@ -44,7 +42,13 @@ TEST(PictureDecode, SizeIsCheckedFromTheHeaderBeforeDecoding)
         {"small file claiming 30000 x 30000", fixtures::withClaimedSize(row(2, 2), 30000, 30000), false},
         {"garbage", bytesOf("<html>not a picture</html>"), false},
         {"empty", {}, false},
-        {"truncated PNG", [&] { Bytes b = row(64, 64); b.resize(60); return b; }(), false},
+        {"truncated PNG",
+         [&] {
+             Bytes b = row(64, 64);
+             b.resize(60);
+             return b;
+         }(),
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -52,8 +56,7 @@ TEST(PictureDecode, SizeIsCheckedFromTheHeaderBeforeDecoding)
     }
 }
 
-TEST(JpegEncode, WhiteThumbnailRoundTrips)
-{
+TEST(JpegEncode, WhiteThumbnailRoundTrips) {
     QueuedDispatcher dispatcher;
     JpegEncoder encoder(dispatcher);
     auto white = display::Picture::make(120, 120, 0xFFFFFFFF);
@@ -77,13 +80,11 @@ TEST(JpegEncode, WhiteThumbnailRoundTrips)
     EXPECT_EQ((*decoded)->height, 120);
     for (std::uint32_t px : (*decoded)->pixels) {
         ASSERT_EQ(px >> 24, 0xFFu);
-        for (int shift : {0, 8, 16})
-            ASSERT_GE((px >> shift) & 0xFF, 250u);
+        for (int shift : {0, 8, 16}) ASSERT_GE((px >> shift) & 0xFF, 250u);
     }
 }
 
-TEST(JpegEncode, ColoursKeepTheirChannels)
-{
+TEST(JpegEncode, ColoursKeepTheirChannels) {
     // Catches a swapped byte order: pure red must not come back blue.
     auto red = display::Picture::make(16, 16, 0xFFFF0000);
     auto decoded = decodePicture(encodeJpeg(*red, 95).value());
@@ -94,8 +95,7 @@ TEST(JpegEncode, ColoursKeepTheirChannels)
     EXPECT_FALSE(encodeJpeg(display::Picture{}, 80));
 }
 
-TEST(PictureDecoderAsync, DeliversLaterAndDropsResultsOfADestroyedDecoder)
-{
+TEST(PictureDecoderAsync, DeliversLaterAndDropsResultsOfADestroyedDecoder) {
     QueuedDispatcher dispatcher;
     std::vector<std::optional<display::PicturePtr>> results;
     {
@@ -115,8 +115,7 @@ TEST(PictureDecoderAsync, DeliversLaterAndDropsResultsOfADestroyedDecoder)
     EXPECT_EQ(results.size(), 2u);
 }
 
-TEST(PackagedFiles, ReadRelativeToTheAssetRootOnly)
-{
+TEST(PackagedFiles, ReadRelativeToTheAssetRootOnly) {
     auto root = std::filesystem::path(::testing::TempDir()) / "orvessa-assets";
     ASSERT_TRUE(writeFileAtomically(root / "com/pics/share.jpg", bytesOf("jpg")));
     EXPECT_EQ(readPackagedFile(root, "com/pics/share.jpg"), bytesOf("jpg"));

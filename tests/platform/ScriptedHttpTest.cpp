@@ -14,8 +14,7 @@ namespace {
 class ScriptedHttpTest : public ::testing::Test {
 protected:
     // Sends a GET and collects its results (none, or one) after the loop has run.
-    std::vector<HttpResult>& get(const std::string& op, Variables vars = {})
-    {
+    std::vector<HttpResult>& get(const std::string& op, Variables vars = {}) {
         auto& results = answers.emplace_back();
         lastId = http.get(base + op, std::move(vars), [&results](HttpResult r) { results.push_back(std::move(r)); });
         return results;
@@ -28,8 +27,7 @@ protected:
     RequestId lastId = 0;
 };
 
-TEST_F(ScriptedHttpTest, AnswersByOperationNewestMatchingScriptFirst)
-{
+TEST_F(ScriptedHttpTest, AnswersByOperationNewestMatchingScriptFirst) {
     http.on("city_findAll").json({{"message", "1"}});
     http.on("customer_login").body("refused");
     http.on("customer_login", [](const auto& r) { return r.var("password") == "right"; }).body("welcome");
@@ -45,8 +43,7 @@ TEST_F(ScriptedHttpTest, AnswersByOperationNewestMatchingScriptFirst)
     EXPECT_EQ(right.at(0).text(), "welcome");
 }
 
-TEST_F(ScriptedHttpTest, ScriptedFailuresArriveAsTheirKind)
-{
+TEST_F(ScriptedHttpTest, ScriptedFailuresArriveAsTheirKind) {
     http.on("a").fail();
     http.on("b").status(500, "oops");
     http.on("c").tooLarge();
@@ -72,8 +69,7 @@ TEST_F(ScriptedHttpTest, ScriptedFailuresArriveAsTheirKind)
     EXPECT_EQ(http.unscripted(), std::vector<std::string>{"unscripted"});
 }
 
-TEST_F(ScriptedHttpTest, SilenceHoldAndTimes)
-{
+TEST_F(ScriptedHttpTest, SilenceHoldAndTimes) {
     http.on("slow").silence();
     http.on("late").hold().body("late answer");
     http.on("once").times(1).body("first");
@@ -100,8 +96,7 @@ TEST_F(ScriptedHttpTest, SilenceHoldAndTimes)
     EXPECT_TRUE(http.requests().front().cancelled);
 }
 
-TEST_F(ScriptedHttpTest, CancelledAnswerOnItsWayIsDropped)
-{
+TEST_F(ScriptedHttpTest, CancelledAnswerOnItsWayIsDropped) {
     http.on("x").body("y");
     auto& results = get("x");
     http.cancel(lastId);
@@ -109,8 +104,7 @@ TEST_F(ScriptedHttpTest, CancelledAnswerOnItsWayIsDropped)
     EXPECT_TRUE(results.empty());
 }
 
-TEST_F(ScriptedHttpTest, RecordsWhatWentOverTheWire)
-{
+TEST_F(ScriptedHttpTest, RecordsWhatWentOverTheWire) {
     http.on("customer_uploadImg").body("{}");
     get("customer_findById", {{"id", "7"}});
     http.post(base + "customer_uploadImg?id=7", Bytes{0xFF, 0xD8}, [](HttpResult) {});

@@ -10,8 +10,7 @@ using namespace platform;
 
 namespace {
 
-void expectRoundTrip(SecretStore& store)
-{
+void expectRoundTrip(SecretStore& store) {
     const std::string account = "13800138000-" + std::to_string(::getpid());
     const std::string other = account + "-other";
     ASSERT_TRUE(store.remove(account));
@@ -30,27 +29,21 @@ void expectRoundTrip(SecretStore& store)
     EXPECT_TRUE(store.remove(other));
 }
 
-TEST(SecretStore, MemoryRoundTrip)
-{
+TEST(SecretStore, MemoryRoundTrip) {
     MemorySecretStore store;
     expectRoundTrip(store);
 }
 
-TEST(SecretStore, LibsecretRoundTrip)
-{
-    if (std::getenv("ORVESSA_NO_SECRET_SERVICE"))
-        GTEST_SKIP() << "run without a secret service";
+TEST(SecretStore, LibsecretRoundTrip) {
+    if (std::getenv("ORVESSA_NO_SECRET_SERVICE")) GTEST_SKIP() << "run without a secret service";
     LibsecretStore store;
-    if (!store.set("probe", "probe"))
-        GTEST_SKIP() << "no secret service answers in this session";
+    if (!store.set("probe", "probe")) GTEST_SKIP() << "no secret service answers in this session";
     store.remove("probe");
     expectRoundTrip(store);
 }
 
-TEST(SecretStore, LibsecretWithoutServiceFailsQuietly)
-{
-    if (!std::getenv("ORVESSA_NO_SECRET_SERVICE"))
-        GTEST_SKIP() << "only meaningful without a secret service";
+TEST(SecretStore, LibsecretWithoutServiceFailsQuietly) {
+    if (!std::getenv("ORVESSA_NO_SECRET_SERVICE")) GTEST_SKIP() << "only meaningful without a secret service";
     LibsecretStore store;
     EXPECT_FALSE(store.set("13800138000", "secret"));
     EXPECT_EQ(store.get("13800138000"), std::nullopt);

@@ -12,8 +12,7 @@ namespace {
 
 class StorageTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         root = fs::path(::testing::TempDir()) / ("orvessa-storage-" + std::to_string(::getpid()));
         fs::remove_all(root);
     }
@@ -22,8 +21,7 @@ protected:
     fs::path root;
 };
 
-TEST_F(StorageTest, NamesAreConfinedToTheFolder)
-{
+TEST_F(StorageTest, NamesAreConfinedToTheFolder) {
     Storage storage(root);
     struct Case {
         std::string name;
@@ -49,8 +47,7 @@ TEST_F(StorageTest, NamesAreConfinedToTheFolder)
     EXPECT_FALSE(fs::exists(root.parent_path() / "outside"));
 }
 
-TEST_F(StorageTest, WritesCreateFoldersAndReplaceWholeFiles)
-{
+TEST_F(StorageTest, WritesCreateFoldersAndReplaceWholeFiles) {
     Storage storage(root);
     EXPECT_FALSE(storage.readFile("data/open.xml"));
     ASSERT_TRUE(storage.writeFile("data/open.xml", "<open>first, longer content</open>"));
@@ -66,8 +63,7 @@ TEST_F(StorageTest, WritesCreateFoldersAndReplaceWholeFiles)
     EXPECT_TRUE(storage.removeFile("data/open.xml"));
 }
 
-TEST_F(StorageTest, DefaultFolderFollowsXdgDataHome)
-{
+TEST_F(StorageTest, DefaultFolderFollowsXdgDataHome) {
     const char* oldXdg = std::getenv("XDG_DATA_HOME");
     std::string savedXdg = oldXdg ? oldXdg : "";
     const char* oldHome = std::getenv("HOME");

@@ -95,15 +95,15 @@ TEST(Renderer, GalleryRendersAsAPhoneScreen) {
     double s = h.scale();
     auto at = [&](double x, double y) { return std::pair<int, int>(int(x * s), int(y * s)); };
     auto [tx, ty] = at(200, 10);
-    expectPixel(*pic, tx, ty, 0xFF0ABB64, 2);        // title bar in the accent
+    expectPixel(*pic, tx, ty, 0xFF0ABB64, 2); // title bar in the accent
     auto [px, py] = at(10, 760);
-    expectPixel(*pic, px, py, 0xFFF5F5F5, 2);        // the page
+    expectPixel(*pic, px, py, 0xFFF5F5F5, 2); // the page
     auto [bx, by] = at(60, 586);
-    expectPixel(*pic, bx, by, 0xFF0ABB64, 2);        // the primary button
+    expectPixel(*pic, bx, by, 0xFF0ABB64, 2); // the primary button
     auto [cx, cy] = at(10, 200);
-    expectPixel(*pic, cx, cy, 0xFFF5F5F5, 2);        // margin beside the card
+    expectPixel(*pic, cx, cy, 0xFFF5F5F5, 2); // margin beside the card
     auto [wx, wy] = at(300, 110);
-    expectPixel(*pic, wx, wy, 0xFFFFFFFF, 2);        // card
+    expectPixel(*pic, wx, wy, 0xFFFFFFFF, 2); // card
     // The title is white text on the accent: some pixels in its box are near white.
     int light = 0;
     for (int y = int(20 * s); y < int(68 * s); ++y)

@@ -86,10 +86,10 @@ TEST_F(Access, ExpiredSessionsAndWrongPasswordsLetNobodyIn) {
     std::string cookie = server().login(Fixture::bobPhone);
     Vars vars = {{"cId", std::to_string(fx().bob)}};
     EXPECT_EQ(server().get("address_showAddresses", vars, cookie).body["message"], "1");
-    server().setNow(at("2015-05-08 09:00"));  // past the 30 days a session lasts
+    server().setNow(at("2015-05-08 09:00")); // past the 30 days a session lasts
     EXPECT_EQ(server().get("address_showAddresses", vars, cookie).body["cause"], "请先登录");
     server().setNow(at("2015-03-08 09:00"));
 }
 
-}  // namespace
-}  // namespace orvessa::testing
+} // namespace
+} // namespace orvessa::testing

@@ -101,7 +101,8 @@ TEST_F(AccountWrites, CouponCodesAddOneCopyPerCustomer) {
     auto viable = s.get("coupons_showViableCouponses", {{"cId", str(f.bob)}, {"page", "1"}, {"rows", "100"}}, bob);
     ASSERT_EQ(viable.body["pagination"]["rows"].size(), 1u);
     EXPECT_EQ(viable.body["pagination"]["rows"][0]["value"], 20);
-    EXPECT_EQ(s.get("customer_addCoupons", {{"id", str(f.bob)}, {"couponsCode", "518518"}}, alice).body["cause"], "请先登录");
+    EXPECT_EQ(s.get("customer_addCoupons", {{"id", str(f.bob)}, {"couponsCode", "518518"}}, alice).body["cause"],
+              "请先登录");
 }
 
 TEST_F(AccountWrites, AddressesAreTheCustomersOwn) {
@@ -134,12 +135,17 @@ TEST_F(AccountWrites, FavouritesAddAndCancelOnce) {
         return s.get("collection_isCollected", {{"cId", str(f.bob)}, {key, str(id)}}, bob).body["isCollected"];
     };
     for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(s.get("collection_addProjectToCollection", {{"cId", str(f.bob)}, {"pkId", str(f.facial)}}, bob).body["message"], "1");
-        EXPECT_EQ(s.get("collection_addTechnicianToCollection", {{"cId", str(f.bob)}, {"tId", str(f.near)}}, bob).body["message"], "1");
+        EXPECT_EQ(s.get("collection_addProjectToCollection", {{"cId", str(f.bob)}, {"pkId", str(f.facial)}}, bob)
+                      .body["message"],
+                  "1");
+        EXPECT_EQ(s.get("collection_addTechnicianToCollection", {{"cId", str(f.bob)}, {"tId", str(f.near)}}, bob)
+                      .body["message"],
+                  "1");
     }
     EXPECT_EQ(collected("pkId", f.facial), "1");
     EXPECT_EQ(collected("tId", f.near), "1");
-    auto list = s.get("technician_showCollectedTechnicians", {{"cId", str(f.bob)}, {"page", "1"}, {"rows", "100"}}, bob);
+    auto list =
+        s.get("technician_showCollectedTechnicians", {{"cId", str(f.bob)}, {"page", "1"}, {"rows", "100"}}, bob);
     EXPECT_EQ(list.body["pagination"]["rows"].size(), 1u);
     EXPECT_EQ(s.get("collection_cancelCollect", {{"cId", str(f.bob)}, {"tId", str(f.near)}}, bob).body["message"], "1");
     EXPECT_EQ(collected("tId", f.near), "0");
@@ -164,9 +170,16 @@ TEST_F(AccountWrites, ReviewsOnlyForTheCustomersFinishedOrderOnce) {
         c.prepare("UPDATE orderform SET state = 1 WHERE id = ?").with(f.paidOrder).run();
     });
     auto review = [&](std::int64_t order, std::int64_t tech, const std::string& credit, const std::string& cookie) {
-        return s.get("comment_add", {{"cId", str(f.alice)}, {"tId", str(tech)}, {"orderformId", str(order)},
-                                     {"comment", "手法很好"}, {"credit", credit}, {"major", "4"}, {"timeKeeping", "5"}},
-                     cookie)
+        return s
+            .get("comment_add",
+                 {{"cId", str(f.alice)},
+                  {"tId", str(tech)},
+                  {"orderformId", str(order)},
+                  {"comment", "手法很好"},
+                  {"credit", credit},
+                  {"major", "4"},
+                  {"timeKeeping", "5"}},
+                 cookie)
             .body;
     };
     EXPECT_EQ(review(f.paidOrder, f.near, "6", alice)["cause"], "参数无效：credit");
@@ -204,10 +217,12 @@ TEST_F(AccountWrites, TechnicianPositionIsKeptInSensorCoordinates) {
     auto detail = s.get("technician_findById", {{"id", str(f.near)}, {"longitude", "121.5"}, {"latitude", "31.3"}});
     EXPECT_LT(detail.body["technician"]["distance"].get<double>(), 1.0) << detail.raw;
     EXPECT_EQ(s.get("technician_update", vars, alice).body["cause"], "请先登录");
-    EXPECT_EQ(s.get("technician_update", {{"id", str(f.near)}, {"longitude", "0"}, {"latitude", "0"}}, near).body["cause"],
-              "位置无效");
-    EXPECT_EQ(s.get("technician_update", {{"id", str(f.near)}, {"longitude", "121"}}, near).body["cause"], "缺少参数：位置");
+    EXPECT_EQ(
+        s.get("technician_update", {{"id", str(f.near)}, {"longitude", "0"}, {"latitude", "0"}}, near).body["cause"],
+        "位置无效");
+    EXPECT_EQ(s.get("technician_update", {{"id", str(f.near)}, {"longitude", "121"}}, near).body["cause"],
+              "缺少参数：位置");
 }
 
-}  // namespace
-}  // namespace orvessa::testing
+} // namespace
+} // namespace orvessa::testing

@@ -77,9 +77,10 @@ TEST_F(Binary, HelpListsEveryFlag) {
     ::waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     std::string help = slurp(out);
-    for (const char* flag : {"--listen", "--db", "--media", "--threads", "--log-level", "--session-days", "--secure-cookie",
-                             "--operator-mobile", "--password-cost", "--demo-customer-phone", "--demo-customer-password",
-                             "--demo-technician-phone", "--demo-technician-password", "--welcome-coupon-code", "--no-seed"})
+    for (const char* flag :
+         {"--listen", "--db", "--media", "--threads", "--log-level", "--session-days", "--secure-cookie",
+          "--operator-mobile", "--password-cost", "--demo-customer-phone", "--demo-customer-password",
+          "--demo-technician-phone", "--demo-technician-password", "--welcome-coupon-code", "--no-seed"})
         EXPECT_NE(help.find(flag), std::string::npos) << flag;
 }
 
@@ -101,7 +102,8 @@ TEST_F(Binary, FreshFolderGetsTheDemoSeedAndPrintsTheAccounts) {
 
     std::string printed = slurp(out);
     std::smatch m;
-    ASSERT_TRUE(std::regex_search(printed, m, std::regex("Demo customer: +phone (\\d{11}) +password (\\S+)"))) << printed;
+    ASSERT_TRUE(std::regex_search(printed, m, std::regex("Demo customer: +phone (\\d{11}) +password (\\S+)")))
+        << printed;
     std::string customerPhone = m[1], customerPassword = m[2];
     EXPECT_GE(customerPassword.size(), 10u);
     EXPECT_NE(printed.find("Demo technician: phone 13800000002  password tech-pass-42"), std::string::npos) << printed;
@@ -128,27 +130,32 @@ TEST_F(Binary, FreshFolderGetsTheDemoSeedAndPrintsTheAccounts) {
     ASSERT_EQ(banners.size(), 2u);
     EXPECT_NE(banners[0]["picurl"], "");
     EXPECT_EQ(banners[1]["picurl"], "");
-    auto kinds = json::parse(client.Get("/massagist/kind_pageQuery?page=1&rows=100&cityId=sh")->body)["pagination"]["rows"];
+    auto kinds =
+        json::parse(client.Get("/massagist/kind_pageQuery?page=1&rows=100&cityId=sh")->body)["pagination"]["rows"];
     ASSERT_FALSE(kinds.empty());
     auto picture = client.Get("/massagist/" + kinds[0]["picture"].get<std::string>());
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->get_header_value("Content-Type"), "image/jpeg");
     EXPECT_EQ(picture->body.substr(0, 2), "\xFF\xD8");
-    auto projects = json::parse(client.Get("/massagist/projectkk_pageQueryByKindId?rows=100&kId=" +
-                                           kinds[0]["id"].get<std::string>())->body)["pagination"]["rows"];
+    auto projects = json::parse(
+        client.Get("/massagist/projectkk_pageQueryByKindId?rows=100&kId=" + kinds[0]["id"].get<std::string>())
+            ->body)["pagination"]["rows"];
     ASSERT_FALSE(projects.empty());
-    auto detail = json::parse(client.Get("/massagist/projectkk_findById?id=" + projects[0]["id"].get<std::string>())->body);
+    auto detail =
+        json::parse(client.Get("/massagist/projectkk_findById?id=" + projects[0]["id"].get<std::string>())->body);
     std::string description = detail["project"]["descriptionText"];
     EXPECT_NE(description.find("@text"), std::string::npos);
     // Every picture a description names is served.
     std::regex pictureName("##([A-Za-z0-9_]+\\.jpg)");
-    for (auto it = std::sregex_iterator(description.begin(), description.end(), pictureName); it != std::sregex_iterator(); ++it) {
+    for (auto it = std::sregex_iterator(description.begin(), description.end(), pictureName);
+         it != std::sregex_iterator(); ++it) {
         auto res = client.Get("/massagist/images/description/" + (*it)[1].str());
         ASSERT_TRUE(res);
         EXPECT_EQ(res->status, 200) << (*it)[1];
     }
-    auto durations = json::parse(client.Get("/massagist/project_pageQueryByPkId?rows=20&page=1&pkId=" +
-                                            projects[0]["id"].get<std::string>())->body)["pagination"]["rows"];
+    auto durations = json::parse(
+        client.Get("/massagist/project_pageQueryByPkId?rows=20&page=1&pkId=" + projects[0]["id"].get<std::string>())
+            ->body)["pagination"]["rows"];
     EXPECT_GE(durations.size(), 2u);
 
     ::kill(pid, SIGTERM);
@@ -174,4 +181,4 @@ TEST_F(Binary, FreshFolderGetsTheDemoSeedAndPrintsTheAccounts) {
     ::waitpid(pid, &status, 0);
 }
 
-}  // namespace
+} // namespace

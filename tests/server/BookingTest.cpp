@@ -20,23 +20,23 @@ TEST(Pricing, NightSurchargeAndCoupons) {
     CouponTerms amount500{0, 50000, 1000, std::nullopt};
     struct Case {
         util::Fen base;
-        const char* start;  // nullptr: on call
+        const char* start; // nullptr: on call
         std::optional<CouponTerms> coupon;
         util::Fen total;
         bool applied;
     } cases[] = {
         {19800, "2015-03-08 21:30", std::nullopt, 19800, false},
-        {19800, "2015-03-08 22:00", std::nullopt, 24750, false},  // from 22:00
+        {19800, "2015-03-08 22:00", std::nullopt, 24750, false}, // from 22:00
         {19800, "2015-03-09 00:30", std::nullopt, 24750, false},
         {19800, "2015-03-09 04:30", std::nullopt, 24750, false},
-        {19800, "2015-03-09 05:00", std::nullopt, 19800, false},  // to before 05:00
-        {28850, "2015-03-08 23:00", std::nullopt, 36063, false},  // 360.625 rounds up
+        {19800, "2015-03-09 05:00", std::nullopt, 19800, false}, // to before 05:00
+        {28850, "2015-03-08 23:00", std::nullopt, 36063, false}, // 360.625 rounds up
         {19800, "2015-03-08 10:00", amount20, 17800, true},
-        {19800, "2015-03-08 10:00", amount20Lmt300, 19800, false},  // lmt not reached
-        {24000, "2015-03-08 22:00", amount20Lmt300, 28000, true},   // the surcharge reaches it
+        {19800, "2015-03-08 10:00", amount20Lmt300, 19800, false}, // lmt not reached
+        {24000, "2015-03-08 22:00", amount20Lmt300, 28000, true},  // the surcharge reaches it
         {19800, "2015-03-08 10:00", rate80, 15840, true},
         {19800, "2015-03-08 10:00", rate85Lmt240, 19800, false},
-        {19800, "2015-03-08 22:00", rate85Lmt240, 21038, true},  // 247.5 * 0.85 = 210.375
+        {19800, "2015-03-08 22:00", rate85Lmt240, 21038, true}, // 247.5 * 0.85 = 210.375
         {19800, "2015-03-08 10:00", amount500, 0, true},        // never below 0
         {19800, nullptr, std::nullopt, 19800, false},
     };
@@ -149,7 +149,8 @@ TEST_F(Booking, SaveRefusals) {
 }
 
 TEST_F(Booking, OnCallOrderHasNoTechnicianAndItsOwnPrice) {
-    Vars vars{{"projectId", str(f.massage90)}, {"addressId", str(f.aliceHome)}, {"cId", str(f.alice)}, {"mony", "288.5"}};
+    Vars vars{
+        {"projectId", str(f.massage90)}, {"addressId", str(f.aliceHome)}, {"cId", str(f.alice)}, {"mony", "288.5"}};
     auto a = s.get("orderform_saveOnCallOrderform", vars, alice);
     ASSERT_EQ(a.body["message"], "1") << a.raw;
     EXPECT_EQ(a.body["orderform"]["state"], "-3");
@@ -168,8 +169,10 @@ TEST_F(Booking, FiftyParallelBookingsOfOneSlotMakeOneOrder) {
     int saved = 0, refused = 0;
     for (auto& a : answers) {
         auto answer = a.get();
-        if (answer.body.value("message", "") == "1") ++saved;
-        else if (answer.body.value("cause", "") == "该美疗师此时段不可预约，请重新选择") ++refused;
+        if (answer.body.value("message", "") == "1")
+            ++saved;
+        else if (answer.body.value("cause", "") == "该美疗师此时段不可预约，请重新选择")
+            ++refused;
     }
     EXPECT_EQ(saved, 1);
     EXPECT_EQ(refused, n - 1);
@@ -178,5 +181,5 @@ TEST_F(Booking, FiftyParallelBookingsOfOneSlotMakeOneOrder) {
     EXPECT_EQ(list.body["pagination"]["rows"].size(), 1u) << list.raw;
 }
 
-}  // namespace
-}  // namespace orvessa::testing
+} // namespace
+} // namespace orvessa::testing

@@ -49,4 +49,4 @@ json FlowServer::balance(const std::string& phone, const std::string& password) 
     return a.body["customer"]["balance"];
 }
 
-}  // namespace orvessa::testing
+} // namespace orvessa::testing

@@ -46,8 +46,7 @@ public:
 
     Answer get(const std::string& operation, const Vars& vars = {}, const std::string& cookie = "");
     Answer post(const std::string& pathAndQuery, const std::string& body, const std::string& cookie = "");
-    Answer getPath(const std::string& path, const std::string& cookie = "",
-                   const httplib::Headers& extra = {});
+    Answer getPath(const std::string& path, const std::string& cookie = "", const httplib::Headers& extra = {});
     std::string login(const std::string& phone, const std::string& password = Fixture::password);
 
     // The order's state and the customer's balance as the API reports them.
@@ -64,4 +63,4 @@ private:
 
 std::string str(std::int64_t v);
 
-}  // namespace orvessa::testing
+} // namespace orvessa::testing

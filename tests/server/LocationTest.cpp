@@ -54,7 +54,8 @@ TEST_F(Location, ConversionThenGeocodingFindsTheNearestServedDistrict) {
 }
 
 TEST_F(Location, BadInputGivesAnAnswerWithoutTheMarkers) {
-    for (const char* q : {"/geoconv/v1/", "/geoconv/v1/?coords=abc", "/geoconv/v1/?coords=500,1", "/geoconv/v1/?coords=1,2,3"}) {
+    for (const char* q :
+         {"/geoconv/v1/", "/geoconv/v1/?coords=abc", "/geoconv/v1/?coords=500,1", "/geoconv/v1/?coords=1,2,3"}) {
         auto a = server().getPath(q);
         EXPECT_EQ(a.status, 200) << q;
         std::string text = decodeBase64(a.body.value("message", ""));
@@ -73,5 +74,5 @@ TEST(Base64, StandardAlphabetWithPadding) {
     for (auto& c : cases) EXPECT_EQ(util::base64Encode(c.in), c.out) << c.in;
 }
 
-}  // namespace
-}  // namespace orvessa::testing
+} // namespace
+} // namespace orvessa::testing

@@ -39,8 +39,10 @@ protected:
         if (action == "pay") return s.get("orderform_beforeStart", {{"id", str(id)}}, alice);
         if (action == "start") return s.get("orderform_underWay", {{"id", str(id)}}, near);
         if (action == "finish")
-            return s.get("orderform_finishOrderform", {{"id", str(id)}, {"tId", str(f.near)}, {"addMoney", addMoney}}, near);
-        if (action == "payAdd") return s.get("orderform_obligationToFinish", {{"id", str(id)}, {"tId", str(f.near)}}, alice);
+            return s.get("orderform_finishOrderform", {{"id", str(id)}, {"tId", str(f.near)}, {"addMoney", addMoney}},
+                         near);
+        if (action == "payAdd")
+            return s.get("orderform_obligationToFinish", {{"id", str(id)}, {"tId", str(f.near)}}, alice);
         return s.get("orderform_cancel", {{"id", str(id)}}, alice);
     }
 
@@ -54,12 +56,8 @@ TEST_F(OrderStates, EveryStateAgainstEveryAction) {
         int state;
         const char* after[5];
     } table[] = {
-        {-3, {"-1", "", "", "", "-2"}},
-        {-1, {"", "0", "", "", "-2"}},
-        {0, {"", "", "1", "", ""}},
-        {2, {"", "", "", "1", ""}},
-        {1, {"", "", "", "", ""}},
-        {-2, {"", "", "", "", ""}},
+        {-3, {"-1", "", "", "", "-2"}}, {-1, {"", "0", "", "", "-2"}}, {0, {"", "", "1", "", ""}},
+        {2, {"", "", "", "1", ""}},     {1, {"", "", "", "", ""}},     {-2, {"", "", "", "", ""}},
     };
     for (const auto& row : table) {
         for (int i = 0; i < 5; ++i) {
@@ -137,10 +135,16 @@ TEST_F(OrderStates, OnlyTheOrdersOwnPeopleMayAct) {
         {"the technician cancels", "orderform_cancel", {{"id", str(paid)}}, near, "请先登录"},
         {"the customer starts", "orderform_underWay", {{"id", str(paid)}}, alice, "请先登录"},
         {"another technician starts", "orderform_underWay", {{"id", str(paid)}}, dayShift, "请先登录"},
-        {"finishing in another's name", "orderform_finishOrderform",
-         {{"id", str(serving)}, {"tId", str(f.dayShift)}, {"addMoney", ""}}, near, "请先登录"},
-        {"a bad additional amount", "orderform_finishOrderform",
-         {{"id", str(serving)}, {"tId", str(f.near)}, {"addMoney", "12a"}}, near, "金额无效：addMoney"},
+        {"finishing in another's name",
+         "orderform_finishOrderform",
+         {{"id", str(serving)}, {"tId", str(f.dayShift)}, {"addMoney", ""}},
+         near,
+         "请先登录"},
+        {"a bad additional amount",
+         "orderform_finishOrderform",
+         {{"id", str(serving)}, {"tId", str(f.near)}, {"addMoney", "12a"}},
+         near,
+         "金额无效：addMoney"},
         {"nobody", "orderform_cancel", {{"id", str(unpaid)}}, "", "请先登录"},
     };
     for (const auto& c : cases) {
@@ -152,5 +156,5 @@ TEST_F(OrderStates, OnlyTheOrdersOwnPeopleMayAct) {
     EXPECT_EQ(s.orderState(serving, alice), "0");
 }
 
-}  // namespace
-}  // namespace orvessa::testing
+} // namespace
+} // namespace orvessa::testing

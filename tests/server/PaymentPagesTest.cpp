@@ -47,8 +47,13 @@ TEST_F(PaymentPages, OrderPaymentIsSettledOnce) {
 
 TEST_F(PaymentPages, APageOvertakenByAnotherPaymentTakesNothing) {
     auto id = s.get("orderform_saveOrderform",
-                    {{"time", "2015-3-8 16:00:00"}, {"tId", str(f.near)}, {"addressId", str(f.aliceHome)},
-                     {"projectId", str(f.massage60)}, {"cId", str(f.alice)}, {"ccId", ""}, {"mony", "198"},
+                    {{"time", "2015-3-8 16:00:00"},
+                     {"tId", str(f.near)},
+                     {"addressId", str(f.aliceHome)},
+                     {"projectId", str(f.massage60)},
+                     {"cId", str(f.alice)},
+                     {"ccId", ""},
+                     {"mony", "198"},
                      {"isWeixin", "0"}},
                     alice)
                   .body["orderform"]["id"]
@@ -86,10 +91,14 @@ TEST_F(PaymentPages, AdditionalAmountAndRecharge) {
     struct Bad {
         std::string query;
         int status;
-    } bad[] = {{"cId=" + str(f.bob) + "&money=0", 400},       {"cId=" + str(f.bob) + "&money=1.234", 400},
-               {"cId=" + str(f.bob) + "&money=abc", 400},     {"cId=" + str(f.bob) + "&money=50000.01", 400},
-               {"cId=9999&money=10", 400},                    {"id=abc", 400},
-               {"id=9999", 409},                              {"id=" + str(f.cancelledOrder), 409}};
+    } bad[] = {{"cId=" + str(f.bob) + "&money=0", 400},
+               {"cId=" + str(f.bob) + "&money=1.234", 400},
+               {"cId=" + str(f.bob) + "&money=abc", 400},
+               {"cId=" + str(f.bob) + "&money=50000.01", 400},
+               {"cId=9999&money=10", 400},
+               {"id=abc", 400},
+               {"id=9999", 409},
+               {"id=" + str(f.cancelledOrder), 409}};
     for (const auto& b : bad) EXPECT_EQ(open(b.query).status, b.status) << b.query;
     EXPECT_EQ(follow("orderform_alipayConfirm?token=0123456789abcdef0123456789abcdef").status, 409);
     EXPECT_EQ(follow("orderform_alipayConfirm?token=%3Cscript%3E").status, 409);
@@ -113,8 +122,8 @@ public:
     std::string dumpDom(const std::string& url) {
         std::string cmd = "timeout 60 " + binary() + " --headless" + (::geteuid() == 0 ? " --no-sandbox" : "") +
                           " --disable-gpu --disable-background-networking --no-first-run --disable-dev-shm-usage"
-                          " --window-size=390,844 --user-data-dir=" + profile_.string() + " --dump-dom '" + url +
-                          "' 2>/dev/null";
+                          " --window-size=390,844 --user-data-dir=" +
+                          profile_.string() + " --dump-dom '" + url + "' 2>/dev/null";
         std::string out;
         if (FILE* p = ::popen(cmd.c_str(), "r")) {
             char buf[4096];
@@ -149,5 +158,5 @@ TEST_F(PaymentPages, BrowserPaysAnOrderAndRechargesFromOpenToConfirm) {
     EXPECT_EQ(s.balance(Fixture::bobPhone), 88);
 }
 
-}  // namespace
-}  // namespace orvessa::testing
+} // namespace
+} // namespace orvessa::testing

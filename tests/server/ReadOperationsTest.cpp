@@ -35,7 +35,8 @@ TEST_F(ReadOperations, CitiesWithoutAnyQuery) {
 }
 
 TEST_F(ReadOperations, LoginAnswersTheRoleAndRecordAndSetsAnHttpOnlyCookie) {
-    auto a = server().get("customer_login.action", {{"phoneNum", Fixture::alicePhone}, {"password", Fixture::password}});
+    auto a =
+        server().get("customer_login.action", {{"phoneNum", Fixture::alicePhone}, {"password", Fixture::password}});
     ASSERT_EQ(a.body["message"], "1") << a.raw;
     EXPECT_EQ(a.body["type"], "customer");
     auto& c = a.body["customer"];
@@ -68,8 +69,8 @@ TEST_F(ReadOperations, PhoneNumberCheckSaysOneForAFreeNumber) {
 }
 
 TEST_F(ReadOperations, TechnicianSeesHisCustomersWithTimesAndLastService) {
-    auto rows = ok("customer_findByTechnician", {{"page", "1"}, {"rows", "100"}, {"tId", id(fx().near)}}, nearCookie())
-                    ["pagination"]["rows"];
+    auto rows = ok("customer_findByTechnician", {{"page", "1"}, {"rows", "100"}, {"tId", id(fx().near)}},
+                   nearCookie())["pagination"]["rows"];
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0]["name"], "Alice");
     EXPECT_EQ(rows[0]["phoneNum"], Fixture::alicePhone);
@@ -84,7 +85,8 @@ TEST_F(ReadOperations, TechnicianSeesHisCustomersWithTimesAndLastService) {
 }
 
 TEST_F(ReadOperations, TechnicianDetailWithDistance) {
-    auto t = ok("technician_findById", {{"id", id(fx().near)}, {"longitude", "121.5"}, {"latitude", "31.3"}})["technician"];
+    auto t =
+        ok("technician_findById", {{"id", id(fx().near)}, {"longitude", "121.5"}, {"latitude", "31.3"}})["technician"];
     EXPECT_EQ(t["id"], id(fx().near));
     EXPECT_EQ(t["name"], "近处");
     EXPECT_EQ(t["phoneNum"], Fixture::nearPhone);
@@ -98,8 +100,9 @@ TEST_F(ReadOperations, TechnicianDetailWithDistance) {
 }
 
 TEST_F(ReadOperations, TechniciansOfACityNearestFirst) {
-    auto p = ok("technician_findTechnicianByProjectkk",
-                {{"cityId", "sh"}, {"page", "1"}, {"rows", "50"}, {"longitude", "121.5"}, {"latitude", "31.3"}})["pagination"];
+    auto p = ok(
+        "technician_findTechnicianByProjectkk",
+        {{"cityId", "sh"}, {"page", "1"}, {"rows", "50"}, {"longitude", "121.5"}, {"latitude", "31.3"}})["pagination"];
     auto& rows = p["rows"];
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(p["total"], 3);
@@ -125,7 +128,8 @@ TEST_F(ReadOperations, CollectedTechniciansAndProjects) {
     EXPECT_EQ(techs[0]["orderCount"], 12);
     EXPECT_EQ(techs[0]["starLevel"], 5);
     EXPECT_EQ(techs[0]["photo"], "images/technician/1.jpg");
-    auto projects = ok("projectkk_findProjectByCollection", {{"cId", id(fx().alice)}}, aliceCookie())["pagination"]["rows"];
+    auto projects =
+        ok("projectkk_findProjectByCollection", {{"cId", id(fx().alice)}}, aliceCookie())["pagination"]["rows"];
     ASSERT_EQ(projects.size(), 1u);
     EXPECT_EQ(projects[0]["id"], id(fx().massage));
     EXPECT_EQ(projects[0]["weipic"], "images/projectkk/p1w.jpg");
@@ -161,8 +165,8 @@ TEST_F(ReadOperations, Catalogue) {
     EXPECT_EQ(projects[0]["name"], "中式推拿");
     EXPECT_EQ(projects[0]["weipic"], "images/projectkk/p1w.jpg");
 
-    auto offered = ok("projectkk_findProjectByTechnicianId", {{"tId", id(fx().near)}, {"rows", "100"}, {"page", "1"}})
-                       ["pagination"]["rows"];
+    auto offered = ok("projectkk_findProjectByTechnicianId",
+                      {{"tId", id(fx().near)}, {"rows", "100"}, {"page", "1"}})["pagination"]["rows"];
     ASSERT_EQ(offered.size(), 1u);
     EXPECT_EQ(offered[0]["sequence"], 1);
     EXPECT_EQ(offered[0]["kind"]["sequence"], 1);
@@ -173,10 +177,12 @@ TEST_F(ReadOperations, Catalogue) {
     EXPECT_EQ(detail["picture"], "images/projectkk/p1.jpg");
     EXPECT_EQ(detail["weipic"], "images/projectkk/p1w.jpg");
 
-    auto durations = ok("project_pageQueryByPkId", {{"pkId", id(fx().massage)}, {"rows", "20"}, {"page", "1"}})
-                         ["pagination"]["rows"];
-    EXPECT_EQ(durations, json::parse("[{\"id\":\"" + id(fx().massage60) + "\",\"time\":\"60\",\"price\":\"198\"},"
-                                     "{\"id\":\"" + id(fx().massage90) + "\",\"time\":\"90\",\"price\":\"288.5\"}]"));
+    auto durations = ok("project_pageQueryByPkId",
+                        {{"pkId", id(fx().massage)}, {"rows", "20"}, {"page", "1"}})["pagination"]["rows"];
+    EXPECT_EQ(durations, json::parse("[{\"id\":\"" + id(fx().massage60) +
+                                     "\",\"time\":\"60\",\"price\":\"198\"},"
+                                     "{\"id\":\"" +
+                                     id(fx().massage90) + "\",\"time\":\"90\",\"price\":\"288.5\"}]"));
 }
 
 TEST_F(ReadOperations, IsCollectedForProjectsAndTechnicians) {
@@ -184,10 +190,12 @@ TEST_F(ReadOperations, IsCollectedForProjectsAndTechnicians) {
         const char* key;
         std::int64_t value;
         const char* expected;
-    } cases[] = {{"pkId", fx().massage, "1"}, {"pkId", fx().facial, "0"}, {"tId", fx().near, "1"}, {"tId", fx().dayShift, "0"}};
+    } cases[] = {
+        {"pkId", fx().massage, "1"}, {"pkId", fx().facial, "0"}, {"tId", fx().near, "1"}, {"tId", fx().dayShift, "0"}};
     for (auto& c : cases)
-        EXPECT_EQ(ok("collection_isCollected", {{"cId", id(fx().alice)}, {c.key, id(c.value)}}, aliceCookie())["isCollected"],
-                  c.expected)
+        EXPECT_EQ(
+            ok("collection_isCollected", {{"cId", id(fx().alice)}, {c.key, id(c.value)}}, aliceCookie())["isCollected"],
+            c.expected)
             << c.key << " " << c.value;
 }
 
@@ -213,7 +221,8 @@ TEST_F(ReadOperations, OrderRecord) {
     EXPECT_EQ(o["technicians"][0]["name"], "近处");
     EXPECT_EQ(o["technicians"][0]["phoneNum"], Fixture::nearPhone);
     // The order's technician reads it too.
-    EXPECT_EQ(ok("orderform_findById", {{"id", id(fx().paidOrder)}}, nearCookie())["orderform"]["id"], id(fx().paidOrder));
+    EXPECT_EQ(ok("orderform_findById", {{"id", id(fx().paidOrder)}}, nearCookie())["orderform"]["id"],
+              id(fx().paidOrder));
 }
 
 TEST_F(ReadOperations, OrdersByState) {
@@ -236,24 +245,27 @@ TEST_F(ReadOperations, OrdersByState) {
 }
 
 TEST_F(ReadOperations, CurrentOrderPrefersTheOneUnderWay) {
-    EXPECT_EQ(ok("orderform_findCurrentOrderform", {{"rows", "20"}, {"tId", id(fx().dayShift)}}, dayShiftCookie())
-                  ["orderform"]["id"],
+    EXPECT_EQ(ok("orderform_findCurrentOrderform", {{"rows", "20"}, {"tId", id(fx().dayShift)}},
+                 dayShiftCookie())["orderform"]["id"],
               id(fx().underWay));
-    EXPECT_EQ(ok("orderform_findCurrentOrderform", {{"rows", "20"}, {"tId", id(fx().near)}}, nearCookie())["orderform"]["id"],
-              id(fx().paidOrder));
+    EXPECT_EQ(
+        ok("orderform_findCurrentOrderform", {{"rows", "20"}, {"tId", id(fx().near)}}, nearCookie())["orderform"]["id"],
+        id(fx().paidOrder));
     auto none = ok("orderform_findCurrentOrderform", {{"rows", "20"}, {"tId", id(fx().facialOnly)}},
                    server().login("13900000013"));
     EXPECT_FALSE(none.contains("orderform"));
 }
 
 TEST_F(ReadOperations, Comments) {
-    auto ofOrder = ok("comment_findCommentByOrderformId", {{"orderformId", id(fx().finishedOrder)}}, aliceCookie())["comments"];
+    auto ofOrder =
+        ok("comment_findCommentByOrderformId", {{"orderformId", id(fx().finishedOrder)}}, aliceCookie())["comments"];
     ASSERT_EQ(ofOrder.size(), 1u);
     EXPECT_EQ(ofOrder[0]["comment"], "很好");
     EXPECT_EQ(ofOrder[0]["credit"], 5);
     EXPECT_EQ(ofOrder[0]["major"], 4);
     EXPECT_EQ(ofOrder[0]["timeKeeping"], 3);
-    EXPECT_EQ(ok("comment_findCommentByOrderformId", {{"orderformId", id(fx().paidOrder)}}, aliceCookie())["comments"], "");
+    EXPECT_EQ(ok("comment_findCommentByOrderformId", {{"orderformId", id(fx().paidOrder)}}, aliceCookie())["comments"],
+              "");
 
     auto ofTech = ok("comment_findCommentByTechnicianId", {{"tId", id(fx().near)}})["comments"];
     ASSERT_EQ(ofTech.size(), 1u);
@@ -298,10 +310,12 @@ TEST_F(ReadOperations, CouponListsSplitCopiesByUseAndExpiry) {
 }
 
 TEST_F(ReadOperations, AddressesOfTheCustomerOnly) {
-    auto rows = ok("address_showAddresses", {{"page", "1"}, {"rows", "100"}, {"cId", id(fx().alice)}}, aliceCookie())
-                    ["pagination"]["rows"];
+    auto rows = ok("address_showAddresses", {{"page", "1"}, {"rows", "100"}, {"cId", id(fx().alice)}},
+                   aliceCookie())["pagination"]["rows"];
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0], json({{"id", id(fx().aliceHome)}, {"name", "Alice"}, {"phoneNum", Fixture::alicePhone},
+    EXPECT_EQ(rows[0], json({{"id", id(fx().aliceHome)},
+                             {"name", "Alice"},
+                             {"phoneNum", Fixture::alicePhone},
                              {"addr", "上海市 杨浦区 国定路1号"}}));
 }
 
@@ -326,5 +340,5 @@ TEST_F(ReadOperations, MediaFilesWithTheirContentType) {
     EXPECT_EQ(res->body.substr(0, 3), "\xFF\xD8\xFF");
 }
 
-}  // namespace
-}  // namespace orvessa::testing
+} // namespace
+} // namespace orvessa::testing

@@ -70,8 +70,10 @@ TEST_F(Refusals, BadVariablesAreRefusedWithACause) {
          {{"pkId", s(fx().massage)}, {"duration", "0"}, {"cityId", "sh"}, {"datetime", "2015-03-09 10:00"}},
          "参数无效：duration"},
         {"technician_findTechnicianByProjectkkAndDatetime",
-         {{"pkId", "424242"}, {"duration", "60"}, {"cityId", "sh"}, {"datetime", "2015-03-09 10:00"}}, "项目不存在"},
-        {"technician_queryPlanByDate", {{"id", s(fx().near)}, {"projectTime", "60"}, {"date", "2015-02-30"}},
+         {{"pkId", "424242"}, {"duration", "60"}, {"cityId", "sh"}, {"datetime", "2015-03-09 10:00"}},
+         "项目不存在"},
+        {"technician_queryPlanByDate",
+         {{"id", s(fx().near)}, {"projectTime", "60"}, {"date", "2015-02-30"}},
          "日期格式不正确：date"},
         {"technician_testNextFourDay", {{"id", "77777"}, {"date", "2015-03-08"}}, "美疗师不存在"},
         {"kind_pageQuery", {{"cityId", "sh"}, {"page", "0"}}, "参数无效：page"},
@@ -100,12 +102,15 @@ TEST_F(Refusals, UnknownOrderUnderASessionIsNotFound) {
 TEST_F(Refusals, HostileRawRequestsGetJsonAndNoServerError) {
     struct Case {
         std::string request;
-        const char* status;  // the status line must contain this
+        const char* status; // the status line must contain this
     };
     // Past the 3 MiB body cap.
-    std::string bigBody = "POST /massagist/customer_uploadImg?id=1 HTTP/1.1\r\nHost: x\r\nContent-Length: 3670016\r\n"
-                          "Connection: close\r\n\r\n" + std::string(3670016, 'j');
-    std::string hugeQuery = "GET /massagist/city_findAll?a=" + std::string(20000, 'a') + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+    std::string bigBody =
+        "POST /massagist/customer_uploadImg?id=1 HTTP/1.1\r\nHost: x\r\nContent-Length: 3670016\r\n"
+        "Connection: close\r\n\r\n" +
+        std::string(3670016, 'j');
+    std::string hugeQuery = "GET /massagist/city_findAll?a=" + std::string(20000, 'a') +
+                            " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
     std::string manyParams = "GET /massagist/notice_findAll?";
     for (int i = 0; i < 40; ++i) manyParams += "p" + std::to_string(i) + "=1&";
     manyParams += " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
@@ -118,7 +123,8 @@ TEST_F(Refusals, HostileRawRequestsGetJsonAndNoServerError) {
          " 200 "},
         {"GET /massagist/notice_findById?id=%00 HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", " 200 "},
         {"GET /massagist/notice_findById?id=%zz HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", " 200 "},
-        {"POST /massagist/city_findAll HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\nConnection: close\r\n\r\nabc", " 404 "},
+        {"POST /massagist/city_findAll HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\nConnection: close\r\n\r\nabc",
+         " 404 "},
         {bigBody, " 413 "},
         {hugeQuery, " 414 "},
         {manyParams, " 200 "},
@@ -142,5 +148,5 @@ TEST_F(Refusals, HostileRawRequestsGetJsonAndNoServerError) {
     EXPECT_EQ(server().get("city_findAll").body["message"], "1");
 }
 
-}  // namespace
-}  // namespace orvessa::testing
+} // namespace
+} // namespace orvessa::testing

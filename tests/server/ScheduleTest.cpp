@@ -12,18 +12,23 @@ namespace {
 class Schedule : public ServerSuite {
 protected:
     std::vector<std::string> free(const char* datetime, int minutes, std::int64_t project, const char* city = "sh") {
-        auto a = server().get("technician_findTechnicianByProjectkkAndDatetime",
-                              {{"pkId", std::to_string(project)}, {"page", "1"}, {"rows", "50"},
-                               {"duration", std::to_string(minutes)}, {"cityId", city}, {"datetime", datetime},
-                               {"longitude", "121.5"}, {"latitude", "31.3"}});
+        auto a = server().get("technician_findTechnicianByProjectkkAndDatetime", {{"pkId", std::to_string(project)},
+                                                                                  {"page", "1"},
+                                                                                  {"rows", "50"},
+                                                                                  {"duration", std::to_string(minutes)},
+                                                                                  {"cityId", city},
+                                                                                  {"datetime", datetime},
+                                                                                  {"longitude", "121.5"},
+                                                                                  {"latitude", "31.3"}});
         EXPECT_EQ(a.body["message"], "1") << a.raw;
         std::vector<std::string> ids;
         for (auto& t : a.body["technicians"]) ids.push_back(t["id"]);
         return ids;
     }
     std::vector<std::string> taken(std::int64_t technician, int minutes, const char* date) {
-        auto a = server().get("technician_queryPlanByDate",
-                              {{"id", std::to_string(technician)}, {"projectTime", std::to_string(minutes)}, {"date", date}});
+        auto a = server().get(
+            "technician_queryPlanByDate",
+            {{"id", std::to_string(technician)}, {"projectTime", std::to_string(minutes)}, {"date", date}});
         EXPECT_EQ(a.body["message"], "1") << a.raw;
         return a.body["planTimes"].get<std::vector<std::string>>();
     }
@@ -40,16 +45,16 @@ TEST_F(Schedule, SearchFindsWhoOffersTheProjectWorksThenAndIsFree) {
         int minutes;
         V expected;
     } cases[] = {
-        {"2015-03-08 11:00", 60, {near, day}},  // both free, nearest first
-        {"2015-3-8 12:30", 60, {near}},         // the day shift does not start at 12:30
-        {"2015-03-08 13:00", 60, {near}},       // ends as the 14:00 order begins
-        {"2015-03-08 13:00", 90, {}},           // runs into the 14:00 order
-        {"2015-03-08 15:00", 60, {}},           // inside the 14:00-15:30 order
-        {"2015-03-08 15:30", 60, {near}},       // right after it
-        {"2015-03-08 18:00", 60, {near, day}},  // a cancelled order holds nothing
-        {"2015-03-09 11:00", 60, {near}},       // the day shift has an unpaid order then
-        {"2015-03-09 01:30", 60, {near}},       // after midnight only the full grid works
-        {"2015-03-08 08:30", 60, {}},           // already past
+        {"2015-03-08 11:00", 60, {near, day}}, // both free, nearest first
+        {"2015-3-8 12:30", 60, {near}},        // the day shift does not start at 12:30
+        {"2015-03-08 13:00", 60, {near}},      // ends as the 14:00 order begins
+        {"2015-03-08 13:00", 90, {}},          // runs into the 14:00 order
+        {"2015-03-08 15:00", 60, {}},          // inside the 14:00-15:30 order
+        {"2015-03-08 15:30", 60, {near}},      // right after it
+        {"2015-03-08 18:00", 60, {near, day}}, // a cancelled order holds nothing
+        {"2015-03-09 11:00", 60, {near}},      // the day shift has an unpaid order then
+        {"2015-03-09 01:30", 60, {near}},      // after midnight only the full grid works
+        {"2015-03-08 08:30", 60, {}},          // already past
     };
     for (auto& c : cases) EXPECT_EQ(free(c.start, c.minutes, fx().massage), c.expected) << c.start << " " << c.minutes;
     EXPECT_EQ(free("2015-03-08 11:00", 60, fx().facial), V{std::to_string(fx().facialOnly)});
@@ -57,9 +62,12 @@ TEST_F(Schedule, SearchFindsWhoOffersTheProjectWorksThenAndIsFree) {
 }
 
 TEST_F(Schedule, SearchAnswersDistancesInMetres) {
-    auto a = server().get("technician_findTechnicianByProjectkkAndDatetime",
-                          {{"pkId", std::to_string(fx().massage)}, {"duration", "60"}, {"cityId", "sh"},
-                           {"datetime", "2015-03-08 11:00"}, {"longitude", "121.5"}, {"latitude", "31.3"}});
+    auto a = server().get("technician_findTechnicianByProjectkkAndDatetime", {{"pkId", std::to_string(fx().massage)},
+                                                                              {"duration", "60"},
+                                                                              {"cityId", "sh"},
+                                                                              {"datetime", "2015-03-08 11:00"},
+                                                                              {"longitude", "121.5"},
+                                                                              {"latitude", "31.3"}});
     auto& list = a.body["technicians"];
     ASSERT_EQ(list.size(), 2u);
     EXPECT_NEAR(list[0]["distance"].get<double>(), 1171, 15);
@@ -109,12 +117,15 @@ TEST(ScheduleGrid, WorkTimes) {
         const char* start;
         bool works;
     } cases[] = {
-        {"", "2015-03-08 01:00", true},           {"10:00,10:30", "2015-03-08 10:30", true},
-        {"10:00,10:30", "2015-03-08 11:00", false}, {"9:30, 10:0", "2015-03-08 10:00", true},
-        {"10:00,00:30", "2015-03-09 00:30", true}, {"garbage,123456:00", "2015-03-08 10:00", false},
+        {"", "2015-03-08 01:00", true},
+        {"10:00,10:30", "2015-03-08 10:30", true},
+        {"10:00,10:30", "2015-03-08 11:00", false},
+        {"9:30, 10:0", "2015-03-08 10:00", true},
+        {"10:00,00:30", "2015-03-09 00:30", true},
+        {"garbage,123456:00", "2015-03-08 10:00", false},
     };
     for (auto& c : cases) EXPECT_EQ(store::worksAt(c.workTime, t(c.start)), c.works) << c.workTime << " @ " << c.start;
 }
 
-}  // namespace
-}  // namespace orvessa::testing
+} // namespace
+} // namespace orvessa::testing

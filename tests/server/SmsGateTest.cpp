@@ -16,7 +16,8 @@ std::string resetText(const std::string& code) { return "【Sorvia】您的验�
 const std::string kChanged = "【Sorvia】您的密码已修改成功。请勿将密码告知他人并确认是您本人操作。";
 std::string confirmedText(const std::string& hotline = "400-820-6166") {
     return "【Sorvia】恭喜您预约成功，美疗师近处（电话号码13900000011）已接单。您可以通过APP内‘我的订单’查看订单详情。"
-           "如需帮助，请致电Tibbun客服：" + hotline + "。";
+           "如需帮助，请致电Tibbun客服：" +
+           hotline + "。";
 }
 const std::string kNewOrderNoTime =
     "【Sorvia】Tibbun客服提醒您有新订单。 顾客：Alice,13900000001，地址：上海市 杨浦区 国定路1号，记得打电话去确认哦！";
@@ -25,7 +26,8 @@ const std::string kNewOrderTimed =
     "国定路1号，记得打电话去确认哦！";
 const std::string kCancelled = "【Sorvia】您的订单已成功取消，不知为何就这么离我而去，Tibbun们期待下次为您服务。";
 const std::string kCancelledPeer =
-    "【Sorvia】Tibbun客服提醒您有个订单取消了，顾客：A,lice,13900000001，预约时间：2015-3-8 14:00，地址：上海，没关系继续加油哦！";
+    "【Sorvia】Tibbun客服提醒您有个订单取消了，顾客：A,lice,13900000001，预约时间：2015-3-8 "
+    "14:00，地址：上海，没关系继续加油哦！";
 
 TEST(SmsTemplates, AppTextsMatchAndOthersDoNot) {
     struct Case {
@@ -48,16 +50,15 @@ TEST(SmsTemplates, AppTextsMatchAndOthersDoNot) {
         {"广告 " + regText("0421"), std::nullopt},
         {"【Sorvia】注册验证码：0421", std::nullopt},
         {kChanged.substr(0, kChanged.size() - 3), std::nullopt},
-        {"【Sorvia】Tibbun客服提醒您有新订单。 顾客：A,13900000001，预约时间：明天，地址：x，记得打电话去确认哦！", std::nullopt},
+        {"【Sorvia】Tibbun客服提醒您有新订单。 顾客：A,13900000001，预约时间：明天，地址：x，记得打电话去确认哦！",
+         std::nullopt},
         {"hello", std::nullopt},
         {"", std::nullopt},
     };
     for (const auto& c : cases) {
         auto m = sms::matchText(c.msg);
         EXPECT_EQ(m.has_value(), c.kind.has_value()) << c.msg;
-        if (m && c.kind) {
-            EXPECT_EQ(m->kind, *c.kind) << c.msg;
-        }
+        if (m && c.kind) { EXPECT_EQ(m->kind, *c.kind) << c.msg; }
     }
     EXPECT_EQ(sms::matchText(regText("0421"))->holes.at(0), "0421");
 }
@@ -76,8 +77,12 @@ protected:
         return s.get("customer_sendMessage", {{"phoneNum", phone}, {"msg", msg}}, cookie);
     }
     Answer regist(const std::string& phone, const std::string& code) {
-        return s.get("customer_regist", {{"phoneNum", phone}, {"password", "secret1"}, {"sex", "2"}, {"cityId", "sh"},
-                                         {"invitedCode", ""}, {"code", code}});
+        return s.get("customer_regist", {{"phoneNum", phone},
+                                         {"password", "secret1"},
+                                         {"sex", "2"},
+                                         {"cityId", "sh"},
+                                         {"invitedCode", ""},
+                                         {"code", code}});
     }
     Answer reset(const std::string& phone, const std::string& code, const std::string& pw = "newsecret") {
         return s.get("customer_forgetPassword", {{"phoneNum", phone}, {"newPassword", pw}, {"code", code}});
@@ -194,12 +199,13 @@ TEST_F(SmsGate, OutboxPageListsCodesToThisMachineOnly) {
 
 TEST_F(SmsGate, OutboxPageEscapesTexts) {
     // A name typed into an address reaches an order text and the page; it must stay text.
-    std::string msg = "【Sorvia】Tibbun客服提醒您有新订单。 顾客：<script>x</script>,13900000001，地址：a，记得打电话去确认哦！";
+    std::string msg =
+        "【Sorvia】Tibbun客服提醒您有新订单。 顾客：<script>x</script>,13900000001，地址：a，记得打电话去确认哦！";
     ASSERT_EQ(send("13900000099", msg, alice).body["message"], "1");
     auto page = s.getPath("/admin/sms");
     EXPECT_EQ(page.raw.find("<script>x"), std::string::npos);
     EXPECT_NE(page.raw.find("&lt;script&gt;x"), std::string::npos);
 }
 
-}  // namespace
-}  // namespace orvessa::testing
+} // namespace
+} // namespace orvessa::testing

@@ -101,10 +101,10 @@ void TestServer::seed() {
         SeedStore::cityKind(c, "sh", fx_.kind);
         SeedStore::cityKind(c, "sh", facialKind);
         SeedStore::cityKind(c, "bj", fx_.kind);
-        fx_.massage = SeedStore::projectkk(c, fx_.kind, "中式推拿", "images/projectkk/p1w.jpg", "images/projectkk/p1.jpg",
-                                           "@text好##p1a.jpg", 1);
-        fx_.facial = SeedStore::projectkk(c, facialKind, "补水焕颜", "images/projectkk/p2w.jpg", "images/projectkk/p2.jpg",
-                                          "补水", 1);
+        fx_.massage = SeedStore::projectkk(c, fx_.kind, "中式推拿", "images/projectkk/p1w.jpg",
+                                           "images/projectkk/p1.jpg", "@text好##p1a.jpg", 1);
+        fx_.facial = SeedStore::projectkk(c, facialKind, "补水焕颜", "images/projectkk/p2w.jpg",
+                                          "images/projectkk/p2.jpg", "补水", 1);
         fx_.massage60 = SeedStore::project(c, fx_.massage, 60, 19800);
         fx_.massage90 = SeedStore::project(c, fx_.massage, 90, 28850);
         fx_.facial60 = SeedStore::project(c, fx_.facial, 60, 23800);
@@ -222,4 +222,4 @@ void ServerSuite::SetUpTestSuite() {
 
 void ServerSuite::TearDownTestSuite() { server_.reset(); }
 
-}  // namespace orvessa::testing
+} // namespace orvessa::testing

@@ -24,11 +24,11 @@ using Vars = std::multimap<std::string, std::string>;
 
 // The fixture's ids and passwords.
 struct Fixture {
-    std::int64_t kind = 0, massage = 0, facial = 0;      // kind, projectkk ids
-    std::int64_t massage60 = 0, massage90 = 0, facial60 = 0;  // duration option ids
-    std::int64_t near = 0, dayShift = 0, facialOnly = 0, beijing = 0;  // technicians
-    std::int64_t alice = 0, bob = 0;                    // customers
-    std::int64_t aliceHome = 0, bobHome = 0;            // addresses
+    std::int64_t kind = 0, massage = 0, facial = 0;                   // kind, projectkk ids
+    std::int64_t massage60 = 0, massage90 = 0, facial60 = 0;          // duration option ids
+    std::int64_t near = 0, dayShift = 0, facialOnly = 0, beijing = 0; // technicians
+    std::int64_t alice = 0, bob = 0;                                  // customers
+    std::int64_t aliceHome = 0, bobHome = 0;                          // addresses
     std::int64_t paidOrder = 0, cancelledOrder = 0, finishedOrder = 0, bobOrder = 0, underWay = 0;
     std::int64_t aliceCopyViable = 0, aliceCopyUsed = 0, aliceCopyExpired = 0;
     std::int64_t lesson = 0;
@@ -103,4 +103,4 @@ private:
 
 util::CivilSeconds at(const char* dateTime);
 
-}  // namespace orvessa::testing
+} // namespace orvessa::testing

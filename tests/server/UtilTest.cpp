@@ -14,7 +14,7 @@ namespace {
 TEST(DateTime, ReadsTheAppsFormsLeniently) {
     struct Case {
         const char* text;
-        const char* expected;  // formatted, or nullptr when refused
+        const char* expected; // formatted, or nullptr when refused
     } cases[] = {
         {"2015-3-8", "2015-03-08T00:00:00"},
         {"2015-03-7", "2015-03-07T00:00:00"},
@@ -65,9 +65,9 @@ TEST(Money, YuanWithAtMostTwoDecimals) {
     struct Case {
         const char* text;
         std::optional<util::Fen> fen;
-    } cases[] = {{"198", 19800},       {"198.5", 19850},    {"198.50", 19850},     {"0.01", 1},
-                 {"198.", std::nullopt}, {".5", std::nullopt}, {"1.234", std::nullopt}, {"-1", std::nullopt},
-                 {"1e3", std::nullopt}, {"", std::nullopt},   {"1234567890", std::nullopt}};
+    } cases[] = {{"198", 19800},         {"198.5", 19850},     {"198.50", 19850},           {"0.01", 1},
+                 {"198.", std::nullopt}, {".5", std::nullopt}, {"1.234", std::nullopt},     {"-1", std::nullopt},
+                 {"1e3", std::nullopt},  {"", std::nullopt},   {"1234567890", std::nullopt}};
     for (auto& c : cases) EXPECT_EQ(util::parseYuan(c.text), c.fen) << c.text;
 }
 
@@ -80,11 +80,11 @@ TEST(Media, PathsStayInsideTheFolder) {
     struct Case {
         const char* path;
         bool safe;
-    } cases[] = {{"images/a.jpg", true},          {"images/notice/description/n1a.jpg", true},
-                 {"images/../x.jpg", false},      {"../x.jpg", false},
-                 {"/etc/passwd", false},          {"images//a.jpg", false},
-                 {"images/./a.jpg", false},       {"images/a b.jpg", false},
-                 {"images/a.jpg/", false},        {"images/\xE5\x9B\xBE.jpg", false}};
+    } cases[] = {{"images/a.jpg", true},     {"images/notice/description/n1a.jpg", true},
+                 {"images/../x.jpg", false}, {"../x.jpg", false},
+                 {"/etc/passwd", false},     {"images//a.jpg", false},
+                 {"images/./a.jpg", false},  {"images/a b.jpg", false},
+                 {"images/a.jpg/", false},   {"images/\xE5\x9B\xBE.jpg", false}};
     for (auto& c : cases) EXPECT_EQ(safeMediaPath(c.path), c.safe) << c.path;
     EXPECT_EQ(mediaType("a.JPG"), "image/jpeg");
     EXPECT_EQ(mediaType("a.png"), "image/png");
@@ -94,11 +94,11 @@ TEST(Media, PathsStayInsideTheFolder) {
 TEST(Utf8, RefusesWhatIsNotText) {
     EXPECT_TRUE(http::validUtf8("上海 abc"));
     EXPECT_FALSE(http::validUtf8("\xFF"));
-    EXPECT_FALSE(http::validUtf8("\xC0\xAF"));          // overlong "/"
-    EXPECT_FALSE(http::validUtf8("\xED\xA0\x80"));      // a surrogate
-    EXPECT_FALSE(http::validUtf8("\xE4\xB8"));          // cut short
+    EXPECT_FALSE(http::validUtf8("\xC0\xAF"));     // overlong "/"
+    EXPECT_FALSE(http::validUtf8("\xED\xA0\x80")); // a surrogate
+    EXPECT_FALSE(http::validUtf8("\xE4\xB8"));     // cut short
     EXPECT_EQ(http::utf8Length("上海ab"), 4u);
 }
 
-}  // namespace
-}  // namespace orvessa
+} // namespace
+} // namespace orvessa

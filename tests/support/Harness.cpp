@@ -22,9 +22,7 @@ Harness::Harness(desktop::App& app, int width, int height) : Harness(width, heig
 Harness::~Harness() {
     try {
         driver_.checkLoop();
-    } catch (const std::exception& e) {
-        ADD_FAILURE() << e.what();
-    }
+    } catch (const std::exception& e) { ADD_FAILURE() << e.what(); }
 }
 
 display::DisplayObjectPtr Harness::start(const RootMaker& makeRoot) {

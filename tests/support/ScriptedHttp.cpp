@@ -8,57 +8,43 @@ namespace support {
 using platform::HttpOutcome;
 using platform::HttpResult;
 
-std::string operationOf(std::string_view url)
-{
+std::string operationOf(std::string_view url) {
     url = platform::withoutQuery(url);
     auto slash = url.rfind('/');
     return std::string(slash == std::string_view::npos ? url : url.substr(slash + 1));
 }
 
-std::optional<std::string> ScriptedHttp::Request::var(std::string_view name) const
-{
+std::optional<std::string> ScriptedHttp::Request::var(std::string_view name) const {
     for (const auto& [n, v] : vars)
-        if (n == name)
-            return v;
+        if (n == name) return v;
     return std::nullopt;
 }
 
-ScriptedHttp::Script& ScriptedHttp::Script::body(std::string text, long status)
-{
+ScriptedHttp::Script& ScriptedHttp::Script::body(std::string text, long status) {
     return body(platform::Bytes(text.begin(), text.end()), status);
 }
 
-ScriptedHttp::Script& ScriptedHttp::Script::body(platform::Bytes bytes, long status)
-{
+ScriptedHttp::Script& ScriptedHttp::Script::body(platform::Bytes bytes, long status) {
     result = {};
     result.status = status;
     result.outcome = status >= 400 ? HttpOutcome::httpError : HttpOutcome::ok;
-    if (status >= 400)
-        result.error = "HTTP status " + std::to_string(status);
+    if (status >= 400) result.error = "HTTP status " + std::to_string(status);
     result.body = std::move(bytes);
     return *this;
 }
 
-ScriptedHttp::Script& ScriptedHttp::Script::json(const nlohmann::json& answer)
-{
-    return body(answer.dump());
-}
+ScriptedHttp::Script& ScriptedHttp::Script::json(const nlohmann::json& answer) { return body(answer.dump()); }
 
-ScriptedHttp::Script& ScriptedHttp::Script::status(long code, std::string text)
-{
-    return body(std::move(text), code);
-}
+ScriptedHttp::Script& ScriptedHttp::Script::status(long code, std::string text) { return body(std::move(text), code); }
 
-ScriptedHttp::Script& ScriptedHttp::Script::fail(std::string error)
-{
+ScriptedHttp::Script& ScriptedHttp::Script::fail(std::string error) {
     result = {};
     result.outcome = HttpOutcome::transportError;
     result.error = std::move(error);
     return *this;
 }
 
-ScriptedHttp::Script& ScriptedHttp::Script::tooLarge()
-{
+ScriptedHttp::Script& ScriptedHttp::Script::tooLarge() {
     result = {};
     result.status = 200;
     result.outcome = HttpOutcome::tooLarge;
@@ -66,20 +52,17 @@ ScriptedHttp::Script& ScriptedHttp::Script::tooLarge()
     return *this;
 }
 
-ScriptedHttp::Script& ScriptedHttp::Script::silence()
-{
+ScriptedHttp::Script& ScriptedHttp::Script::silence() {
     silent = true;
     return *this;
 }
 
-ScriptedHttp::Script& ScriptedHttp::Script::hold()
-{
+ScriptedHttp::Script& ScriptedHttp::Script::hold() {
     held = true;
     return *this;
 }
 
-ScriptedHttp::Script& ScriptedHttp::Script::times(int count)
-{
+ScriptedHttp::Script& ScriptedHttp::Script::times(int count) {
     remaining = count;
     return *this;
 }
@@ -93,8 +76,7 @@ ScriptedHttp::ScriptedHttp(platform::Dispatcher& dispatcher)
 
 ScriptedHttp::~ScriptedHttp() = default;
 
-ScriptedHttp::Script& ScriptedHttp::on(std::string operation, Predicate when)
-{
+ScriptedHttp::Script& ScriptedHttp::on(std::string operation, Predicate when) {
     auto script = std::make_unique<Script>();
     script->operation = std::move(operation);
     script->matches = std::move(when);
@@ -105,8 +87,7 @@ ScriptedHttp::Script& ScriptedHttp::on(std::string operation, Predicate when)
 
 void ScriptedHttp::clearScripts() { scripts_.clear(); }
 
-platform::RequestId ScriptedHttp::start(platform::HttpRequest request, platform::HttpCallback done)
-{
+platform::RequestId ScriptedHttp::start(platform::HttpRequest request, platform::HttpCallback done) {
     Request r;
     r.id = nextId_++;
     r.method = request.method;
@@ -137,8 +118,7 @@ platform::RequestId ScriptedHttp::start(platform::HttpRequest request, platform:
     }
     bool silent = script.silent;
     bool held = script.held;
-    if (script.remaining > 0 && --script.remaining == 0)
-        scripts_.erase(std::next(it).base());
+    if (script.remaining > 0 && --script.remaining == 0) scripts_.erase(std::next(it).base());
 
     // Held and silent requests wait on the test, not on a thread, so they are not counted as
     // outstanding work: a settling test must not wait for them.
@@ -149,30 +129,25 @@ platform::RequestId ScriptedHttp::start(platform::HttpRequest request, platform:
     return r.id;
 }
 
-void ScriptedHttp::deliver(platform::RequestId id, HttpResult result, platform::HttpCallback done)
-{
+void ScriptedHttp::deliver(platform::RequestId id, HttpResult result, platform::HttpCallback done) {
     dispatcher_.workBegan();
-    dispatcher_.postFromWorker([weak = std::weak_ptr<Live>(live_), id, result = std::move(result),
-                                done = std::move(done)]() mutable {
-        auto live = weak.lock();
-        if (!live || live->cancelled.count(id))
-            return;
-        done(std::move(result));
-    });
+    dispatcher_.postFromWorker(
+        [weak = std::weak_ptr<Live>(live_), id, result = std::move(result), done = std::move(done)]() mutable {
+            auto live = weak.lock();
+            if (!live || live->cancelled.count(id)) return;
+            done(std::move(result));
+        });
     dispatcher_.workEnded();
 }
 
-void ScriptedHttp::cancel(platform::RequestId id)
-{
+void ScriptedHttp::cancel(platform::RequestId id) {
     for (auto& r : requests_)
-        if (r.id == id)
-            r.cancelled = true;
+        if (r.id == id) r.cancelled = true;
     live_->cancelled.insert(id);
     std::erase_if(waiting_, [id](const Pending& p) { return p.id == id; });
 }
 
-int ScriptedHttp::release(std::string_view operation)
-{
+int ScriptedHttp::release(std::string_view operation) {
     int released = 0;
     std::vector<Pending> keep;
     for (auto& p : waiting_) {
@@ -187,20 +162,16 @@ int ScriptedHttp::release(std::string_view operation)
     return released;
 }
 
-std::vector<ScriptedHttp::Request> ScriptedHttp::requestsFor(std::string_view operation) const
-{
+std::vector<ScriptedHttp::Request> ScriptedHttp::requestsFor(std::string_view operation) const {
     std::vector<Request> out;
     for (const auto& r : requests_)
-        if (r.operation == operation)
-            out.push_back(r);
+        if (r.operation == operation) out.push_back(r);
     return out;
 }
 
-std::optional<ScriptedHttp::Request> ScriptedHttp::last(std::string_view operation) const
-{
+std::optional<ScriptedHttp::Request> ScriptedHttp::last(std::string_view operation) const {
     for (auto it = requests_.rbegin(); it != requests_.rend(); ++it)
-        if (it->operation == operation)
-            return *it;
+        if (it->operation == operation) return *it;
     return std::nullopt;
 }
 

@@ -119,9 +119,8 @@ void Cmain::cityUrlCom(const Json& answer) {
 
 void Cmain::startLocation() {
     myLocation_ = std::make_shared<BaiduMapGetLocation>();
-    myLocation_->listen(BaiduLocationEvent::COMPLETE, [](display::Event& e) {
-        matchCity(static_cast<BaiduLocationEvent&>(e).location);
-    });
+    myLocation_->listen(BaiduLocationEvent::COMPLETE,
+                        [](display::Event& e) { matchCity(static_cast<BaiduLocationEvent&>(e).location); });
     myLocation_->startLocation();
 }
 

@@ -40,8 +40,7 @@ std::string Globe::unCode(const std::string& text) {
     if (text.empty()) return text;
     std::string compact;
     compact.reserve(text.size());
-    std::copy_if(text.begin(), text.end(), std::back_inserter(compact),
-                 [](char c) { return c != '\n' && c != '\r'; });
+    std::copy_if(text.begin(), text.end(), std::back_inserter(compact), [](char c) { return c != '\n' && c != '\r'; });
     auto decoded = base64Decode(compact);
     if (!decoded || !isValidUtf8(*decoded)) return {};
     return *decoded;

@@ -9,9 +9,9 @@
 #include "app/AttView.h"
 #include "app/Services.h"
 #include "app/data/Globe.h"
+#include "app/location/BaiduLocationEvent.h"
 #include "app/manager/Records.h"
 #include "app/orvessa.h"
-#include "app/location/BaiduLocationEvent.h"
 #include "platform/LocationSensor.h"
 
 namespace orv {
@@ -79,9 +79,8 @@ void BaiduMapGetLocation::startLocation() {
 
 void BaiduMapGetLocation::listenSensor() {
     auto self = shared_from_this();
-    services().location->start(UPDATE_INTERVAL_MS, [self](platform::LocationFix fix) {
-        self->onFix(fix.longitude, fix.latitude);
-    });
+    services().location->start(UPDATE_INTERVAL_MS,
+                               [self](platform::LocationFix fix) { self->onFix(fix.longitude, fix.latitude); });
 }
 
 void BaiduMapGetLocation::onFix(double longitude, double latitude) {

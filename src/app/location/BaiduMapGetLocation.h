@@ -57,7 +57,8 @@ private:
     void geocode();
     void onGeocoded(platform::HttpResult result);
     /// Sends one service request with its own time-out; `done` hears the answer or a failure.
-    void send(const std::string& url, platform::Variables vars, void (BaiduMapGetLocation::*done)(platform::HttpResult));
+    void send(const std::string& url, platform::Variables vars,
+              void (BaiduMapGetLocation::*done)(platform::HttpResult));
     void endRequest();
     void end();
 

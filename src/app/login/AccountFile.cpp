@@ -1,7 +1,7 @@
 #include "app/login/AccountFile.h"
 
-#include <pugixml.hpp>
 #include <spdlog/spdlog.h>
+#include <pugixml.hpp>
 
 #include <sstream>
 
@@ -97,13 +97,16 @@ void AccountFile::save(const std::string& account, bool remember, const std::str
     if (auto* storage = services().storage) {
         if (auto bytes = storage->readFile(path)) {
             pugi::xml_document doc;
-            if (doc.load_buffer(bytes->data(), bytes->size())) before = trimmed(doc.child("Date").child("account").text().get());
+            if (doc.load_buffer(bytes->data(), bytes->size()))
+                before = trimmed(doc.child("Date").child("account").text().get());
         }
     }
     writeFile(account, remember ? "true" : "false");
     if (!before.empty() && before != account) forgetSecret(before);
-    if (remember && !password.empty()) rememberSecret(account, password);
-    else forgetSecret(account);
+    if (remember && !password.empty())
+        rememberSecret(account, password);
+    else
+        forgetSecret(account);
 }
 
 std::optional<std::string> AccountFile::rememberedPassword(const std::string& account) {

@@ -48,10 +48,14 @@ void CodePage::addNext() {
 
 void CodePage::onTap(display::Event& e) {
     const auto* t = e.target;
-    if (isWithin(t, backBtn_)) orvessa::pushBackEvent(Globe::BACK_TOUCHED);
-    else if (isWithin(t, sendBtn_)) sendClicked();
-    else if (isWithin(t, comBtn_)) comClicked();
-    else tapped(t);
+    if (isWithin(t, backBtn_))
+        orvessa::pushBackEvent(Globe::BACK_TOUCHED);
+    else if (isWithin(t, sendBtn_))
+        sendClicked();
+    else if (isWithin(t, comBtn_))
+        comClicked();
+    else
+        tapped(t);
 }
 
 void CodePage::onNameFocusOut() {
@@ -84,12 +88,11 @@ void CodePage::sendCode(const std::string& textBefore, const std::string& textAf
     expected_ = drawCode();
     std::string msg = textBefore;
     msg.append(*expected_).append(textAfter);
-    urlLoad(api::customer_sendMessage, {{"phoneNum", number()}, {"msg", std::move(msg)}},
-            [this](const Json& answer) {
-                if (!rec::ok(answer) || hasLeft()) return;
-                toast("\r验证码已发送，请注意查收！");
-                countdown_->start();
-            });
+    urlLoad(api::customer_sendMessage, {{"phoneNum", number()}, {"msg", std::move(msg)}}, [this](const Json& answer) {
+        if (!rec::ok(answer) || hasLeft()) return;
+        toast("\r验证码已发送，请注意查收！");
+        countdown_->start();
+    });
 }
 
 } // namespace orv::login

@@ -11,21 +11,27 @@ namespace orv {
 using login::chars;
 using login::toast;
 
-ForgetView::ForgetView(unsigned mode) : CodePage("ChangePasswordPage", mode == 1 ? "修改密码" : "忘记密码"), mode_(mode) {
+ForgetView::ForgetView(unsigned mode)
+    : CodePage("ChangePasswordPage", mode == 1 ? "修改密码" : "忘记密码"), mode_(mode) {
     name = "ForgetView";
 }
 
 void ForgetView::backClick() {
-    if (mode_ == 1) AllPages::myCView.changeVisible(true);
-    else AllPages::myLogin.changeVisible(true);
+    if (mode_ == 1)
+        AllPages::myCView.changeVisible(true);
+    else
+        AllPages::myLogin.changeVisible(true);
     clearFn();
 }
 
 void ForgetView::checkNumber() {
     const auto phone = number();
-    if (chars(phone) == 11) askNumberExists();
-    else if (phone.empty()) toast("\r请填写手机号！");
-    else toast("\r请填写正确的手机号！");
+    if (chars(phone) == 11)
+        askNumberExists();
+    else if (phone.empty())
+        toast("\r请填写手机号！");
+    else
+        toast("\r请填写正确的手机号！");
 }
 
 void ForgetView::numberExistsCom(const Json& answer) {
@@ -42,12 +48,18 @@ void ForgetView::sendClicked() {
 
 void ForgetView::comClicked() {
     const char* refusal = nullptr;
-    if (!confirmed_) refusal = "\r手机号尚未注册！";
-    else if (chars(number()) != 11) refusal = "\r请输入正确的手机号！";
-    else if (!codeMatches()) refusal = "\r请输入正确的验证码！";
-    else if (code1Txt_->text().empty()) refusal = "\r请输入密码！";
-    else if (chars(code1Txt_->text()) < 6) refusal = "\r密码不可以少于6位！";
-    else if (code2Txt_->text() != code1Txt_->text()) refusal = "\r两次输入的密码不一致！";
+    if (!confirmed_)
+        refusal = "\r手机号尚未注册！";
+    else if (chars(number()) != 11)
+        refusal = "\r请输入正确的手机号！";
+    else if (!codeMatches())
+        refusal = "\r请输入正确的验证码！";
+    else if (code1Txt_->text().empty())
+        refusal = "\r请输入密码！";
+    else if (chars(code1Txt_->text()) < 6)
+        refusal = "\r密码不可以少于6位！";
+    else if (code2Txt_->text() != code1Txt_->text())
+        refusal = "\r两次输入的密码不一致！";
     if (refusal) return toast(refusal);
     urlLoad(api::customer_forgetPassword,
             {{"phoneNum", number()}, {"newPassword", code2Txt_->text()}, {"code", valueTxt_->text()}},

@@ -19,8 +19,10 @@ void KeyboardShift::attach() {
     open_ = stage->listen(display::EventType::keyboardOpen, [](display::Event& e) {
         auto* k = dynamic_cast<display::SoftKeyboardEvent*>(&e);
         const double shift = k ? shiftFor(k->height) : 0;
-        if (shift < 0) orvessa::changeY(shift);
-        else orvessa::changeY();
+        if (shift < 0)
+            orvessa::changeY(shift);
+        else
+            orvessa::changeY();
     });
     close_ = stage->listen(display::EventType::keyboardClose, [](display::Event&) { orvessa::changeY(); });
 }

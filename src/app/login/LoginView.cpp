@@ -76,10 +76,14 @@ void LoginView::login() {
     const auto& phone = nameTxt_->text();
     const auto& password = codeTxt_->text();
     const char* refusal = nullptr;
-    if (phone.empty()) refusal = "\r请输入手机号！";
-    else if (chars(phone) != 11) refusal = "\r请输入正确的手机号！";
-    else if (password.empty()) refusal = "\r请输入密码！";
-    else if (chars(password) < 6) refusal = "\r请输入正确的密码！";
+    if (phone.empty())
+        refusal = "\r请输入手机号！";
+    else if (chars(phone) != 11)
+        refusal = "\r请输入正确的手机号！";
+    else if (password.empty())
+        refusal = "\r请输入密码！";
+    else if (chars(password) < 6)
+        refusal = "\r请输入正确的密码！";
     if (refusal) {
         toast(refusal);
         return;

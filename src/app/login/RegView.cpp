@@ -30,7 +30,8 @@ void RegView::bindMore() {
     expected_ = noCode;
     hints_.bind(*page_, {"inviteTxt", "cityTxt"});
     if (orvessa::mySelList)
-        listListener_ = orvessa::mySelList->listen(display::EventType::tap, [this](display::Event& e) { onListTap(e); });
+        listListener_ =
+            orvessa::mySelList->listen(display::EventType::tap, [this](display::Event& e) { onListTap(e); });
     keyboard_.attach();
 }
 
@@ -55,9 +56,12 @@ void RegView::nameFocus(bool in) {
 }
 
 void RegView::tapped(const display::DisplayObject* t) {
-    if (isWithin(t, sex1Btn_)) chooseSex("1");
-    else if (isWithin(t, sex2Btn_)) chooseSex("2");
-    else if (isWithin(t, cityBtn_) && orvessa::mySelList) orvessa::mySelList->showList(Globe::CITY_ARR, Globe::CITY_ID_ARR, 1);
+    if (isWithin(t, sex1Btn_))
+        chooseSex("1");
+    else if (isWithin(t, sex2Btn_))
+        chooseSex("2");
+    else if (isWithin(t, cityBtn_) && orvessa::mySelList)
+        orvessa::mySelList->showList(Globe::CITY_ARR, Globe::CITY_ID_ARR, 1);
 }
 
 void RegView::chooseSex(const std::string& sex) {
@@ -81,8 +85,10 @@ void RegView::onListTap(display::Event& e) {
 
 void RegView::checkNumber() {
     const auto phone = number();
-    if (chars(phone) == 11) askNumberExists();
-    else if (!phone.empty()) toast("\r请填写正确的手机号！");
+    if (chars(phone) == 11)
+        askNumberExists();
+    else if (!phone.empty())
+        toast("\r请填写正确的手机号！");
 }
 
 void RegView::numberExistsCom(const Json& answer) {
@@ -101,12 +107,18 @@ void RegView::comClicked() {
     // The picked city only shows its name; registration always files the new customer here.
     cityId_ = "sh";
     const char* refusal = nullptr;
-    if (chars(number()) != 11) refusal = "\r请填写正确的手机号！";
-    else if (!confirmed_) refusal = "\r手机号已被注册！";
-    else if (sex_.empty()) refusal = "\r请选择性别！";
-    else if (chars(code1Txt_->text()) < 6) refusal = "\r密码不可以少于6位！";
-    else if (code2Txt_->text() != code1Txt_->text()) refusal = "\r两次输入的密码不一致！";
-    else if (!codeMatches()) refusal = "\r验证码不正确！";
+    if (chars(number()) != 11)
+        refusal = "\r请填写正确的手机号！";
+    else if (!confirmed_)
+        refusal = "\r手机号已被注册！";
+    else if (sex_.empty())
+        refusal = "\r请选择性别！";
+    else if (chars(code1Txt_->text()) < 6)
+        refusal = "\r密码不可以少于6位！";
+    else if (code2Txt_->text() != code1Txt_->text())
+        refusal = "\r两次输入的密码不一致！";
+    else if (!codeMatches())
+        refusal = "\r验证码不正确！";
     if (refusal) return toast(refusal);
     urlLoad(api::customer_regist,
             {{"phoneNum", number()},

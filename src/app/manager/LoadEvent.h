@@ -16,7 +16,8 @@ public:
     static constexpr const char* IO_ERROR = "io_Error";
     static constexpr const char* DELAY_ERROR = "delay_Error";
 
-    explicit LoadEvent(std::string type, Result result = {}) : display::Event(std::move(type)), result(std::move(result)) {}
+    explicit LoadEvent(std::string type, Result result = {})
+        : display::Event(std::move(type)), result(std::move(result)) {}
 
     Result result;
 };

@@ -27,9 +27,12 @@ bool isDecimal(std::string_view s) {
     if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
     bool digits = false, point = false;
     for (; i < s.size(); ++i) {
-        if (s[i] >= '0' && s[i] <= '9') digits = true;
-        else if (s[i] == '.' && !point) point = true;
-        else return false;
+        if (s[i] >= '0' && s[i] <= '9')
+            digits = true;
+        else if (s[i] == '.' && !point)
+            point = true;
+        else
+            return false;
     }
     return digits;
 }
@@ -110,7 +113,8 @@ std::string shiftDecimal(std::string_view decimal, int places) {
         digits.insert(0, static_cast<size_t>(-pointPos), '0');
         pointPos = 0;
     }
-    if (pointPos > static_cast<long long>(digits.size())) digits.append(static_cast<size_t>(pointPos) - digits.size(), '0');
+    if (pointPos > static_cast<long long>(digits.size()))
+        digits.append(static_cast<size_t>(pointPos) - digits.size(), '0');
     std::string whole = digits.substr(0, static_cast<size_t>(pointPos));
     std::string frac = digits.substr(static_cast<size_t>(pointPos));
     while (!frac.empty() && frac.back() == '0') frac.pop_back();

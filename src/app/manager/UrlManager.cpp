@@ -14,8 +14,7 @@ namespace orv {
 // shutdown; there is nothing left to cancel then, and the client may be half gone.
 UrlManager::~UrlManager() = default;
 
-void UrlManager::urlLoad(const std::string& operation, UrlVars vars, bool post, platform::Bytes bytes,
-                         bool loading) {
+void UrlManager::urlLoad(const std::string& operation, UrlVars vars, bool post, platform::Bytes bytes, bool loading) {
     if (busy()) {
         // One request at a time: the earlier one is abandoned without a result.
         spdlog::warn("request {} started while another was running; the earlier one is dropped", operation);

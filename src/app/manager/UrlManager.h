@@ -30,8 +30,8 @@ public:
 
     ~UrlManager() override;
 
-    void urlLoad(const std::string& operation, UrlVars vars = {}, bool post = false,
-                 platform::Bytes bytes = {}, bool loading = true);
+    void urlLoad(const std::string& operation, UrlVars vars = {}, bool post = false, platform::Bytes bytes = {},
+                 bool loading = true);
 
     bool busy() const { return request_ != 0; }
     /// The last decoded answer.

@@ -53,7 +53,9 @@ void ClientFixture::openShell() {
     advance(600);
 }
 
-std::shared_ptr<Cmain> ClientFixture::shell() const { return std::static_pointer_cast<Cmain>(AllPages::myCView.lock()); }
+std::shared_ptr<Cmain> ClientFixture::shell() const {
+    return std::static_pointer_cast<Cmain>(AllPages::myCView.lock());
+}
 
 std::shared_ptr<ClientMainView> ClientFixture::home() const {
     auto main = Cmain::myMain.lock();

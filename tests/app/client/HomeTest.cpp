@@ -41,11 +41,15 @@ TEST_F(Home, BannerDotsAndSwipes) {
     EXPECT_EQ(dotStates(), (std::vector<int>{2, 1, 1}));
     EXPECT_EQ(strip().childAt(2)->x, 1280);
 
-    struct Step { double dx; int position; std::vector<int> dots; };
+    struct Step {
+        double dx;
+        int position;
+        std::vector<int> dots;
+    };
     const std::vector<Step> steps = {
         {-200, 1, {1, 2, 1}}, {-200, 2, {1, 1, 2}}, {-200, 2, {1, 1, 2}}, // stays on the last
-        {200, 1, {1, 2, 1}}, {50, 1, {1, 2, 1}}, {-50, 1, {1, 2, 1}},    // 50 or less: back in place
-        {51, 0, {2, 1, 1}}, {300, 0, {2, 1, 1}},
+        {200, 1, {1, 2, 1}},  {50, 1, {1, 2, 1}},   {-50, 1, {1, 2, 1}},  // 50 or less: back in place
+        {51, 0, {2, 1, 1}},   {300, 0, {2, 1, 1}},
     };
     for (const auto& s : steps) {
         swipeBanner(s.dx);
@@ -105,7 +109,11 @@ TEST_F(Home, NoBannerWithoutAnAnswer) {
 TEST_F(Home, EntriesSetTheBookingSelectionAndDragsAreIgnored) {
     answerBanner(Json::array());
     openShell();
-    struct Case { const char* btn; unsigned state; bool anytime; };
+    struct Case {
+        const char* btn;
+        unsigned state;
+        bool anytime;
+    };
     const Case cases[] = {{"btn1", 0, false}, {"btn2", 1, false}, {"btn3", 2, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.btn);

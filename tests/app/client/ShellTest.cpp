@@ -22,7 +22,9 @@ protected:
     }
     int marked() const { return Cmain::myBtns->child<display::Clip>("btnMask2")->currentState(); }
     double highlightX() const { return Cmain::myBtns->child<display::DisplayObject>("btnMask")->x; }
-    double controlX(int n) const { return Cmain::myBtns->child<display::DisplayObject>("banner" + std::to_string(n))->x; }
+    double controlX(int n) const {
+        return Cmain::myBtns->child<display::DisplayObject>("banner" + std::to_string(n))->x;
+    }
 };
 
 TEST_F(Shell, StartsOnHomeWithTheDefaultCityAndLocates) {
@@ -57,9 +59,15 @@ TEST_F(Shell, HiddenTabsStartWithoutAFade) {
 }
 
 TEST_F(Shell, WithoutTheCityListNothingIsLocated) {
-    struct Case { const char* what; std::function<void(support::ScriptedHttp&)> script; };
+    struct Case {
+        const char* what;
+        std::function<void(support::ScriptedHttp&)> script;
+    };
     const Case cases[] = {
-        {"refused", [](auto& h) { h.on(api::city_findAll).json({{"message", "0"}}); }},
+        {"refused",
+         [](auto& h) {
+             h.on(api::city_findAll).json({{"message", "0"}});
+         }},
         {"down", [](auto& h) { h.on(api::city_findAll).fail(); }},
     };
     for (const auto& c : cases) {
@@ -76,7 +84,11 @@ TEST_F(Shell, WithoutTheCityListNothingIsLocated) {
 }
 
 TEST_F(Shell, LocatedCityBecomesTheCurrentCity) {
-    struct Case { const char* located; const char* id; const char* city; };
+    struct Case {
+        const char* located;
+        const char* id;
+        const char* city;
+    };
     const Case cases[] = {
         {"上海市", "12", "上海"},
         {"杭州市", "13", "杭州"},
@@ -106,7 +118,8 @@ TEST_F(Shell, LocatedCityBecomesTheCurrentCity) {
 TEST_F(Shell, LocationAnswerChangesTheCityOnTheHomePage) {
     answerCities(cities({{"11", "北京"}, {"12", "上海"}}));
     http->on("geoconv").json({{"message", "W3siZXJyb3IiOjAsIngiOjExNi40MSwieSI6MzkuOTF9XQ=="}}); // x 116.41, y 39.91
-    http->on("geocoder").json({{"result", {{"formatted_address", "北京市东城区"}, {"addressComponent", {{"city", "北京市"}}}}}});
+    http->on("geocoder")
+        .json({{"result", {{"formatted_address", "北京市东城区"}, {"addressComponent", {{"city", "北京市"}}}}}});
     startApp();
     for (int i = 0; i < 10; ++i) {
         settle();
@@ -120,15 +133,16 @@ TEST_F(Shell, LocationAnswerChangesTheCityOnTheHomePage) {
 TEST_F(Shell, TabBarSwitchesTabs) {
     answerCities(cities({{"12", "上海"}}));
     openShell();
-    struct Step { int tab; const char* shown; };
+    struct Step {
+        int tab;
+        const char* shown;
+    };
     const Step steps[] = {{3, "0010"}, {4, "0001"}, {4, "0001"}, {1, "1000"}, {3, "0010"}};
     int current = 1;
     for (const auto& s : steps) {
         h().tap("banner" + std::to_string(s.tab));
         advance(250);
-        if (s.tab != current) {
-            EXPECT_NE(shown(), s.shown) << "tabs fade in over half a second";
-        }
+        if (s.tab != current) { EXPECT_NE(shown(), s.shown) << "tabs fade in over half a second"; }
         current = s.tab;
         advance(250);
         EXPECT_EQ(shown(), s.shown) << "tab " << s.tab;

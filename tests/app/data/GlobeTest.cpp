@@ -10,12 +10,18 @@ TEST(Globe, UnCodeIgnoresEveryKindOfLineBreak) {
     const std::string plain = "[{\"error\":0,\"x\":121.52,\"y\":31.30}]";
     const std::string b64 = orv::base64Encode(plain);
     ASSERT_GT(b64.size(), 20u);
-    const auto cut = [&](const std::string& br) { return b64.substr(0, 10) + br + b64.substr(10, 7) + br + b64.substr(17); };
-    for (const std::string br : {"", "\r\n", "\n", "\r"}) EXPECT_EQ(Globe::unCode(cut(br)), plain) << "break " << br.size();
+    const auto cut = [&](const std::string& br) {
+        return b64.substr(0, 10) + br + b64.substr(10, 7) + br + b64.substr(17);
+    };
+    for (const std::string br : {"", "\r\n", "\n", "\r"})
+        EXPECT_EQ(Globe::unCode(cut(br)), plain) << "break " << br.size();
 }
 
 TEST(Globe, UnCodeOfBadInputIsEmpty) {
-    struct Case { const char* in; const char* out; };
+    struct Case {
+        const char* in;
+        const char* out;
+    };
     const Case cases[] = {
         {"", ""},
         {"5LiK5rW3", "上海"},

@@ -53,9 +53,8 @@ protected:
     }
     std::shared_ptr<BaiduMapGetLocation> lookup() {
         auto l = std::make_shared<BaiduMapGetLocation>();
-        l->listen(BaiduLocationEvent::COMPLETE, [this](display::Event& e) {
-            answers.push_back(static_cast<BaiduLocationEvent&>(e).location);
-        });
+        l->listen(BaiduLocationEvent::COMPLETE,
+                  [this](display::Event& e) { answers.push_back(static_cast<BaiduLocationEvent&>(e).location); });
         l->startLocation();
         settle();
         return l;
@@ -141,14 +140,18 @@ TEST_F(Location, TimeOutsAndBadAnswersEndSilently) {
         {"no y end", [](auto& h) { h.on("geoconv").json(converted(R"([{"error":0,"x":121.5,"y":31.3])")); }, false},
         {"bad number", [](auto& h) { h.on("geoconv").json(converted(R"([{"x":abc,"y":31.3}])")); }, false},
         {"error answer", [](auto& h) { h.on("geoconv").json(converted(R"([{"error":1}])")); }, false},
-        {"geocoder silent", [](auto& h) {
+        {"geocoder silent",
+         [](auto& h) {
              h.on("geoconv").json(converted(R"([{"error":0,"x":121.5,"y":31.3}])"));
              h.on("geocoder").silence();
-         }, true},
-        {"geocoder without result", [](auto& h) {
+         },
+         true},
+        {"geocoder without result",
+         [](auto& h) {
              h.on("geoconv").json(converted(R"([{"error":0,"x":121.5,"y":31.3}])"));
              h.on("geocoder").json({{"status", 1}, {"message", "参数无效"}});
-         }, true},
+         },
+         true},
     };
     startApp();
     for (const auto& c : cases) {
@@ -167,15 +170,16 @@ TEST_F(Location, TimeOutsAndBadAnswersEndSilently) {
         EXPECT_TRUE(answers.empty());
         EXPECT_EQ(Globe::LOCATION, "") << "cleared when the conversion started";
         EXPECT_EQ(http->last("geocoder").has_value(), c.geocoderAsked);
-        if (std::string(c.what).find("silent") != std::string::npos) {
-            EXPECT_TRUE(waiting) << "not before 60 s";
-        }
+        if (std::string(c.what).find("silent") != std::string::npos) { EXPECT_TRUE(waiting) << "not before 60 s"; }
         EXPECT_DOUBLE_EQ(Globe::LOC_X, BaiduMapGetLocation::FALLBACK_X) << "the fix stays";
     }
 }
 
 TEST(LocationText, ConvertedMarkers) {
-    struct Case { const char* text; std::optional<std::pair<double, double>> want; };
+    struct Case {
+        const char* text;
+        std::optional<std::pair<double, double>> want;
+    };
     const Case cases[] = {
         {R"([{"error":0,"x":121.52634,"y":31.30498}])", std::pair{121.52634, 31.30498}},
         {R"([{"x":-1.5,"y":2}])", std::pair{-1.5, 2.0}},

@@ -85,7 +85,13 @@ TEST_F(Forget, TheTwoModesHaveTheirTitles) {
 
 TEST_F(Forget, TheNumberIsCheckedWhenItsFieldLosesFocus) {
     openFromLogin();
-    struct Case { const char* phone; bool registered; const char* toast; bool asked; bool confirmed; };
+    struct Case {
+        const char* phone;
+        bool registered;
+        const char* toast;
+        bool asked;
+        bool confirmed;
+    };
     const Case cases[] = {
         {"", true, "\r请填写手机号！", false, false},
         {"138", true, "\r请填写正确的手机号！", false, false},
@@ -118,13 +124,25 @@ TEST_F(Forget, AnUnregisteredNumberStopsEverywhere) {
 TEST_F(Forget, ConfirmChecksComeInOrder) {
     openFromLogin();
     enterNumber(kPhone);
-    struct Step { std::function<void()> act; const char* toast; };
+    struct Step {
+        std::function<void()> act;
+        const char* toast;
+    };
     const Step steps[] = {
         // The number grew after its check without leaving the field.
         {[&] { field("nameTxt").setText("138001380001"); }, "\r请输入正确的手机号！"},
         // No code was sent yet.
-        {[&] { field("nameTxt").setText(kPhone); h().type("valueTxt", "1234"); }, "\r请输入正确的验证码！"},
-        {[&] { sendCode(); h().erase("valueTxt"); h().type("valueTxt", sentCode()); }, "\r请输入密码！"},
+        {[&] {
+             field("nameTxt").setText(kPhone);
+             h().type("valueTxt", "1234");
+         },
+         "\r请输入正确的验证码！"},
+        {[&] {
+             sendCode();
+             h().erase("valueTxt");
+             h().type("valueTxt", sentCode());
+         },
+         "\r请输入密码！"},
         {[&] { typePasswords("12345", "12345"); }, "\r密码不可以少于6位！"},
         {[&] { typePasswords("123456", "654321"); }, "\r两次输入的密码不一致！"},
     };
@@ -177,8 +195,10 @@ TEST_F(Forget, ResetFromTheLoginPageReturnsToIt) {
     ASSERT_TRUE(set);
     EXPECT_EQ(set->var("phoneNum"), kPhone);
     EXPECT_EQ(set->var("newPassword"), "newpass1");
-    EXPECT_EQ(set->var("code"), http->requestsFor(api::customer_sendMessage).front().var("msg")->substr(
-                                    std::string("【Sorvia】您的验证码：").size(), 4));
+    EXPECT_EQ(set->var("code"), http->requestsFor(api::customer_sendMessage)
+                                    .front()
+                                    .var("msg")
+                                    ->substr(std::string("【Sorvia】您的验证码：").size(), 4));
     auto confirmation = http->last(api::customer_sendMessage);
     EXPECT_EQ(confirmation->var("phoneNum"), kPhone);
     EXPECT_EQ(confirmation->var("msg"), "【Sorvia】您的密码已修改成功。请勿将密码告知他人并确认是您本人操作。");

@@ -44,7 +44,11 @@ TEST_F(Login, FirstUseCreatesTheFileAndWaits) {
 
 TEST_F(Login, ChecksComeInOrderBeforeAnyRequest) {
     openLogin();
-    struct Case { const char* phone; const char* password; const char* toast; };
+    struct Case {
+        const char* phone;
+        const char* password;
+        const char* toast;
+    };
     const Case cases[] = {
         {"", "", "\r请输入手机号！"},
         {"", kPassword, "\r请输入手机号！"},
@@ -237,8 +241,9 @@ TEST_F(Login, AnotherNumberDropsTheSecretOfTheFirst) {
 }
 
 TEST_F(Login, AnOldFilesPasswordMovesIntoTheProtectedStorage) {
-    writeAccountFile("<?xml version=\"1.0\"?>\n<Date><account>13800138000</account><password>oldpass1</password>"
-                     "<remember>true</remember></Date>\n");
+    writeAccountFile(
+        "<?xml version=\"1.0\"?>\n<Date><account>13800138000</account><password>oldpass1</password>"
+        "<remember>true</remember></Date>\n");
     http->on(api::customer_login).json(customer(kPhone)).hold();
     openLogin();
     EXPECT_EQ(h().text("codeTxt"), "oldpass1");
@@ -254,7 +259,8 @@ TEST_F(Login, AnOldFilesPasswordMovesIntoTheProtectedStorage) {
 
 TEST_F(Login, TheProtectedStorageWinsOverAnOldFilesPassword) {
     secrets.set(kPhone, "newer999");
-    writeAccountFile("<Date><account>13800138000</account><password>oldpass1</password><remember>true</remember></Date>");
+    writeAccountFile(
+        "<Date><account>13800138000</account><password>oldpass1</password><remember>true</remember></Date>");
     http->on(api::customer_login).hold();
     openLogin();
     EXPECT_EQ(h().text("codeTxt"), "newer999");
@@ -262,7 +268,8 @@ TEST_F(Login, TheProtectedStorageWinsOverAnOldFilesPassword) {
 }
 
 TEST_F(Login, ADamagedFileIsMadeAnew) {
-    const char* damaged[] = {"<Date><account>1380", "not xml at all", "<Other><account>13800138000</account></Other>", ""};
+    const char* damaged[] = {"<Date><account>1380", "not xml at all", "<Other><account>13800138000</account></Other>",
+                             ""};
     for (const char* text : damaged) {
         writeAccountFile(text);
         openLogin();

@@ -68,7 +68,13 @@ TEST_F(Reg, OpensOverTheHiddenLoginPage) {
 }
 
 TEST_F(Reg, TheNumberIsCheckedWhenItsFieldLosesFocus) {
-    struct Case { const char* phone; const char* answer; const char* toast; bool asked; bool confirmed; };
+    struct Case {
+        const char* phone;
+        const char* answer;
+        const char* toast;
+        bool asked;
+        bool confirmed;
+    };
     const Case cases[] = {
         {"", "1", "", false, false},
         {"1", "1", "\r请填写正确的手机号！", false, false},
@@ -84,9 +90,7 @@ TEST_F(Reg, TheNumberIsCheckedWhenItsFieldLosesFocus) {
         EXPECT_EQ(toast(), c.toast) << c.phone;
         auto asked = http->last(api::customer_testPhoneNumIsExist);
         EXPECT_EQ(asked.has_value(), c.asked) << c.phone;
-        if (asked) {
-            EXPECT_EQ(asked->var("phoneNum"), c.phone);
-        }
+        if (asked) { EXPECT_EQ(asked->var("phoneNum"), c.phone); }
         EXPECT_EQ(page->numberConfirmed(), c.confirmed) << c.phone;
         toastGone();
     }
@@ -99,15 +103,35 @@ TEST_F(Reg, TheNumberIsCheckedWhenItsFieldLosesFocus) {
 }
 
 TEST_F(Reg, RegisterChecksComeInOrder) {
-    struct Step { std::function<void()> act; const char* toast; };
+    struct Step {
+        std::function<void()> act;
+        const char* toast;
+    };
     const Step steps[] = {
         {[] {}, "\r请填写正确的手机号！"},
-        {[&] { enterNumber(kPhone, false); toastGone(); }, "\r手机号已被注册！"},
+        {[&] {
+             enterNumber(kPhone, false);
+             toastGone();
+         },
+         "\r手机号已被注册！"},
         {[&] { enterNumber("13900000009"); }, "\r请选择性别！"},
-        {[&] { h().tap("sex1Btn"); h().type("code1Txt", "12345"); }, "\r密码不可以少于6位！"},
-        {[&] { h().type("code1Txt", "6"); h().type("code2Txt", "123457"); }, "\r两次输入的密码不一致！"},
+        {[&] {
+             h().tap("sex1Btn");
+             h().type("code1Txt", "12345");
+         },
+         "\r密码不可以少于6位！"},
+        {[&] {
+             h().type("code1Txt", "6");
+             h().type("code2Txt", "123457");
+         },
+         "\r两次输入的密码不一致！"},
         // No code was sent: the expected code cannot be typed.
-        {[&] { h().erase("code2Txt"); h().type("code2Txt", "123456"); h().type("valueTxt", "1234"); }, "\r验证码不正确！"},
+        {[&] {
+             h().erase("code2Txt");
+             h().type("code2Txt", "123456");
+             h().type("valueTxt", "1234");
+         },
+         "\r验证码不正确！"},
     };
     for (const auto& s : steps) {
         s.act();

@@ -64,11 +64,14 @@ void SignInFixture::writeAccountFile(const std::string& xml) const {
 }
 
 nlohmann::json SignInFixture::customer(const std::string& phone, int id) {
-    return {{"message", "1"}, {"type", "customer"}, {"customer", {{"id", id}, {"phoneNum", phone}, {"name", "王女士"}}}};
+    return {
+        {"message", "1"}, {"type", "customer"}, {"customer", {{"id", id}, {"phoneNum", phone}, {"name", "王女士"}}}};
 }
 
 nlohmann::json SignInFixture::technician(const std::string& name) {
-    return {{"message", "1"}, {"type", "technician"}, {"technician", {{"id", 3}, {"phoneNum", "13900000001"}, {"name", name}}}};
+    return {{"message", "1"},
+            {"type", "technician"},
+            {"technician", {{"id", 3}, {"phoneNum", "13900000001"}, {"name", name}}}};
 }
 
 std::string SignInFixture::sentCode() const {

@@ -10,9 +10,12 @@ using rec::Json;
 TEST(Records, TextReadsEveryFormAsTheScreensShowIt) {
     const Json r = Json::parse(R"({"s":"abc","n":null,"i":12,"neg":-3,"f":0.57,"big":1.2,"t":true,
         "kind":{"sequence":4},"e":""})");
-    struct Case { const char* path; const char* want; };
+    struct Case {
+        const char* path;
+        const char* want;
+    };
     const Case cases[] = {
-        {"s", "abc"}, {"n", ""}, {"missing", ""}, {"i", "12"}, {"neg", "-3"}, {"f", "0.57"},
+        {"s", "abc"},   {"n", ""},  {"missing", ""},        {"i", "12"},          {"neg", "-3"},    {"f", "0.57"},
         {"big", "1.2"}, {"t", "1"}, {"kind.sequence", "4"}, {"kind.missing", ""}, {"s.deeper", ""}, {"e", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(rec::text(r, c.path), c.want) << c.path;
@@ -36,10 +39,15 @@ TEST(Records, ListsAndFirstElements) {
 }
 
 TEST(Records, DecimalTextsAreExact) {
-    struct Case { const char* in; int places; const char* want; };
+    struct Case {
+        const char* in;
+        int places;
+        const char* want;
+    };
     const Case cases[] = {
-        {"0.57", 1, "5.7"}, {"0.8", 1, "8"}, {"0.85", 1, "8.5"}, {"1200", -3, "1.2"}, {"1000", -3, "1"},
-        {"35", -3, "0.035"}, {"0", 1, "0"}, {"-0.5", 1, "-5"}, {"12.30", 0, "12.3"}, {"x1", 1, ""}, {"", 1, ""},
+        {"0.57", 1, "5.7"},   {"0.8", 1, "8"},     {"0.85", 1, "8.5"}, {"1200", -3, "1.2"},
+        {"1000", -3, "1"},    {"35", -3, "0.035"}, {"0", 1, "0"},      {"-0.5", 1, "-5"},
+        {"12.30", 0, "12.3"}, {"x1", 1, ""},       {"", 1, ""},
     };
     for (const auto& c : cases) EXPECT_EQ(rec::shiftDecimal(c.in, c.places), c.want) << c.in;
     EXPECT_EQ(rec::numberText(0.57 * 10 / 10), "0.57");
@@ -49,10 +57,14 @@ TEST(Records, DecimalTextsAreExact) {
 }
 
 TEST(Records, MoneyIsKeptToTheFen) {
-    struct Case { Json in; std::optional<long long> fen; const char* text; };
+    struct Case {
+        Json in;
+        std::optional<long long> fen;
+        const char* text;
+    };
     const Case cases[] = {
-        {"12", 1200, "12"}, {"12.5", 1250, "12.5"}, {"12.05", 1205, "12.05"}, {0.1 + 0.2, std::nullopt, ""},
-        {199.9, 19990, "199.9"}, {88, 8800, "88"}, {"1.234", std::nullopt, ""}, {nullptr, std::nullopt, ""},
+        {"12", 1200, "12"},      {"12.5", 1250, "12.5"}, {"12.05", 1205, "12.05"},    {0.1 + 0.2, std::nullopt, ""},
+        {199.9, 19990, "199.9"}, {88, 8800, "88"},       {"1.234", std::nullopt, ""}, {nullptr, std::nullopt, ""},
     };
     for (const auto& c : cases) {
         auto m = rec::Money::of(c.in);
@@ -77,7 +89,11 @@ TEST(Records, OrderStates) {
 }
 
 TEST(Records, CouponTexts) {
-    struct Case { const char* json; const char* name; const char* cond; };
+    struct Case {
+        const char* json;
+        const char* name;
+        const char* cond;
+    };
     const Case cases[] = {
         {R"({"type":"0","value":20,"lmt":100})", "20元优惠券", "满100减20"},
         {R"({"type":"0","value":"20","lmt":null})", "20元优惠券", "全场通用"},
@@ -94,7 +110,10 @@ TEST(Records, CouponTexts) {
 
 TEST(Records, DescriptionMarkup) {
     using K = rec::DescriptionBlock::Kind;
-    struct Case { const char* in; std::vector<std::pair<K, std::string>> want; };
+    struct Case {
+        const char* in;
+        std::vector<std::pair<K, std::string>> want;
+    };
     const Case cases[] = {
         {"@textAbc##p1.jpg##@textDef", {{K::text, "Abc"}, {K::picture, "p1.jpg"}, {K::text, "Def"}}},
         {"Abc##Def", {{K::text, "Abc##Def"}}},

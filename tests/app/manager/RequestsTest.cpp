@@ -10,8 +10,8 @@
 #include "app/MySprite.h"
 #include "app/RowPictures.h"
 #include "app/manager/PicEvent.h"
-#include "app/manager/Records.h"
 #include "app/manager/PicLoader.h"
+#include "app/manager/Records.h"
 #include "app/manager/UrlEvent.h"
 #include "app/manager/UrlManager.h"
 #include "artwork/Artwork.h"
@@ -54,9 +54,15 @@ protected:
             }
             res.set_content(json{{"message", "1"}, {"vars", vars}}.dump(), "application/json");
         });
-        server.Get("/massagist/null", [](const httplib::Request&, httplib::Response& res) { res.set_content("null", "application/json"); });
-        server.Get("/massagist/text", [](const httplib::Request&, httplib::Response& res) { res.set_content("<html>busy</html>", "text/html"); });
-        server.Get("/massagist/array", [](const httplib::Request&, httplib::Response& res) { res.set_content("[1,2]", "application/json"); });
+        server.Get("/massagist/null", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("null", "application/json");
+        });
+        server.Get("/massagist/text", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("<html>busy</html>", "text/html");
+        });
+        server.Get("/massagist/array", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("[1,2]", "application/json");
+        });
         server.Get("/massagist/error", [](const httplib::Request&, httplib::Response& res) {
             res.status = 500;
             res.set_content(R"({"message":"1"})", "application/json");
@@ -113,9 +119,13 @@ protected:
 } // namespace
 
 TEST_F(RealServer, AnswersDecodeOrEndInIoError) {
-    struct Case { const char* op; const char* want; };
-    const Case cases[] = {{"echo", UrlEvent::LOADED}, {"null", UrlEvent::IO_ERROR}, {"text", UrlEvent::IO_ERROR},
-                          {"array", UrlEvent::IO_ERROR}, {"error", UrlEvent::IO_ERROR}, {"missing", UrlEvent::IO_ERROR}};
+    struct Case {
+        const char* op;
+        const char* want;
+    };
+    const Case cases[] = {{"echo", UrlEvent::LOADED},    {"null", UrlEvent::IO_ERROR},
+                          {"text", UrlEvent::IO_ERROR},  {"array", UrlEvent::IO_ERROR},
+                          {"error", UrlEvent::IO_ERROR}, {"missing", UrlEvent::IO_ERROR}};
     for (const auto& c : cases) {
         auto r = run(c.op);
         ASSERT_EQ(r.types.size(), 1u) << c.op;
@@ -222,7 +232,8 @@ TEST_F(Channel, AnUncountedEndHidesTheCoverEarly) {
     auto p = page();
     int handled = 0;
     p->urlLoad("counted", {}, [&](const json&) { ++handled; });
-    p->urlLoad("quiet", {}, [&](const json&) { ++handled; }, false);
+    p->urlLoad(
+        "quiet", {}, [&](const json&) { ++handled; }, false);
     settle();
     EXPECT_FALSE(orvessa::myLoading->visible) << "the floor absorbs the uncounted end";
     http->release("counted");
@@ -272,8 +283,10 @@ TEST_F(Channel, PicturesLoadAndFailThroughTheirHandlers) {
     auto p = page();
     display::BitmapPtr got;
     int fails = 0;
-    p->picLoad("ok.jpg", [&](const display::BitmapPtr& b) { got = b; }, [&] { ++fails; });
-    p->picLoad("garbage.jpg", [&](const display::BitmapPtr&) { ADD_FAILURE(); }, [&] { ++fails; });
+    p->picLoad(
+        "ok.jpg", [&](const display::BitmapPtr& b) { got = b; }, [&] { ++fails; });
+    p->picLoad(
+        "garbage.jpg", [&](const display::BitmapPtr&) { ADD_FAILURE(); }, [&] { ++fails; });
     p->picLoad("garbage.jpg", [&](const display::BitmapPtr&) { ADD_FAILURE(); }); // no failure handler
     settle();
     ASSERT_TRUE(got);

@@ -51,7 +51,8 @@ void ClientMainView::init() {
     picMc_ = myPage_->child<display::Sprite>("info.picMc");
     pointMc_ = myPage_->child<display::Sprite>("info.pointMc");
     cityTxt_ = myPage_->child<display::TextField>("info.cityTxt");
-    for (const char* b : {"btn1", "btn2", "btn3", "btn4"}) btns_.push_back(myPage_->child<display::DisplayObject>(std::string("info.") + b));
+    for (const char* b : {"btn1", "btn2", "btn3", "btn4"})
+        btns_.push_back(myPage_->child<display::DisplayObject>(std::string("info.") + b));
     cityBtn_ = myPage_->child<display::DisplayObject>("info.cityBtn");
 
     scroll_ = std::make_unique<ScrollArea>(myPage_->child<display::DisplayObject>("maskMc"), info_);
@@ -120,7 +121,8 @@ void ClientMainView::showDots() {
 void ClientMainView::loadNext() {
     while (loadPos_ < urls_.size() && urls_[loadPos_].empty()) ++loadPos_;
     if (loadPos_ >= urls_.size()) return;
-    picLoad(urls_[loadPos_], [this](const display::BitmapPtr& b) { picCom(b); }, [this] { picIO(); });
+    picLoad(
+        urls_[loadPos_], [this](const display::BitmapPtr& b) { picCom(b); }, [this] { picIO(); });
 }
 
 void ClientMainView::picCom(const display::BitmapPtr& picture) {
@@ -158,7 +160,8 @@ void ClientMainView::beginBannerDrag() {
     Tweener::stop(picMc_.get());
     pressX_ = info_->mouseX();
     stripOffset_ = picMc_->x - pressX_;
-    moveId_ = st->listen(display::EventType::move, [this](display::Event&) { picMc_->x = info_->mouseX() + stripOffset_; });
+    moveId_ =
+        st->listen(display::EventType::move, [this](display::Event&) { picMc_->x = info_->mouseX() + stripOffset_; });
     releaseId_ = st->listen(display::EventType::release, [this](display::Event&) { endBannerDrag(); });
 }
 
@@ -169,8 +172,10 @@ void ClientMainView::endBannerDrag() {
     }
     moveId_ = releaseId_ = 0;
     const double d = pressX_ - info_->mouseX();
-    if (d > Globe::LEFT_NUM) bannerPos_ = std::min(bannerPos_ + 1, loaded_ - 1);
-    else if (d < Globe::RIGHT_NUM) bannerPos_ = std::max(bannerPos_ - 1, 0);
+    if (d > Globe::LEFT_NUM)
+        bannerPos_ = std::min(bannerPos_ + 1, loaded_ - 1);
+    else if (d < Globe::RIGHT_NUM)
+        bannerPos_ = std::max(bannerPos_ - 1, 0);
     for (auto& dot : pointMc_->children())
         if (auto clip = std::dynamic_pointer_cast<display::Clip>(dot)) clip->gotoAndStop(1);
     Tweener::to(picMc_.get(), Globe::TWEEN_TIME, {.x = -bannerPos_ * PAGE_WIDTH}, display::Ease::cubicOut);
