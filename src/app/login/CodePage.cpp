@@ -64,7 +64,7 @@ void CodePage::onNameFocusOut() {
         // A code sent to an earlier number can no longer be used, and a new one can go at once.
         lastPhone_ = phone;
         valueTxt_->setText("");
-        expected_ = noCode;
+        codeAsked_ = false;
         confirmed_ = false;
         countdown_->reset();
         hints_.sync();
@@ -85,14 +85,22 @@ void CodePage::askNumberExists() {
 }
 
 void CodePage::sendCode(const std::string& textBefore, const std::string& textAfter) {
-    expected_ = drawCode();
+    codeAsked_ = true;
+    // The hole only has to hold four digits: the server replaces them with a code of its own.
     std::string msg = textBefore;
-    msg.append(*expected_).append(textAfter);
+    msg.append(drawCode()).append(textAfter);
     urlLoad(api::customer_sendMessage, {{"phoneNum", number()}, {"msg", std::move(msg)}}, [this](const Json& answer) {
-        if (!rec::ok(answer) || hasLeft()) return;
+        if (hasLeft()) return;
+        if (!rec::ok(answer)) return showCause(answer);
         toast("\r验证码已发送，请注意查收！");
         countdown_->start();
     });
+}
+
+void CodePage::showCause(const Json& answer) {
+    if (hasLeft()) return;
+    const auto cause = rec::text(answer, "cause");
+    if (!cause.empty()) toast("\r" + cause);
 }
 
 } // namespace orv::login

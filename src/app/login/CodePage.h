@@ -12,8 +12,8 @@
 namespace orv::login {
 
 /// What registration and the password reset share: a number proven by a four-digit code that
-/// the page draws and sends by SMS, the number check when the number field loses focus, the
-/// resend countdown, and the new password typed twice.
+/// the server draws and texts to it (the server checks the typed code), the number check when
+/// the number field loses focus, the resend countdown, and the new password typed twice.
 ///
 /// Artwork children: titleBar (titleTxt, backBtn, addBtn), nameTxt, valueTxt, sendBtn, sendTxt,
 /// code1Txt, code2Txt, comBtn; hints named after their fields (nameHint, ...).
@@ -23,8 +23,8 @@ public:
     void addNext() override;
     void clearFnOver() override { removeSelf(); }
 
-    /// The code the page expects in valueTxt; nothing before one was drawn.
-    const std::optional<std::string>& expectedCode() const { return expected_; }
+    /// Whether a code was asked for the number on view, so a typed code can be sent.
+    bool codeAsked() const { return codeAsked_; }
     bool numberConfirmed() const { return confirmed_; }
 
 protected:
@@ -47,10 +47,15 @@ protected:
     /// Asks whether the number is registered, without the loading cover. An answer that
     /// arrives after the number changed again is dropped: it speaks of another number.
     void askNumberExists();
-    /// Draws a new expected code (at once, whatever then happens to the SMS), sends it in
-    /// `textBefore` + code + `textAfter`, and on the server's "1" starts the countdown.
+    /// Asks the server to text a code in `textBefore` + code + `textAfter`; the server puts its
+    /// own code in the hole. On "1" the countdown starts; a refusal shows the server's cause and
+    /// keeps the code sent before, which the server still accepts.
     void sendCode(const std::string& textBefore, const std::string& textAfter);
-    bool codeMatches() const { return expected_ && valueTxt_->text() == *expected_; }
+    /// A code was asked for this number and four digits are typed; only the server can tell
+    /// whether they are the right ones.
+    /// Shows the cause of a refused answer (a wrong or spent code, a resend too soon), if any.
+    void showCause(const Json& answer);
+    bool codeEntered() const { return codeAsked_ && valueTxt_->text().size() == 4; }
 
     display::SpritePtr page_;
     display::TextFieldPtr nameTxt_;
@@ -59,9 +64,7 @@ protected:
     display::TextFieldPtr code2Txt_;
     display::DisplayObjectPtr sendBtn_;
     display::DisplayObjectPtr comBtn_;
-    /// What the expected code is while no code counts: no entry of digits can match it.
-    static inline const std::string noCode = "a";
-    std::optional<std::string> expected_;
+    bool codeAsked_ = false;
     bool confirmed_ = false;
     InputHints hints_;
 

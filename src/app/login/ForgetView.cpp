@@ -52,7 +52,7 @@ void ForgetView::comClicked() {
         refusal = "\r手机号尚未注册！";
     else if (chars(number()) != 11)
         refusal = "\r请输入正确的手机号！";
-    else if (!codeMatches())
+    else if (!codeEntered())
         refusal = "\r请输入正确的验证码！";
     else if (code1Txt_->text().empty())
         refusal = "\r请输入密码！";
@@ -67,7 +67,7 @@ void ForgetView::comClicked() {
 }
 
 void ForgetView::forgetCom(const Json& answer) {
-    if (!rec::ok(answer)) return;
+    if (!rec::ok(answer)) return showCause(answer);
     urlLoad(api::customer_sendMessage,
             {{"phoneNum", number()}, {"msg", "【Sorvia】您的密码已修改成功。请勿将密码告知他人并确认是您本人操作。"}},
             &ForgetView::messageCom);

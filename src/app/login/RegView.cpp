@@ -27,7 +27,7 @@ void RegView::bindMore() {
     sex2_ = page_->child<display::Clip>("sex2");
     sex1_->gotoAndStop(1);
     sex2_->gotoAndStop(1);
-    expected_ = noCode;
+    codeAsked_ = false;
     hints_.bind(*page_, {"inviteTxt", "cityTxt"});
     if (orvessa::mySelList)
         listListener_ =
@@ -117,7 +117,7 @@ void RegView::comClicked() {
         refusal = "\r密码不可以少于6位！";
     else if (code2Txt_->text() != code1Txt_->text())
         refusal = "\r两次输入的密码不一致！";
-    else if (!codeMatches())
+    else if (!codeEntered())
         refusal = "\r验证码不正确！";
     if (refusal) return toast(refusal);
     urlLoad(api::customer_regist,
@@ -131,7 +131,7 @@ void RegView::comClicked() {
 }
 
 void RegView::registCom(const Json& answer) {
-    if (!rec::ok(answer)) return;
+    if (!rec::ok(answer)) return showCause(answer);
     toast("\r注册成功！");
     urlLoad(api::customer_login, {{"phoneNum", number()}, {"password", code1Txt_->text()}}, &RegView::loginCom);
 }

@@ -228,10 +228,11 @@ TEST_F(Forget, AFailedStepLeavesThePageOpen) {
     sendCode();
     h().type("valueTxt", sentCode());
     typePasswords("newpass1", "newpass1");
-    http->on(api::customer_forgetPassword).json(refused("验证码错误"));
+    http->on(api::customer_forgetPassword).json(refused("验证码不正确！"));
     h().tap("comBtn");
     advance(600);
-    EXPECT_EQ(toast(), "");
+    EXPECT_EQ(toast(), "\r验证码不正确！") << "the server's cause, since only it knows the code";
+    toastGone();
     EXPECT_EQ(http->requestsFor(api::customer_sendMessage).size(), 1u) << "no confirmation after a refusal";
     // The password changed but its confirmation SMS failed: the page stays.
     http->on(api::customer_forgetPassword).json(ok());

@@ -215,13 +215,13 @@ TEST_F(Reg, AnInvitationMayBeLeftEmpty) {
     sendCode();
     toastGone();
     fillRest(sentCode());
-    http->on(api::customer_regist).json(refused("已注册"));
+    http->on(api::customer_regist).json(refused("验证码不正确！"));
     h().tap("comBtn");
     settle();
     ASSERT_TRUE(http->last(api::customer_regist));
     EXPECT_EQ(http->last(api::customer_regist)->var("invitedCode"), "");
-    // A refusal shows nothing and goes no further.
-    EXPECT_EQ(toast(), "");
+    // Only the server knows the code: its refusal is shown and nothing further happens.
+    EXPECT_EQ(toast(), "\r验证码不正确！");
     EXPECT_FALSE(http->last(api::customer_login));
     EXPECT_TRUE(h().visible("RegView"));
 }
@@ -241,12 +241,16 @@ TEST_F(Reg, TheCountdownRunsFrom90To1ThenGivesWayToSendBtn) {
     EXPECT_TRUE(h().visible("sendBtn"));
 }
 
-TEST_F(Reg, ARefusedSmsStartsNoCountdownButItsCodeCounts) {
+TEST_F(Reg, ARefusedSmsShowsItsCauseStartsNoCountdownAndKeepsTheEarlierCode) {
     enterNumber(kPhone);
-    sendCode(false);
-    EXPECT_EQ(toast(), "");
+    http->on(api::customer_sendMessage).json(refused("发送过于频繁，请60秒后再试"));
+    h().tap("sendBtn");
+    settle();
+    EXPECT_EQ(toast(), "\r发送过于频繁，请60秒后再试");
+    toastGone();
     EXPECT_TRUE(h().visible("sendBtn"));
-    ASSERT_EQ(page->expectedCode(), sentCode());
+    // A code texted earlier still holds on the server, so the typed code is still sent.
+    ASSERT_TRUE(page->codeAsked());
     fillRest(sentCode());
     http->on(api::customer_regist).hold();
     h().tap("comBtn");
