@@ -39,11 +39,11 @@ void BM_DecodeOrderList(benchmark::State& state) {
     for (auto _ : state) {
         auto answer = nlohmann::json::parse(body);
         size_t chars = 0;
-        for (const auto& row : orv::rec::rows(answer)) {
-            const auto& project = orv::rec::first(row, "projects");
-            chars += orv::rec::text(row, "name").size() + orv::rec::text(project, "name").size() +
-                     orv::rec::text(project, "time").size() + orv::rec::text(row, "time").size() +
-                     orv::rec::text(row, "mony").size();
+        for (const auto& row : app::rec::rows(answer)) {
+            const auto& project = app::rec::first(row, "projects");
+            chars += app::rec::text(row, "name").size() + app::rec::text(project, "name").size() +
+                     app::rec::text(project, "time").size() + app::rec::text(row, "time").size() +
+                     app::rec::text(row, "mony").size();
         }
         benchmark::DoNotOptimize(chars);
     }
@@ -63,16 +63,16 @@ void BM_RequestRoundTrip(benchmark::State& state) {
     display::EventLoop loop;
     platform::LoopDispatcher<display::EventLoop> dispatcher(loop);
     platform::CurlHttp http(dispatcher);
-    orv::Services s;
+    app::Services s;
     s.loop = &loop;
     s.http = &http;
-    orv::Services::set(s);
-    orv::Globe::DEBUG_WEBSITE = "http://127.0.0.1:" + std::to_string(port) + "/massagist/";
+    app::Services::set(s);
+    app::Globe::DEBUG_WEBSITE = "http://127.0.0.1:" + std::to_string(port) + "/massagist/";
 
-    auto manager = std::make_shared<orv::UrlManager>();
+    auto manager = std::make_shared<app::UrlManager>();
     bool done = false;
-    manager->listen(orv::UrlEvent::LOADED, [&](display::Event&) { done = true; });
-    manager->listen(orv::UrlEvent::IO_ERROR, [&](display::Event&) { done = true; });
+    manager->listen(app::UrlEvent::LOADED, [&](display::Event&) { done = true; });
+    manager->listen(app::UrlEvent::IO_ERROR, [&](display::Event&) { done = true; });
     for (auto _ : state) {
         done = false;
         manager->urlLoad("city_findAll");
@@ -82,7 +82,7 @@ void BM_RequestRoundTrip(benchmark::State& state) {
         }
     }
     manager.reset();
-    orv::Services::set({});
+    app::Services::set({});
     server.stop();
     t.join();
 }

@@ -11,7 +11,7 @@
 #include "artwork/Artwork.h"
 #include "display/EventLoop.h"
 
-namespace orv {
+namespace app {
 
 namespace {
 
@@ -107,4 +107,4 @@ void AllPages::addBackGround() {
     });
 }
 
-} // namespace orv
+} // namespace app

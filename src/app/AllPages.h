@@ -6,7 +6,7 @@
 #include "app/MySprite.h"
 #include "display/Sprite.h"
 
-namespace orv {
+namespace app {
 
 /// The page host, the bottom layer: the page container in which every top-level page lives
 /// (opening screen, customer shell, login, registration, password reset, technician shell), the
@@ -59,4 +59,4 @@ private:
     bool backgroundAsked_ = false;
 };
 
-} // namespace orv
+} // namespace app

@@ -4,7 +4,7 @@
 #include "app/orvessa.h"
 #include "artwork/Artwork.h"
 
-namespace orv {
+namespace app {
 
 AttTwoBtnView::AttTwoBtnView() {
     name = "myTwoBtnAtt";
@@ -41,4 +41,4 @@ void AttTwoBtnView::showAtt(const std::string& question, const std::string& canc
     visible = true;
 }
 
-} // namespace orv
+} // namespace app

@@ -5,7 +5,7 @@
 #include "display/Sprite.h"
 #include "display/TextField.h"
 
-namespace orv {
+namespace app {
 
 /// The confirmation dialog: a question with a cancel and a confirm control that answer through
 /// the root events "twoAttCan" and "twoAttCom". Cancel closes it; after confirm the page that
@@ -23,4 +23,4 @@ private:
     display::TextFieldPtr titleTxt_, canTxt_, comTxt_;
 };
 
-} // namespace orv
+} // namespace app

@@ -4,7 +4,7 @@
 #include "app/data/Globe.h"
 #include "artwork/Artwork.h"
 
-namespace orv {
+namespace app {
 
 AttView::AttView() {
     name = "myAtt";
@@ -41,4 +41,4 @@ void AttView::changeVisible(bool show) {
 
 std::string AttView::text() const { return visible ? conTxt_->text() : std::string(); }
 
-} // namespace orv
+} // namespace app

@@ -6,7 +6,7 @@
 #include "display/Sprite.h"
 #include "display/TextField.h"
 
-namespace orv {
+namespace app {
 
 /// The toast: a short notice over every page. A text shown while another is up is dropped, not
 /// queued; it hides by itself after 1000 ms (unless asked not to) or at once on a tap.
@@ -30,4 +30,4 @@ private:
     display::TimerId hideTimer_ = 0;
 };
 
-} // namespace orv
+} // namespace app

@@ -10,7 +10,7 @@
 #include "app/orvessa.h"
 #include "display/Tween.h"
 
-namespace orv {
+namespace app {
 
 using display::Tweener;
 using display::Ease::cubicOut;
@@ -197,4 +197,4 @@ void MySprite::unlistenAllRoot() {
     rootListeners_.clear();
 }
 
-} // namespace orv
+} // namespace app

@@ -14,7 +14,7 @@
 #include "display/EventLoop.h"
 #include "display/Sprite.h"
 
-namespace orv {
+namespace app {
 
 class UrlManager;
 
@@ -142,4 +142,4 @@ private:
     std::weak_ptr<T> page_;
 };
 
-} // namespace orv
+} // namespace app

@@ -22,7 +22,7 @@
 #include "platform/JpegEncoder.h"
 #include "platform/Storage.h"
 
-namespace orv {
+namespace app {
 
 namespace {
 
@@ -241,4 +241,4 @@ void OpeningView::makeShareThumbnail() {
     loader->picLoad(SHARE_SOURCE, false, true);
 }
 
-} // namespace orv
+} // namespace app

@@ -7,7 +7,7 @@
 #include "app/MySprite.h"
 #include "display/Bitmap.h"
 
-namespace orv {
+namespace app {
 
 class UrlManager;
 
@@ -73,4 +73,4 @@ private:
     display::TimerId splashTimer_ = 0;
 };
 
-} // namespace orv
+} // namespace app

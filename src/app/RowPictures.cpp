@@ -3,7 +3,7 @@
 #include "app/manager/PicEvent.h"
 #include "app/manager/PicLoader.h"
 
-namespace orv {
+namespace app {
 
 void RowPictures::start(std::vector<display::SpritePtr> rows, std::vector<std::string> paths, std::string holder,
                         double width) {
@@ -59,4 +59,4 @@ void RowPictures::next() {
     loader_->picLoad(paths_[index]);
 }
 
-} // namespace orv
+} // namespace app

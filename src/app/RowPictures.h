@@ -6,7 +6,7 @@
 
 #include "display/Sprite.h"
 
-namespace orv {
+namespace app {
 
 class PicLoader;
 
@@ -34,4 +34,4 @@ private:
     std::shared_ptr<PicLoader> loader_;
 };
 
-} // namespace orv
+} // namespace app

@@ -4,7 +4,7 @@
 #include "display/Stage.h"
 #include "display/Tween.h"
 
-namespace orv {
+namespace app {
 
 using display::Tweener;
 
@@ -123,4 +123,4 @@ void TabbedList::switchTo(int n) {
     scroll_->layout();
 }
 
-} // namespace orv
+} // namespace app

@@ -8,7 +8,7 @@
 #include "display/EventDispatcher.h"
 #include "display/Sprite.h"
 
-namespace orv {
+namespace app {
 
 /// The one scrolling piece every list and long page uses: content `info` under the window
 /// `maskMc`, a drag that follows the finger one to one and may overshoot, and a spring back to
@@ -101,4 +101,4 @@ inline bool isWithin(const display::DisplayObject* target, const display::Displa
     return isWithin(target, control.get());
 }
 
-} // namespace orv
+} // namespace app

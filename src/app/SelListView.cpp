@@ -4,7 +4,7 @@
 #include "artwork/Artwork.h"
 #include "display/TextField.h"
 
-namespace orv {
+namespace app {
 
 SelListView::SelListView() {
     name = "mySelList";
@@ -49,4 +49,4 @@ display::SpritePtr SelListView::rowOf(const display::DisplayObject* target) cons
     return nullptr;
 }
 
-} // namespace orv
+} // namespace app

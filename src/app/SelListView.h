@@ -7,7 +7,7 @@
 #include "app/ScrollArea.h"
 #include "display/Sprite.h"
 
-namespace orv {
+namespace app {
 
 /// The picker: a list of labelled rows over the pages. It does not act on taps itself: the page
 /// that opened it listens to taps on it, reads the tapped row's `idTxt` and `txt`, and hides it.
@@ -33,4 +33,4 @@ private:
     std::unique_ptr<ScrollArea> scroll_;
 };
 
-} // namespace orv
+} // namespace app

@@ -1,10 +1,10 @@
 #include "app/Services.h"
 
-namespace orv {
+namespace app {
 
 Services& Services::get() {
     static Services current;
     return current;
 }
 
-} // namespace orv
+} // namespace app

@@ -9,7 +9,7 @@ class EventLoop;
 class Stage;
 } // namespace display
 
-namespace orv {
+namespace app {
 
 /// The platform the application runs on, set up once by the runner (or a test) before the root
 /// is made. Screens reach the platform only through here, so a test swaps every piece at once.
@@ -37,4 +37,4 @@ struct Services {
 
 inline Services& services() { return Services::get(); }
 
-} // namespace orv
+} // namespace app

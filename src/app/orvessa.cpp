@@ -12,7 +12,7 @@
 #include "display/EventLoop.h"
 #include "platform/Device.h"
 
-namespace orv {
+namespace app {
 
 bool isDrag() { return Globe::MOVE_NUM > Globe::MOUSE_NUM; }
 
@@ -97,4 +97,4 @@ void orvessa::changeY(std::optional<double> y) {
     if (root_) root_->y = y.value_or(0);
 }
 
-} // namespace orv
+} // namespace app

@@ -8,7 +8,7 @@
 #include "display/Sprite.h"
 #include "display/Stage.h"
 
-namespace orv {
+namespace app {
 
 class AllPages;
 class AttView;
@@ -59,4 +59,4 @@ private:
 /// follows is the end of a drag and is ignored by filtering handlers.
 bool isDrag();
 
-} // namespace orv
+} // namespace app

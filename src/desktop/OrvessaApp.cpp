@@ -26,13 +26,13 @@
 
 namespace desktop {
 
-using orv::Globe;
+using app::Globe;
 
 OrvessaApp::OrvessaApp() = default;
 
 OrvessaApp::~OrvessaApp() {
     stop();
-    orv::Services::set({});
+    app::Services::set({});
 }
 
 void OrvessaApp::stop() {
@@ -43,11 +43,11 @@ void OrvessaApp::stop() {
     jpeg_.reset();
     media_.reset();
     location_.reset();
-    orv::services().http = nullptr;
-    orv::services().pictures = nullptr;
-    orv::services().jpeg = nullptr;
-    orv::services().media = nullptr;
-    orv::services().location = nullptr;
+    app::services().http = nullptr;
+    app::services().pictures = nullptr;
+    app::services().jpeg = nullptr;
+    app::services().media = nullptr;
+    app::services().location = nullptr;
 }
 
 void OrvessaApp::addOptions(CLI::App& cli) {
@@ -114,7 +114,7 @@ display::DisplayObjectPtr OrvessaApp::makeRoot(RunnerContext& ctx) {
     pictures_ = std::make_unique<platform::PictureDecoder>(d);
     device_ = std::make_unique<platform::DesktopDevice>();
 
-    orv::Services s;
+    app::Services s;
     s.loop = &ctx.loop;
     s.stage = &ctx.stage;
     s.dispatcher = dispatcher_.get();
@@ -130,11 +130,11 @@ display::DisplayObjectPtr OrvessaApp::makeRoot(RunnerContext& ctx) {
     s.pictures = pictures_.get();
     s.device = device_.get();
     s.assetRoot = artwork::assetDir().string();
-    orv::Services::set(s);
+    app::Services::set(s);
 
-    ctx.hooks.toastText = [] { return orv::orvessa::myAtt ? orv::orvessa::myAtt->text() : std::string(); };
-    orv::OpeningView::install();
-    return std::make_shared<orv::orvessa>();
+    ctx.hooks.toastText = [] { return app::orvessa::myAtt ? app::orvessa::myAtt->text() : std::string(); };
+    app::OpeningView::install();
+    return std::make_shared<app::orvessa>();
 }
 
 } // namespace desktop

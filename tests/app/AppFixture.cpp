@@ -20,15 +20,15 @@ AppFixture::AppFixture() {
 AppFixture::~AppFixture() {
     if (stage) stage->removeChildren();
     root.reset();
-    orv::AllPages::reset();
-    orv::AllPages::makeFirstPage = nullptr;
+    app::AllPages::reset();
+    app::AllPages::makeFirstPage = nullptr;
     // Worker threads finish before the loop they post to goes away.
     pictures.reset();
     jpeg.reset();
     http.reset();
     dispatcher.reset();
     harness.reset();
-    orv::Services::set({});
+    app::Services::set({});
     std::error_code ec;
     fs::remove_all(tempDir, ec);
 }
@@ -45,9 +45,9 @@ void AppFixture::makeStage(int w, int h) {
     http = std::make_unique<support::ScriptedHttp>(*dispatcher);
     pictures = std::make_unique<platform::PictureDecoder>(*dispatcher);
     jpeg = std::make_unique<platform::JpegEncoder>(*dispatcher);
-    orv::Globe::resetRunState();
-    orv::AllPages::reset();
-    orv::Services s;
+    app::Globe::resetRunState();
+    app::AllPages::reset();
+    app::Services s;
     s.loop = loop;
     s.stage = stage;
     s.dispatcher = dispatcher.get();
@@ -62,13 +62,13 @@ void AppFixture::makeStage(int w, int h) {
     s.pictures = pictures.get();
     s.device = &device;
     s.assetRoot = ORVESSA_ASSET_DIR;
-    orv::Services::set(s);
+    app::Services::set(s);
 }
 
 void AppFixture::startApp() {
-    harness->hooks().toastText = [] { return orv::orvessa::myAtt ? orv::orvessa::myAtt->text() : std::string(); };
+    harness->hooks().toastText = [] { return app::orvessa::myAtt ? app::orvessa::myAtt->text() : std::string(); };
     harness->start([this](desktop::RunnerContext&) {
-        root = std::make_shared<orv::orvessa>();
+        root = std::make_shared<app::orvessa>();
         return root;
     });
     advance(1);

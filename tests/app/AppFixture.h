@@ -77,7 +77,7 @@ protected:
     std::unique_ptr<platform::JpegEncoder> jpeg;
     platform::FixedDevice device{"Linux"};
     display::Stage* stage = nullptr;
-    std::shared_ptr<orv::orvessa> root;
+    std::shared_ptr<app::orvessa> root;
 };
 
 } // namespace apptest

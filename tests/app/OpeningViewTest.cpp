@@ -8,7 +8,7 @@
 #include "platform/JpegEncoder.h"
 #include "platform/StbImage.h"
 
-using namespace orv;
+using namespace app;
 using Json = nlohmann::json;
 
 namespace {

@@ -4,7 +4,7 @@
 #include "app/ScrollArea.h"
 #include "display/Shape.h"
 
-using namespace orv;
+using namespace app;
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "artwork/Artwork.h"
 #include "display/TextField.h"
 
-using namespace orv;
+using namespace app;
 
 namespace {
 

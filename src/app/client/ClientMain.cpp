@@ -6,7 +6,7 @@
 #include "app/client/main/ClientMainView.h"
 #include "app/data/Globe.h"
 
-namespace orv {
+namespace app {
 
 namespace {
 
@@ -39,4 +39,4 @@ void ClientAccount::init() { myPage = addChild(std::make_shared<ClientTabTitleVi
 
 void ClientSetting::init() { myPage = addChild(std::make_shared<ClientTabTitleView>("设置")); }
 
-} // namespace orv
+} // namespace app

@@ -5,7 +5,7 @@
 
 #include "app/client/ClientTab.h"
 
-namespace orv {
+namespace app {
 
 class ClientMainView;
 
@@ -51,4 +51,4 @@ public:
     void init() override;
 };
 
-} // namespace orv
+} // namespace app

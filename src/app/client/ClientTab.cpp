@@ -3,7 +3,7 @@
 #include "artwork/Artwork.h"
 #include "display/TextField.h"
 
-namespace orv {
+namespace app {
 
 void ClientTabTitleView::init() {
     inNum = 0;
@@ -16,4 +16,4 @@ void ClientTabTitleView::init() {
     page->child<display::DisplayObject>("titleBar.addBtn")->visible = false;
 }
 
-} // namespace orv
+} // namespace app

@@ -5,7 +5,7 @@
 
 #include "app/MySprite.h"
 
-namespace orv {
+namespace app {
 
 /// What the four customer tab containers share: they stand in place at once, never answer the
 /// back key, fade when the tab bar switches them, and keep their first page in `myPage`.
@@ -33,4 +33,4 @@ private:
     std::string title_;
 };
 
-} // namespace orv
+} // namespace app

@@ -14,7 +14,7 @@
 #include "artwork/Artwork.h"
 #include "display/Clip.h"
 
-namespace orv {
+namespace app {
 
 namespace {
 
@@ -140,4 +140,4 @@ void Cmain::matchCity(const Json& geocoded) {
 void Cmain::loginFn() {}
 void Cmain::logoutFn() {}
 
-} // namespace orv
+} // namespace app

@@ -5,7 +5,7 @@
 
 #include "app/MySprite.h"
 
-namespace orv {
+namespace app {
 
 class BaiduMapGetLocation;
 class ClientMain;
@@ -56,4 +56,4 @@ private:
     int current_ = 1;
 };
 
-} // namespace orv
+} // namespace app

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-namespace orv {
+namespace app {
 
 namespace {
 
@@ -106,4 +106,4 @@ bool isValidUtf8(std::string_view s) {
     return true;
 }
 
-} // namespace orv
+} // namespace app

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace orv {
+namespace app {
 
 /// Decodes standard-alphabet Base64 ("A-Z a-z 0-9 + /", "=" padding). Returns nothing when the
 /// text holds any other character, padding in the wrong place, or a length that cannot be
@@ -17,4 +17,4 @@ std::string base64Encode(std::string_view bytes);
 /// True when `text` is well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
 bool isValidUtf8(std::string_view text);
 
-} // namespace orv
+} // namespace app

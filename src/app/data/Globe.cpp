@@ -4,7 +4,7 @@
 
 #include "app/data/Base64.h"
 
-namespace orv {
+namespace app {
 
 void Globe::useServer(const std::string& serverUrl, bool keepGeoconv, bool keepGeocoder) {
     std::string root = serverUrl;
@@ -53,4 +53,4 @@ std::string Globe::unCode1(const std::string& text) {
     return out;
 }
 
-} // namespace orv
+} // namespace app

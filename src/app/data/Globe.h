@@ -7,7 +7,7 @@
 
 #include "display/Picture.h"
 
-namespace orv {
+namespace app {
 
 /// The run state, the settings, the gesture constants and the root event names that every part
 /// of the application reads and writes directly. Nothing here survives the run; the settings
@@ -93,4 +93,4 @@ public:
     static std::string unCode1(const std::string& text);
 };
 
-} // namespace orv
+} // namespace app

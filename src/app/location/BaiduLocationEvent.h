@@ -5,7 +5,7 @@
 #include "app/manager/LoadEvent.h"
 #include "display/Event.h"
 
-namespace orv {
+namespace app {
 
 /// The result of a location lookup: "loadCompleted" with the whole decoded geocoding answer.
 /// The two failure types exist for listeners written against them; a lookup that fails ends
@@ -25,4 +25,4 @@ public:
     nlohmann::json location;
 };
 
-} // namespace orv
+} // namespace app

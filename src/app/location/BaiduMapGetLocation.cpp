@@ -14,7 +14,7 @@
 #include "app/orvessa.h"
 #include "platform/LocationSensor.h"
 
-namespace orv {
+namespace app {
 
 namespace {
 
@@ -175,4 +175,4 @@ void BaiduMapGetLocation::endRequest() {
 
 void BaiduMapGetLocation::end() { running_ = false; }
 
-} // namespace orv
+} // namespace app

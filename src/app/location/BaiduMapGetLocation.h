@@ -12,7 +12,7 @@
 #include "display/EventLoop.h"
 #include "platform/Http.h"
 
-namespace orv {
+namespace app {
 
 /// Finds where the phone is, once: one fix from the location sensor (or the fixed fallback when
 /// there is none), converted by the coordinate-conversion service into the map provider's
@@ -69,4 +69,4 @@ private:
     display::TimerId timeout_ = 0;
 };
 
-} // namespace orv
+} // namespace app

@@ -9,7 +9,7 @@
 #include "platform/SecretStore.h"
 #include "platform/Storage.h"
 
-namespace orv::login {
+namespace app {
 
 namespace {
 
@@ -115,4 +115,4 @@ std::optional<std::string> AccountFile::rememberedPassword(const std::string& ac
     return secrets->get(secretKey(account));
 }
 
-} // namespace orv::login
+} // namespace app

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-namespace orv::login {
+namespace app {
 
 /// What the account file remembers of the last login.
 struct SavedLogin {
@@ -31,4 +31,4 @@ public:
     static std::optional<std::string> rememberedPassword(const std::string& account);
 };
 
-} // namespace orv::login
+} // namespace app

@@ -7,7 +7,7 @@
 #include "app/orvessa.h"
 #include "artwork/Artwork.h"
 
-namespace orv::login {
+namespace app {
 
 CodePage::CodePage(std::string symbol, std::string title) : symbol_(std::move(symbol)), title_(std::move(title)) {}
 
@@ -103,4 +103,4 @@ void CodePage::showCause(const Json& answer) {
     if (!cause.empty()) toast("\r" + cause);
 }
 
-} // namespace orv::login
+} // namespace app

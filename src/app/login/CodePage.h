@@ -9,7 +9,7 @@
 #include "app/login/VerifyCode.h"
 #include "display/TextField.h"
 
-namespace orv::login {
+namespace app {
 
 /// What registration and the password reset share: a number proven by a four-digit code that
 /// the server draws and texts to it (the server checks the typed code), the number check when
@@ -82,4 +82,4 @@ private:
     display::ListenerId focusOutListener_ = 0;
 };
 
-} // namespace orv::login
+} // namespace app

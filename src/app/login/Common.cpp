@@ -4,7 +4,7 @@
 #include "app/orvessa.h"
 #include "display/Utf8.h"
 
-namespace orv::login {
+namespace app {
 
 void toast(const std::string& text) {
     if (orvessa::myAtt) orvessa::myAtt->showAtt(text);
@@ -12,4 +12,4 @@ void toast(const std::string& text) {
 
 std::size_t chars(std::string_view text) { return display::utf8::length(text); }
 
-} // namespace orv::login
+} // namespace app

@@ -6,10 +6,7 @@
 #include "app/manager/Records.h"
 #include "app/orvessa.h"
 
-namespace orv {
-
-using login::chars;
-using login::toast;
+namespace app {
 
 ForgetView::ForgetView(unsigned mode)
     : CodePage("ChangePasswordPage", mode == 1 ? "修改密码" : "忘记密码"), mode_(mode) {
@@ -78,4 +75,4 @@ void ForgetView::messageCom(const Json& answer) {
     orvessa::pushBackEvent(Globe::BACK_TOUCHED);
 }
 
-} // namespace orv
+} // namespace app

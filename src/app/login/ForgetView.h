@@ -2,12 +2,12 @@
 
 #include "app/login/CodePage.h"
 
-namespace orv {
+namespace app {
 
 /// Sets a new password for a registered number proven by an SMS code. Mode 0 is the forgotten
 /// password (from the login page, back to it); mode 1 the change of password by a logged-in
 /// customer (from the profile page, back to the customer shell).
-class ForgetView : public login::CodePage {
+class ForgetView : public CodePage {
 public:
     explicit ForgetView(unsigned mode);
 
@@ -28,4 +28,4 @@ private:
     unsigned mode_;
 };
 
-} // namespace orv
+} // namespace app

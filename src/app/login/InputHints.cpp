@@ -2,7 +2,7 @@
 
 #include "display/Event.h"
 
-namespace orv::login {
+namespace app {
 
 namespace {
 
@@ -41,4 +41,4 @@ void InputHints::sync() const {
     for (const auto& [field, hint] : pairs_) update(*field, *hint);
 }
 
-} // namespace orv::login
+} // namespace app

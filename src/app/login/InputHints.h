@@ -7,7 +7,7 @@
 #include "display/Sprite.h"
 #include "display/TextField.h"
 
-namespace orv::login {
+namespace app {
 
 /// The grey hint drawn in an empty input field ("请输入手机号"): artwork draws it as a label
 /// named after the field (`nameTxt` -> `nameHint`) beneath it; it shows while the field is
@@ -23,4 +23,4 @@ private:
     std::vector<std::pair<display::TextFieldPtr, display::DisplayObjectPtr>> pairs_;
 };
 
-} // namespace orv::login
+} // namespace app

@@ -7,7 +7,7 @@
 #include "display/Stage.h"
 #include "display/TextField.h"
 
-namespace orv::login {
+namespace app {
 
 KeyboardShift::~KeyboardShift() {
     if (open_ || close_) detach();
@@ -50,4 +50,4 @@ double KeyboardShift::shiftFor(double keyboardHeight) {
     return room < 0 ? room * Globe::SCALE_NUM : 0;
 }
 
-} // namespace orv::login
+} // namespace app

@@ -2,7 +2,7 @@
 
 #include "display/EventDispatcher.h"
 
-namespace orv::login {
+namespace app {
 
 /// Moves the whole application up while the soft keyboard would cover the focused field, on
 /// platforms that report a keyboard (not on iOS, which scrolls by itself). The shift, in design
@@ -30,4 +30,4 @@ private:
     display::ListenerId close_ = 0;
 };
 
-} // namespace orv::login
+} // namespace app

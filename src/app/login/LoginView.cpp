@@ -10,10 +10,7 @@
 #include "app/orvessa.h"
 #include "artwork/Artwork.h"
 
-namespace orv {
-
-using login::chars;
-using login::toast;
+namespace app {
 
 LoginView::LoginView() { name = "LoginView"; }
 
@@ -39,11 +36,11 @@ void LoginView::init() {
     // Taps here are not filtered for drags: the page does not scroll.
     tapListener_ = listen(display::EventType::tap, [this](display::Event& e) { onTap(e); });
 
-    const auto saved = login::AccountFile::read();
+    const auto saved = AccountFile::read();
     nameTxt_->setText(saved.account);
     if (saved.remember) {
         remMc_->visible = true;
-        auto password = login::AccountFile::rememberedPassword(saved.account);
+        auto password = AccountFile::rememberedPassword(saved.account);
         if (!password && saved.oldPassword) password = saved.oldPassword;
         codeTxt_->setText(password.value_or(""));
     }
@@ -91,7 +88,7 @@ void LoginView::login() {
     urlLoad(api::customer_login, {{"phoneNum", phone}, {"password", password}}, &LoginView::loginCom);
 }
 
-void LoginView::save() { login::AccountFile::save(nameTxt_->text(), remembering(), codeTxt_->text()); }
+void LoginView::save() { AccountFile::save(nameTxt_->text(), remembering(), codeTxt_->text()); }
 
 void LoginView::loginCom(const Json& answer) {
     save();
@@ -129,4 +126,4 @@ void LoginView::addNext() {
     tapListener_ = 0;
 }
 
-} // namespace orv
+} // namespace app

@@ -4,7 +4,7 @@
 #include "app/login/InputHints.h"
 #include "display/TextField.h"
 
-namespace orv {
+namespace app {
 
 /// The one login page of both roles. Remembers the last number and, when asked, the password
 /// (in the protected storage), and logs in by itself once per run with a remembered login. A
@@ -36,8 +36,8 @@ private:
     display::DisplayObjectPtr forgetBtn_;
     display::DisplayObjectPtr regBtn_;
     display::DisplayObjectPtr backBtn_;
-    login::InputHints hints_;
+    InputHints hints_;
     display::ListenerId tapListener_ = 0;
 };
 
-} // namespace orv
+} // namespace app

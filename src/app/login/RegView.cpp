@@ -8,10 +8,7 @@
 #include "app/manager/Records.h"
 #include "app/orvessa.h"
 
-namespace orv {
-
-using login::chars;
-using login::toast;
+namespace app {
 
 RegView::RegView() : CodePage("RegPage", "注册") { name = "RegView"; }
 
@@ -52,7 +49,7 @@ void RegView::backClick() {
 }
 
 void RegView::nameFocus(bool in) {
-    if (!in) login::KeyboardShift::reset();
+    if (!in) KeyboardShift::reset();
 }
 
 void RegView::tapped(const display::DisplayObject* t) {
@@ -147,4 +144,4 @@ void RegView::couponCom(const Json& answer) {
     orvessa::pushBackEvent(Globe::BACK_TOUCHED);
 }
 
-} // namespace orv
+} // namespace app

@@ -4,11 +4,11 @@
 #include "app/login/KeyboardShift.h"
 #include "display/Clip.h"
 
-namespace orv {
+namespace app {
 
 /// Registers a new customer under a mobile number proven by an SMS code; then logs in once in
 /// the background to learn the new id, adds the welcome coupon and returns to the login page.
-class RegView : public login::CodePage {
+class RegView : public CodePage {
 public:
     RegView();
     ~RegView() override;
@@ -45,7 +45,7 @@ private:
     std::string sex_;
     std::string cityId_;
     display::ListenerId listListener_ = 0;
-    login::KeyboardShift keyboard_;
+    KeyboardShift keyboard_;
 };
 
-} // namespace orv
+} // namespace app

@@ -5,7 +5,7 @@
 #include "artwork/Artwork.h"
 #include "display/TextField.h"
 
-namespace orv {
+namespace app {
 
 ServiceStandInView::ServiceStandInView() { name = "ServiceStandInView"; }
 
@@ -21,4 +21,4 @@ void ServiceStandInView::init() {
     page->child<display::TextField>("nameTxt")->setText(rec::textOr(user, "name", rec::text(user, "phoneNum")));
 }
 
-} // namespace orv
+} // namespace app

@@ -2,7 +2,7 @@
 
 #include "app/MySprite.h"
 
-namespace orv {
+namespace app {
 
 /// Where a technician lands after logging in until the technician workspace exists: a plain
 /// page titled "工作台" that greets the technician by name. Like the workspace it lies over the
@@ -13,4 +13,4 @@ public:
     void init() override;
 };
 
-} // namespace orv
+} // namespace app

@@ -4,7 +4,7 @@
 
 #include "app/Services.h"
 
-namespace orv::login {
+namespace app {
 
 std::string drawCode() {
     static std::mt19937 generator = [] {
@@ -58,4 +58,4 @@ void CodeCountdown::show() {
     sendTxt_->setText(counting ? std::to_string(count_) + "秒后可重新发送" : std::string());
 }
 
-} // namespace orv::login
+} // namespace app

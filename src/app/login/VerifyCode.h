@@ -7,7 +7,7 @@
 #include "display/EventLoop.h"
 #include "display/TextField.h"
 
-namespace orv::login {
+namespace app {
 
 /// Four decimal digits, each drawn uniformly from 0 to 9 by a generator seeded from the
 /// system's random source (never from the clock: a guessable code proves nothing).
@@ -41,4 +41,4 @@ private:
     display::TimerId timer_ = 0;
 };
 
-} // namespace orv::login
+} // namespace app

@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace orv::api {
+namespace app::api {
 
 std::string customer_uploadImg(std::string_view customerId) {
     return "customer_uploadImg?id=" + std::string(customerId);
@@ -62,4 +62,4 @@ UrlVars paged(std::string_view operation, UrlVars vars) {
     return v;
 }
 
-} // namespace orv::api
+} // namespace app::api

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-namespace orv {
+namespace app {
 
 /// Variables of a GET request, in the order they are sent.
 using UrlVars = std::vector<std::pair<std::string, std::string>>;
@@ -95,4 +95,4 @@ UrlVars paging(std::string_view operation);
 UrlVars paged(std::string_view operation, UrlVars vars);
 
 } // namespace api
-} // namespace orv
+} // namespace app

@@ -5,7 +5,7 @@
 
 #include "display/Event.h"
 
-namespace orv {
+namespace app {
 
 /// The one result every transfer reports (requests, pictures, location lookups): usable, failed,
 /// or too late. `result` is set only with LOADED.
@@ -22,4 +22,4 @@ public:
     Result result;
 };
 
-} // namespace orv
+} // namespace app

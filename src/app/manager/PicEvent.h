@@ -3,7 +3,7 @@
 #include "app/manager/LoadEvent.h"
 #include "display/Bitmap.h"
 
-namespace orv {
+namespace app {
 
 /// The result of a picture load: "loadCompleted" with the picture at its own size, or a failure.
 class PicEvent : public LoadEvent<display::BitmapPtr> {
@@ -11,4 +11,4 @@ public:
     using LoadEvent::LoadEvent;
 };
 
-} // namespace orv
+} // namespace app

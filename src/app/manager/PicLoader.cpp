@@ -9,7 +9,7 @@
 #include "platform/Files.h"
 #include "platform/PictureDecoder.h"
 
-namespace orv {
+namespace app {
 
 // As with UrlManager: a pending load holds its loader, so there is nothing to cancel here.
 PicLoader::~PicLoader() = default;
@@ -83,4 +83,4 @@ void PicLoader::finish(const char* type, display::PicturePtr picture) {
     AllPages::hideUrlLoading();
 }
 
-} // namespace orv
+} // namespace app

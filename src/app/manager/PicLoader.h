@@ -9,7 +9,7 @@
 #include "display/Picture.h"
 #include "platform/Http.h"
 
-namespace orv {
+namespace app {
 
 /// Loads one picture, from the booking server (base address + path) or, with the as-is flag,
 /// from the application's own packaged files. Gives up after 30 s, drives the loading counter
@@ -34,4 +34,4 @@ private:
     display::TimerId timeout_ = 0;
 };
 
-} // namespace orv
+} // namespace app

@@ -5,7 +5,7 @@
 
 #include "app/data/Globe.h"
 
-namespace orv::rec {
+namespace app::rec {
 
 namespace {
 
@@ -223,4 +223,4 @@ std::vector<DescriptionBlock> parseDescription(std::string_view d) {
     return out;
 }
 
-} // namespace orv::rec
+} // namespace app::rec

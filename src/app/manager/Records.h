@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace orv::rec {
+namespace app::rec {
 
 using Json = nlohmann::json;
 
@@ -97,4 +97,4 @@ std::vector<DescriptionBlock> parseDescription(std::string_view description);
 inline constexpr std::string_view kProjectDescriptionPictures = "images/description/";
 inline constexpr std::string_view kLessonDescriptionPictures = "images/notice/description/";
 
-} // namespace orv::rec
+} // namespace app::rec

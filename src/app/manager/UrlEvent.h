@@ -4,7 +4,7 @@
 
 #include "app/manager/LoadEvent.h"
 
-namespace orv {
+namespace app {
 
 /// The result of a request: "loadCompleted" with the decoded answer, or a silent failure.
 class UrlEvent : public LoadEvent<nlohmann::json> {
@@ -12,4 +12,4 @@ public:
     using LoadEvent::LoadEvent;
 };
 
-} // namespace orv
+} // namespace app

@@ -7,7 +7,7 @@
 #include "app/data/Globe.h"
 #include "app/manager/UrlEvent.h"
 
-namespace orv {
+namespace app {
 
 // A pending request holds its manager (through the transfer's callback and the time-out), so a
 // manager only dies with a request pending when the client or the loop drops that callback at
@@ -64,4 +64,4 @@ void UrlManager::finish(const char* type, bool withResult) {
     AllPages::hideUrlLoading();
 }
 
-} // namespace orv
+} // namespace app

@@ -12,7 +12,7 @@
 #include "display/EventLoop.h"
 #include "platform/Http.h"
 
-namespace orv {
+namespace app {
 
 /// Carries one request at a time to the booking server: builds the address from the base
 /// address and the operation, sends it, decodes the JSON answer, gives up after 20 s, drives the
@@ -45,4 +45,4 @@ private:
     nlohmann::json result_;
 };
 
-} // namespace orv
+} // namespace app

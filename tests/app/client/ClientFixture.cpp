@@ -4,7 +4,7 @@
 
 namespace apptest {
 
-using namespace orv;
+using namespace app;
 
 namespace {
 

@@ -28,8 +28,8 @@ protected:
 
     /// Starts the app and lets the shell slide in and its first requests be answered.
     void openShell();
-    std::shared_ptr<orv::Cmain> shell() const;
-    std::shared_ptr<orv::ClientMainView> home() const;
+    std::shared_ptr<app::Cmain> shell() const;
+    std::shared_ptr<app::ClientMainView> home() const;
 
 private:
     std::string conv_, coder_;

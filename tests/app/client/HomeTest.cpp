@@ -6,7 +6,7 @@
 #include "display/Clip.h"
 #include "display/TextField.h"
 
-using namespace orv;
+using namespace app;
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "display/Clip.h"
 #include "display/TextField.h"
 
-using namespace orv;
+using namespace app;
 
 namespace {
 

@@ -4,11 +4,11 @@
 
 #include "app/data/Base64.h"
 
-using orv::Globe;
+using app::Globe;
 
 TEST(Globe, UnCodeIgnoresEveryKindOfLineBreak) {
     const std::string plain = "[{\"error\":0,\"x\":121.52,\"y\":31.30}]";
-    const std::string b64 = orv::base64Encode(plain);
+    const std::string b64 = app::base64Encode(plain);
     ASSERT_GT(b64.size(), 20u);
     const auto cut = [&](const std::string& br) {
         return b64.substr(0, 10) + br + b64.substr(10, 7) + br + b64.substr(17);

@@ -4,7 +4,7 @@
 #include "app/location/BaiduLocationEvent.h"
 #include "app/location/BaiduMapGetLocation.h"
 
-using namespace orv;
+using namespace app;
 using Json = nlohmann::json;
 
 namespace {

@@ -5,7 +5,7 @@
 #include "app/login/ForgetView.h"
 #include "app/orvessa.h"
 
-using namespace orv;
+using namespace app;
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "app/login/LoginView.h"
 #include "app/orvessa.h"
 
-using namespace orv;
+using namespace app;
 
 namespace {
 

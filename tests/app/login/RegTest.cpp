@@ -10,7 +10,7 @@
 #include "app/orvessa.h"
 #include "display/Clip.h"
 
-using namespace orv;
+using namespace app;
 
 namespace {
 
@@ -328,7 +328,7 @@ TEST(VerifyCode, CodesAreFourUniformDigits) {
     std::set<std::string> seen;
     int digits[10] = {};
     for (int i = 0; i < 4000; ++i) {
-        auto code = login::drawCode();
+        auto code = drawCode();
         ASSERT_EQ(code.size(), 4u);
         for (char c : code) {
             ASSERT_TRUE(c >= '0' && c <= '9') << code;

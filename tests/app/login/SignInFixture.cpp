@@ -10,7 +10,7 @@ namespace apptest {
 namespace {
 
 /// Stands for the customer shell: the sign-in pages only hide and show it.
-class ShellStandIn : public orv::MySprite {
+class ShellStandIn : public app::MySprite {
 public:
     ShellStandIn() { name = "Cmain"; }
     void init() override {
@@ -29,13 +29,13 @@ void SignInFixture::TearDown() {
 void SignInFixture::openShell() {
     startApp();
     auto shell = std::make_shared<ShellStandIn>();
-    orv::AllPages::myCView = std::static_pointer_cast<orv::MySprite>(shell);
-    orv::AllPages::addPage(shell);
+    app::AllPages::myCView = std::static_pointer_cast<app::MySprite>(shell);
+    app::AllPages::addPage(shell);
     advance(600);
 }
 
 void SignInFixture::openLogin() {
-    orv::AllPages::addLogin();
+    app::AllPages::addLogin();
     advance(600);
 }
 
@@ -43,7 +43,7 @@ void SignInFixture::restart() {
     stage->removeChildren();
     root.reset();
     // The page container outlives the root; its pages go while the old loop still exists.
-    orv::AllPages::reset();
+    app::AllPages::reset();
     settle();
     makeStage();
     openShell();
@@ -55,12 +55,12 @@ void SignInFixture::leaveFields() {
 }
 
 std::string SignInFixture::accountFile() const {
-    auto bytes = storage->readFile(orv::login::AccountFile::path);
+    auto bytes = storage->readFile(app::AccountFile::path);
     return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
 }
 
 void SignInFixture::writeAccountFile(const std::string& xml) const {
-    ASSERT_TRUE(storage->writeFile(orv::login::AccountFile::path, xml));
+    ASSERT_TRUE(storage->writeFile(app::AccountFile::path, xml));
 }
 
 nlohmann::json SignInFixture::customer(const std::string& phone, int id) {
@@ -75,7 +75,7 @@ nlohmann::json SignInFixture::technician(const std::string& name) {
 }
 
 std::string SignInFixture::sentCode() const {
-    auto sms = http->last(orv::api::customer_sendMessage);
+    auto sms = http->last(app::api::customer_sendMessage);
     if (!sms) return {};
     std::smatch m;
     const auto msg = sms->var("msg").value_or("");

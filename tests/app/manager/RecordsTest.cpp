@@ -4,7 +4,7 @@
 
 #include "app/manager/Api.h"
 
-using namespace orv;
+using namespace app;
 using rec::Json;
 
 TEST(Records, TextReadsEveryFormAsTheScreensShowIt) {

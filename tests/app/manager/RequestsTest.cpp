@@ -18,7 +18,7 @@
 #include "platform/CurlHttp.h"
 #include "platform/JpegEncoder.h"
 
-using namespace orv;
+using namespace app;
 using nlohmann::json;
 
 namespace {

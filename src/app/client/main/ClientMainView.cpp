@@ -19,7 +19,7 @@
 #include "display/Tween.h"
 #include "platform/SystemLinks.h"
 
-namespace orv {
+namespace app {
 
 using display::Tweener;
 
@@ -244,4 +244,4 @@ void ClientMainView::closePicker() {
     pickerId_ = 0;
 }
 
-} // namespace orv
+} // namespace app

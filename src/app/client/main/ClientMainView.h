@@ -7,7 +7,7 @@
 #include "app/MySprite.h"
 #include "display/Bitmap.h"
 
-namespace orv {
+namespace app {
 
 class ScrollArea;
 
@@ -96,4 +96,4 @@ private:
     display::ListenerId pickerId_ = 0;
 };
 
-} // namespace orv
+} // namespace app
