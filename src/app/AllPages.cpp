@@ -29,7 +29,7 @@ public:
 
 AllPages::AllPages() {
     name = "myAll";
-    listen(display::EventType::addedToStage, [this](display::Event& e) {
+    addListener(display::EventType::addedToStage, [this](display::Event& e) {
         if (e.target != this || myAllSp) return;
         myAllSp = addChild(std::make_shared<display::Sprite>());
         myAllSp->name = "myAllSp";
@@ -37,6 +37,11 @@ AllPages::AllPages() {
         myOpening = first;
         addPage(first);
     });
+}
+
+AllPages* AllPages::host() {
+    auto* root = orvessa::root();
+    return root ? root->myAll.get() : nullptr;
 }
 
 void AllPages::reset() {

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/MySprite.h"
+#include "app/PageRef.h"
 #include "display/Sprite.h"
 
 namespace app {
@@ -14,6 +15,9 @@ namespace app {
 class AllPages : public display::Sprite {
 public:
     AllPages();
+
+    /// The page host of the running application, or nullptr before the root built its layers.
+    static AllPages* host();
 
     /// The page container; the page opened last lies on top.
     static inline display::SpritePtr myAllSp;

@@ -15,7 +15,7 @@ AttTwoBtnView::AttTwoBtnView() {
     comTxt_ = myPage->child<display::TextField>("comTxt");
     auto canBtn = myPage->child<display::DisplayObject>("canBtn");
     auto comBtn = myPage->child<display::DisplayObject>("comBtn");
-    listen(display::EventType::tap, [this, canBtn, comBtn](display::Event& e) {
+    addListener(display::EventType::tap, [this, canBtn, comBtn](display::Event& e) {
         if (isDrag()) return;
         for (auto* t = e.target; t && t != this; t = t->parent()) {
             if (t == canBtn.get()) {

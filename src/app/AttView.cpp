@@ -12,7 +12,7 @@ AttView::AttView() {
     myPage->name = "myPage";
     conTxt_ = myPage->child<display::TextField>("conTxt");
     // No drag filter here: any tap on the toast hides it.
-    listen(display::EventType::tap, [this](display::Event&) { changeVisible(false); });
+    addListener(display::EventType::tap, [this](display::Event&) { changeVisible(false); });
 }
 
 AttView::~AttView() {

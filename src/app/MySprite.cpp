@@ -1,6 +1,12 @@
 #include "app/MySprite.h"
 
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+
 #include "app/AllPages.h"
+#include "app/AttView.h"
+#include "app/ScrollArea.h"
 #include "app/Services.h"
 #include "app/data/Globe.h"
 #include "app/manager/PicEvent.h"
@@ -15,19 +21,157 @@ namespace app {
 using display::Tweener;
 using display::Ease::cubicOut;
 
+struct MySprite::Pending {
+    std::shared_ptr<UrlManager> url;
+    std::shared_ptr<PicLoader> picture;
+    const display::DisplayObject* control = nullptr;
+    bool afterLeaving = false;
+
+    bool running() const { return (url && url->busy()) || (picture && picture->pending()); }
+    void cancel() const {
+        if (url) url->cancel();
+        if (picture) picture->close();
+    }
+};
+
 MySprite::MySprite() {
-    // A listener on the page itself dies with the page, so capturing `this` is safe.
-    listen(display::EventType::addedToStage, [this](display::Event& e) {
+    // A listener on the page itself lives exactly as long as the page.
+    addListener(display::EventType::addedToStage, [this](display::Event& e) {
         if (e.target == this) onAdded();
     });
 }
 
 MySprite::~MySprite() {
-    unlistenAllRoot();
+    subscriptions_.clear();
+    dropPending(false);
     if (auto* loop = services().loop) {
         if (backClickTimer_ != 0) loop->cancel(backClickTimer_);
         for (auto id : timers_) loop->cancel(id);
     }
+}
+
+void MySprite::toast(const std::string& text) {
+    if (orvessa::myAtt) orvessa::myAtt->showAtt(text);
+}
+
+void MySprite::listenOn(display::EventDispatcher& source, std::string type, display::Listener fn) {
+    subscriptions_.push_back(source.listen(std::move(type), std::move(fn)));
+}
+
+void MySprite::listenRoot(std::string type, display::Listener fn) {
+    if (auto* root = orvessa::root()) listenOn(*root, std::move(type), std::move(fn));
+}
+
+void MySprite::dropPending(bool leaving) {
+    // Taken out first: cancelling may run code that starts or ends other requests.
+    std::vector<std::shared_ptr<Pending>> dropped;
+    std::erase_if(pending_, [&](const std::shared_ptr<Pending>& p) {
+        if (leaving && p->afterLeaving && p->running()) return false;
+        dropped.push_back(p);
+        return true;
+    });
+    for (auto& p : dropped) p->cancel();
+}
+
+RequestHandle MySprite::urlLoad(const std::string& operation, UrlVars vars, Handler onDone, FailHandler onFail,
+                                UrlOptions options) {
+    auto entry = std::make_shared<Pending>();
+    entry->url = std::make_shared<UrlManager>();
+    entry->control = options.control;
+    entry->afterLeaving = options.afterLeaving;
+    std::erase_if(pending_, [](const std::shared_ptr<Pending>& p) { return !p->running(); });
+    pending_.push_back(entry);
+
+    std::weak_ptr<MySprite> weak = self();
+    std::weak_ptr<Pending> weakEntry = entry;
+    // The page that should hear this answer, or nullptr when it must be dropped.
+    auto receiver = [weak, weakEntry]() -> std::shared_ptr<MySprite> {
+        auto page = weak.lock();
+        auto e = weakEntry.lock();
+        if (!page || !e) return nullptr;
+        std::erase(page->pending_, e);
+        if (page->left_ && !e->afterLeaving) return nullptr;
+        return page;
+    };
+    auto& m = *entry->url;
+    m.addListener(UrlEvent::LOADED, [receiver, onDone](display::Event& e) {
+        if (auto page = receiver(); page && onDone) onDone(static_cast<UrlEvent&>(e).result);
+    });
+    for (const char* type : {UrlEvent::IO_ERROR, UrlEvent::DELAY_ERROR}) {
+        m.addListener(type, [receiver, onFail, operation](display::Event& e) {
+            auto& ue = static_cast<UrlEvent&>(e);
+            spdlog::debug("{} gave no answer: {}", operation, ue.reason);
+            if (auto page = receiver(); page && onFail)
+                onFail({ue.type == UrlEvent::DELAY_ERROR ? UrlFailure::Kind::timedOut : UrlFailure::Kind::failed,
+                        ue.reason});
+        });
+    }
+    // Only a request that must outlive the page holds it, and only through the transfer itself.
+    std::shared_ptr<void> holder;
+    if (options.afterLeaving) holder = self();
+    m.urlLoad(operation, std::move(vars), false, {}, options.loading, std::move(holder));
+
+    std::weak_ptr<UrlManager> weakUrl = entry->url;
+    return RequestHandle(
+        [weakUrl] {
+            if (auto u = weakUrl.lock()) u->cancel();
+        },
+        [weakUrl] {
+            auto u = weakUrl.lock();
+            return u && u->busy();
+        });
+}
+
+bool MySprite::writing(const display::DisplayObject* control) const {
+    if (!control) return false;
+    return std::any_of(pending_.begin(), pending_.end(),
+                       [&](const std::shared_ptr<Pending>& p) { return p->control == control && p->running(); });
+}
+
+bool MySprite::hits(const display::DisplayObject* target, const display::DisplayObjectPtr& control) const {
+    return isWithin(target, control) && !writing(control.get());
+}
+
+int MySprite::pendingRequests() const {
+    return static_cast<int>(std::count_if(pending_.begin(), pending_.end(),
+                                          [](const std::shared_ptr<Pending>& p) { return p->running(); }));
+}
+
+RequestHandle MySprite::picLoad(const std::string& path, PicHandler onLoaded, std::function<void()> onFail,
+                                bool packaged, bool loading) {
+    auto entry = std::make_shared<Pending>();
+    entry->picture = std::make_shared<PicLoader>();
+    std::erase_if(pending_, [](const std::shared_ptr<Pending>& p) { return !p->running(); });
+    pending_.push_back(entry);
+    std::weak_ptr<MySprite> weak = self();
+    std::weak_ptr<Pending> weakEntry = entry;
+    auto handle = [weak, weakEntry, onLoaded, onFail](display::Event& e) {
+        auto page = weak.lock();
+        auto pending = weakEntry.lock();
+        if (!page || !pending) return;
+        std::erase(page->pending_, pending);
+        if (page->left_) return;
+        auto& pe = static_cast<PicEvent&>(e);
+        if (pe.type == PicEvent::LOADED) {
+            if (onLoaded) onLoaded(pe.result);
+        } else if (onFail) {
+            onFail();
+        }
+    };
+    // The loader raises once and is then done, so its listeners stay with it.
+    for (const char* t : {PicEvent::LOADED, PicEvent::IO_ERROR, PicEvent::DELAY_ERROR})
+        entry->picture->addListener(t, handle);
+    entry->picture->picLoad(path, loading, packaged);
+
+    std::weak_ptr<PicLoader> weakPic = entry->picture;
+    return RequestHandle(
+        [weakPic] {
+            if (auto p = weakPic.lock()) p->close();
+        },
+        [weakPic] {
+            auto p = weakPic.lock();
+            return p && p->pending();
+        });
 }
 
 display::TimerId MySprite::timeout(std::int64_t ms, std::function<void()> fn) {
@@ -69,7 +213,7 @@ void MySprite::onAdded() {
     } else {
         x = 0;
     }
-    backListener_ = listenRoot(Globe::BACK_TOUCHED, [this](display::Event&) { onBackTouched(); });
+    listenRoot(Globe::BACK_TOUCHED, [this](display::Event&) { onBackTouched(); });
 }
 
 void MySprite::onBackTouched() {
@@ -99,9 +243,12 @@ void MySprite::clearFn() {
         Tweener::to(this, Globe::TWEEN_TIME, {.x = -640}, cubicOut, over);
     else
         Tweener::to(this, Globe::TWEEN_TIME, {.x = 640}, cubicOut, over);
-    // A leaving page never answers the back key again, nor any other root event.
-    unlistenAllRoot();
-    backListener_ = 0;
+    // A leaving page never answers the back key again, nor any other event it listened to,
+    // and hears none of its pending answers.
+    subscriptions_.clear();
+    dropPending(true);
+    display::Event leftEvent(LEFT);
+    notify(leftEvent);
     addNext();
 }
 
@@ -141,60 +288,5 @@ void MySprite::changeVisible(bool show) {
 }
 
 void MySprite::removeSelf() { removeFromParent(); }
-
-void MySprite::urlLoad(const std::string& operation, UrlVars vars, Handler handler, bool loading) {
-    // The page's own channel carries its requests; should one still be running (a root event
-    // started another), the new request gets a channel of its own so neither answer is lost.
-    if (!channel_ || channel_->busy()) channel_ = std::make_shared<UrlManager>();
-    auto channel = channel_;
-    auto page = self(); // the page lives until the answer has been delivered
-    auto ids = std::make_shared<std::vector<display::ListenerId>>();
-    auto end = [channel, ids] {
-        for (auto id : *ids) channel->unlisten(id);
-    };
-    ids->push_back(channel->listen(UrlEvent::LOADED, [page, handler, end](display::Event& e) {
-        end();
-        handler(static_cast<UrlEvent&>(e).result);
-    }));
-    for (const char* failure : {UrlEvent::IO_ERROR, UrlEvent::DELAY_ERROR})
-        ids->push_back(channel->listen(failure, [page, end](display::Event&) { end(); }));
-    channel->urlLoad(operation, std::move(vars), false, {}, loading);
-}
-
-void MySprite::picLoad(const std::string& path, PicHandler onLoaded, std::function<void()> onFail) {
-    auto loader = std::make_shared<PicLoader>();
-    auto page = self();
-    auto handle = [page, onLoaded, onFail](display::Event& e) {
-        auto& pe = static_cast<PicEvent&>(e);
-        if (pe.type == PicEvent::LOADED) {
-            if (onLoaded) onLoaded(pe.result);
-        } else if (onFail) {
-            onFail();
-        }
-    };
-    // The loader raises once and is then done, so its listeners may stay with it.
-    for (const char* t : {PicEvent::LOADED, PicEvent::IO_ERROR, PicEvent::DELAY_ERROR}) loader->listen(t, handle);
-    loader->picLoad(path, true, false);
-}
-
-display::ListenerId MySprite::listenRoot(const std::string& type, display::Listener fn) {
-    auto* root = orvessa::root();
-    if (!root) return 0;
-    auto id = root->listen(type, std::move(fn));
-    rootListeners_.push_back(id);
-    return id;
-}
-
-void MySprite::unlistenRoot(display::ListenerId id) {
-    if (auto* root = orvessa::root()) root->unlisten(id);
-    std::erase(rootListeners_, id);
-}
-
-void MySprite::unlistenAllRoot() {
-    auto* root = orvessa::root();
-    for (auto id : rootListeners_)
-        if (root) root->unlisten(id);
-    rootListeners_.clear();
-}
 
 } // namespace app

@@ -17,19 +17,63 @@
 namespace app {
 
 class UrlManager;
+class PicLoader;
+
+/// Why a request gave no answer: the transfer failed (or the answer was no JSON object), or
+/// nothing came within the time limit.
+struct UrlFailure {
+    enum class Kind { failed, timedOut };
+    Kind kind = Kind::failed;
+    std::string reason;
+};
+
+/// How a page's request behaves.
+struct UrlOptions {
+    /// Counted by the loading cover.
+    bool loading = true;
+    /// The control that sent this write: `hits(target, control)` is false while it is pending,
+    /// so a second tap does not send it again.
+    const display::DisplayObject* control = nullptr;
+    /// Delivered even after the page left (a save that must finish); the page then lives until
+    /// the answer or the time limit.
+    bool afterLeaving = false;
+};
+
+/// A page's hold on one of its requests or picture loads: cancel it, or ask whether it runs.
+/// Copies refer to the same request; dropping a handle changes nothing.
+class RequestHandle {
+public:
+    RequestHandle() = default;
+    explicit RequestHandle(std::function<void()> cancel, std::function<bool()> pending)
+        : cancel_(std::move(cancel)), pending_(std::move(pending)) {}
+    /// Ends the request without calling its handlers; the loading counter is lowered.
+    void cancel() const {
+        if (cancel_) cancel_();
+    }
+    bool pending() const { return pending_ && pending_(); }
+
+private:
+    std::function<void()> cancel_;
+    std::function<bool()> pending_;
+};
 
 /// The base of every full-screen page, shell and tab container: the entry, hide/show and exit
-/// transitions, the back-key rule, root listeners that end with the page, and the page's request
-/// and picture channel.
+/// transitions, the back-key rule, and everything a page owns for as long as it is live: its
+/// subscriptions, requests, picture loads and timers.
 ///
 /// Life: made → put on the stage (init, entry transition, back key heard) → hidden/shown … →
-/// clearFn (exit transition, addNext) → clearFnOver (ordinary pages call removeSelf there).
-/// Requests and picture loads keep the page alive until their result has been delivered.
+/// clearFn (exit transition, "pageLeft" raised, subscriptions dropped, pending answers dropped,
+/// addNext) → clearFnOver (ordinary pages call removeSelf there) → destroyed once nothing holds
+/// it. Nothing the page started keeps it alive, except a request sent with `afterLeaving`.
 class MySprite : public display::Sprite {
 public:
     using Json = nlohmann::json;
     using Handler = std::function<void(const Json&)>;
+    using FailHandler = std::function<void(const UrlFailure&)>;
     using PicHandler = std::function<void(const display::BitmapPtr&)>;
+
+    /// Raised on the page when it starts to leave (clearFn).
+    static constexpr const char* LEFT = "pageLeft";
 
     MySprite();
     ~MySprite() override;
@@ -65,81 +109,70 @@ public:
     /// Takes the page off its container; the page is destroyed once nothing else holds it.
     void removeSelf();
 
-    /// Starts a request on the page's channel; `handler` receives the decoded answer. Failures
-    /// and time-outs end silently. The handler is bound to this request: a later request naming
-    /// another handler does not redirect this answer.
-    void urlLoad(const std::string& operation, UrlVars vars, Handler handler, bool loading = true);
-    template <class Page>
-    void urlLoad(const std::string& operation, UrlVars vars, void (Page::*handler)(const Json&), bool loading = true) {
-        auto* page = static_cast<Page*>(this);
-        urlLoad(
-            operation, std::move(vars), [page, handler](const Json& j) { (page->*handler)(j); }, loading);
-    }
-    /// Starts a picture load of `path` (relative to the base address), counted by the loading
-    /// cover. `onFail` may be empty (a failure then does nothing).
-    void picLoad(const std::string& path, PicHandler onLoaded, std::function<void()> onFail = {});
+    // ---- subscriptions ----
+    /// Listens to `type` on `source` (a control of the page, the stage, the picker, the root)
+    /// until the page leaves or is destroyed.
+    ///
+    ///     listenOn(*this, display::EventType::tap, [this](display::Event& e) { onTap(e); });
+    void listenOn(display::EventDispatcher& source, std::string type, display::Listener fn);
+    /// listenOn the root: a root event never reaches a page that has left.
+    void listenRoot(std::string type, display::Listener fn);
 
+    // ---- requests ----
+    /// Sends a request on the page's behalf; `onDone` receives the decoded answer, `onFail` a
+    /// failure or the time-out (or nothing: they then end silently). Answers arriving after the
+    /// page left are dropped unless `options.afterLeaving`.
+    RequestHandle urlLoad(const std::string& operation, UrlVars vars, Handler onDone, FailHandler onFail = {},
+                          UrlOptions options = {});
+    template <class Page>
+    RequestHandle urlLoad(const std::string& operation, UrlVars vars, void (Page::*onDone)(const Json&),
+                          FailHandler onFail = {}, UrlOptions options = {}) {
+        auto* page = static_cast<Page*>(this);
+        return urlLoad(
+            operation, std::move(vars), [page, onDone](const Json& j) { (page->*onDone)(j); }, std::move(onFail),
+            options);
+    }
+    /// True when `target` is `control` or lies inside it and no write sent from `control` is
+    /// pending: the tap test of a control that sends a write.
+    bool hits(const display::DisplayObject* target, const display::DisplayObjectPtr& control) const;
+    /// True while a request sent with `options.control == control` is pending.
+    bool writing(const display::DisplayObject* control) const;
+    /// Requests of this page still waiting for their answer.
+    int pendingRequests() const;
+
+    /// Loads a picture (relative to the base address, or a packaged file with `packaged`),
+    /// counted by the loading cover; dropped when the page leaves. `onFail` may be empty.
+    RequestHandle picLoad(const std::string& path, PicHandler onLoaded, std::function<void()> onFail = {},
+                          bool packaged = false, bool loading = true);
+
+    // ---- timers ----
     /// A one-shot or repeating timer owned by the page: it never fires into a destroyed page,
     /// and the page's timers are cancelled when it goes.
     display::TimerId timeout(std::int64_t ms, std::function<void()> fn);
     display::TimerId interval(std::int64_t ms, std::function<void()> fn);
     void cancelTimer(display::TimerId& id);
 
-    /// Listens to a root event for as long as the page is live: removed when the page leaves or
-    /// is destroyed, so no root event ever reaches a page that is gone.
-    display::ListenerId listenRoot(const std::string& type, display::Listener fn);
-    void unlistenRoot(display::ListenerId id);
-    void unlistenAllRoot();
-
-    /// A typed child of the page's artwork, looked up once when the page binds it.
-    template <class T>
-    std::shared_ptr<T> part(std::string_view path) const {
-        return child<T>(path);
-    }
+    /// Shows a notice in the toast.
+    static void toast(const std::string& text);
 
 protected:
     /// A strong reference to this page (pages are always made with std::make_shared).
     std::shared_ptr<MySprite> self() { return std::static_pointer_cast<MySprite>(shared_from_this()); }
 
 private:
+    struct Pending;
     void onAdded();
     void onBackTouched();
+    void dropPending(bool leaving);
 
     bool started_ = false;
     bool left_ = false;
-    display::ListenerId backListener_ = 0;
     display::TimerId backClickTimer_ = 0;
-    std::vector<display::ListenerId> rootListeners_;
+    std::vector<display::Subscription> subscriptions_;
     std::vector<display::TimerId> timers_;
-    std::shared_ptr<UrlManager> channel_;
+    std::vector<std::shared_ptr<Pending>> pending_;
 };
 
 using MySpritePtr = std::shared_ptr<MySprite>;
-
-/// A container's field for a page it made (`myLogin`, `myService`): a weak reference that
-/// forgets a page once it has left, so a stale field never shows a page again.
-template <class T>
-class PageRef {
-public:
-    PageRef() = default;
-    PageRef(const std::shared_ptr<T>& p) : page_(p) {}
-    PageRef& operator=(const std::shared_ptr<T>& p) {
-        page_ = p;
-        return *this;
-    }
-    /// The page while it is live, else nullptr.
-    std::shared_ptr<T> lock() const {
-        auto p = page_.lock();
-        return p && !p->hasLeft() ? p : nullptr;
-    }
-    explicit operator bool() const { return lock() != nullptr; }
-    /// Shows or hides the page if it is live; does nothing otherwise.
-    void changeVisible(bool show = false) const {
-        if (auto p = lock()) p->changeVisible(show);
-    }
-
-private:
-    std::weak_ptr<T> page_;
-};
 
 } // namespace app

@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <sstream>
 #include <stdexcept>
 
@@ -12,8 +13,6 @@
 #include "app/manager/PicEvent.h"
 #include "app/manager/PicLoader.h"
 #include "app/manager/Records.h"
-#include "app/manager/UrlEvent.h"
-#include "app/manager/UrlManager.h"
 #include "app/orvessa.h"
 #include "artwork/Artwork.h"
 #include "display/Backend.h"
@@ -74,113 +73,64 @@ void OpeningView::init() {
     strip_->name = "picStrip";
 
     firstRun_ = takeFirstRunMark();
-
-    listChannel_ = std::make_shared<UrlManager>();
-    // Weak: the channel lives in the page, so a strong hold here would keep both for ever when
-    // an answer never comes.
-    std::weak_ptr<MySprite> weak = self();
-    listChannel_->listen(UrlEvent::LOADED, [weak](display::Event& e) {
-        if (auto p = weak.lock())
-            std::static_pointer_cast<OpeningView>(p)->openUrlCom(static_cast<UrlEvent&>(e).result);
+    urlLoad(api::picture_findByType, {{"type", "0"}}, &OpeningView::openUrlCom, [this](const UrlFailure&) {
+        spdlog::debug("opening pictures unavailable; handing over");
+        picturesDone(false);
     });
-    for (const char* failure : {UrlEvent::IO_ERROR, UrlEvent::DELAY_ERROR}) {
-        listChannel_->listen(failure, [weak](display::Event&) {
-            spdlog::debug("opening pictures unavailable; handing over");
-            if (auto p = weak.lock()) std::static_pointer_cast<OpeningView>(p)->picturesDone(false);
-        });
-    }
-    listChannel_->urlLoad(api::picture_findByType, {{"type", "0"}});
-
     makeShareThumbnail();
 }
 
 void OpeningView::openUrlCom(const Json& answer) {
-    listChannel_.reset();
     const std::string wanted = firstRun_ ? "0" : "1";
+    std::vector<std::string> urls;
     for (const auto& p : rec::list(answer, "pictures"))
-        if (rec::text(p, "isStatic") == wanted) urls_.push_back(rec::text(p, "url"));
-    loadPos_ = 0;
-    loadNext();
+        if (rec::text(p, "isStatic") == wanted) urls.push_back(rec::text(p, "url"));
+    pictures_.start(
+        std::move(urls), [this](std::size_t, const display::BitmapPtr& b) { place(b); },
+        [this](bool complete) {
+            // No picture at all for a first run: nothing to guide through, so it goes as a splash.
+            picturesDone(complete && firstRun_ && pictures_.placed() > 0);
+        },
+        {.tries = PICTURE_TRIES, .endOnGiveUp = true});
 }
 
-void OpeningView::loadNext() {
-    if (done_) return;
-    while (loadPos_ < urls_.size() && urls_[loadPos_].empty()) ++loadPos_;
-    if (loadPos_ >= urls_.size()) {
-        // No picture at all for a first run: nothing to guide through, so it goes as a splash.
-        picturesDone(firstRun_ && loaded_ > 0);
-        return;
-    }
-    picLoad(
-        urls_[loadPos_], [this](const display::BitmapPtr& b) { picCom(b); }, [this] { picIO(); });
-}
-
-void OpeningView::picCom(const display::BitmapPtr& picture) {
-    if (done_) return;
-    failures_ = 0;
-    if (picture && picture->width() > 0) {
-        // Each picture stands one page wide, whatever size the server sent.
-        const double s = PAGE_WIDTH / picture->width();
-        picture->scaleX = picture->scaleY = s;
-        picture->x = loaded_ * PAGE_WIDTH;
-        strip_->addChild(picture);
-        ++loaded_;
-    }
-    ++loadPos_;
-    loadNext();
-}
-
-void OpeningView::picIO() {
-    if (done_) return;
-    if (++failures_ >= PICTURE_TRIES) {
-        spdlog::debug("opening picture {} failed {} times; handing over", urls_[loadPos_], failures_);
-        picturesDone(false);
-        return;
-    }
-    picLoad(
-        urls_[loadPos_], [this](const display::BitmapPtr& b) { picCom(b); }, [this] { picIO(); });
+void OpeningView::place(const display::BitmapPtr& picture) {
+    // Each picture covers the screen, whatever its size and the screen's shape.
+    const int slot = static_cast<int>(strip_->numChildren());
+    auto holder = PictureStrip::cover(picture, PAGE_WIDTH, std::max<double>(Globe::SCREEN_HEIGHT, 1));
+    holder->name = "pic" + std::to_string(slot);
+    holder->x = slot * PAGE_WIDTH;
+    strip_->addChild(holder);
 }
 
 void OpeningView::picturesDone(bool asFirstRun) {
     if (done_ || hasLeft()) return;
     done_ = true;
-    listChannel_.reset();
     outNum = 2;
     if (asFirstRun) {
-        pressId_ = strip_->listen(display::EventType::press, [this](display::Event&) { onGuidePress(); });
+        swipe_.attach(
+            *this, strip_, self(), [this](int step) { stepGuide(step); }, nullptr,
+            [this] {
+                // A press stops a running slide where it is; the strip does not follow the finger.
+                display::Tweener::stop(strip_.get());
+                return true;
+            });
     } else {
         leaveAfterSplash();
     }
 }
 
 void OpeningView::leaveAfterSplash() {
-    std::weak_ptr<MySprite> weak = self();
-    splashTimer_ = services().loop->setTimeout(SPLASH_MS, [weak] {
-        auto p = weak.lock();
-        if (!p || p->hasLeft()) return;
-        auto page = std::static_pointer_cast<OpeningView>(p);
-        page->splashTimer_ = 0;
-        page->clearFn();
+    splashTimer_ = timeout(SPLASH_MS, [this] {
+        splashTimer_ = 0;
+        if (!hasLeft()) clearFn();
     });
 }
 
-void OpeningView::onGuidePress() {
-    // A press stops a running slide where it is; the strip does not follow the finger.
-    display::Tweener::stop(strip_.get());
-    pressX_ = mouseX();
-    if (releaseId_ != 0 || !services().stage) return;
-    releaseId_ = services().stage->listen(display::EventType::release, [this](display::Event&) { onGuideRelease(); });
-}
-
-void OpeningView::onGuideRelease() {
-    if (releaseId_ != 0 && services().stage) services().stage->unlisten(releaseId_);
-    releaseId_ = 0;
-    const double d = pressX_ - mouseX();
-    if (d > Globe::LEFT_NUM)
-        guidePos_ = std::min(guidePos_ + 1, loaded_);
-    else if (d < Globe::RIGHT_NUM)
-        guidePos_ = std::max(guidePos_ - 1, 0);
-    if (guidePos_ == loaded_) {
+void OpeningView::stepGuide(int step) {
+    const int count = pictures_.placed();
+    guidePos_ = std::clamp(guidePos_ + step, 0, count);
+    if (guidePos_ == count) {
         clearFn();
         return;
     }
@@ -188,16 +138,8 @@ void OpeningView::onGuideRelease() {
 }
 
 void OpeningView::addNext() {
-    if (pressId_ != 0) strip_->unlisten(pressId_);
-    pressId_ = 0;
-    if (releaseId_ != 0 && services().stage) services().stage->unlisten(releaseId_);
-    releaseId_ = 0;
-    if (splashTimer_ != 0) services().loop->cancel(splashTimer_);
-    splashTimer_ = 0;
-    // The page host is the parent of the page container.
-    auto* host = parent() ? dynamic_cast<AllPages*>(parent()->parent()) : nullptr;
-    if (!host && orvessa::root()) host = orvessa::root()->myAll.get();
-    if (host) host->addCView();
+    cancelTimer(splashTimer_);
+    if (auto* host = AllPages::host()) host->addCView();
 }
 
 void OpeningView::clearFnOver() {
@@ -237,7 +179,7 @@ void OpeningView::makeShareThumbnail() {
                 spdlog::warn("cannot write {}", SHARE_FILE);
         });
     };
-    for (const char* t : {PicEvent::LOADED, PicEvent::IO_ERROR, PicEvent::DELAY_ERROR}) loader->listen(t, handle);
+    for (const char* t : {PicEvent::LOADED, PicEvent::IO_ERROR, PicEvent::DELAY_ERROR}) loader->addListener(t, handle);
     loader->picLoad(SHARE_SOURCE, false, true);
 }
 

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "app/MySprite.h"
+#include "app/PictureStrip.h"
+#include "app/SwipeTracker.h"
 #include "display/Bitmap.h"
 
 namespace app {
-
-class UrlManager;
 
 /// The first page of every run: the opening pictures as a swipeable guide on the very first run
 /// and as a two-second splash on later runs, then the hand-over to the customer shell. It also
@@ -36,12 +36,10 @@ public:
 
     /// The answer of picture_findByType.
     void openUrlCom(const Json& answer);
-    void picCom(const display::BitmapPtr& picture);
-    void picIO();
 
     bool firstRun() const { return firstRun_; }
     int guidePosition() const { return guidePos_; }
-    int loadedCount() const { return loaded_; }
+    int loadedCount() const { return pictures_.placed(); }
     const display::SpritePtr& strip() const { return strip_; }
 
     /// Reads the first-run mark and writes it back as 0; true when this is the first run. A
@@ -51,25 +49,18 @@ public:
     static void install();
 
 private:
-    void loadNext();
+    void place(const display::BitmapPtr& picture);
     void picturesDone(bool asFirstRun);
     void leaveAfterSplash();
-    void onGuidePress();
-    void onGuideRelease();
+    void stepGuide(int step);
     void makeShareThumbnail();
 
     bool firstRun_ = false;
-    std::vector<std::string> urls_;
-    size_t loadPos_ = 0;
-    int failures_ = 0;
-    int loaded_ = 0;
     int guidePos_ = 0;
     bool done_ = false;
-    double pressX_ = 0;
     display::SpritePtr strip_;
-    std::shared_ptr<UrlManager> listChannel_;
-    display::ListenerId pressId_ = 0;
-    display::ListenerId releaseId_ = 0;
+    PictureStrip pictures_{*this};
+    SwipeTracker swipe_;
     display::TimerId splashTimer_ = 0;
 };
 

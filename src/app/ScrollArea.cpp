@@ -20,23 +20,19 @@ ScrollArea::ScrollArea(display::DisplayObjectPtr maskMc, display::SpritePtr info
     listenInfo();
 }
 
-ScrollArea::~ScrollArea() {
-    endDrag();
-    if (info_ && pressId_) info_->unlisten(pressId_);
-}
+ScrollArea::~ScrollArea() { endDrag(); }
 
 void ScrollArea::setInfo(display::SpritePtr info) {
     endDrag();
-    if (info_ && pressId_) info_->unlisten(pressId_);
+    press_.reset();
     info_ = std::move(info);
     listenInfo();
 }
 
 void ScrollArea::listenInfo() {
-    pressId_ = 0;
     if (!info_) return;
     if (info_->mask() != mask_) info_->setMask(mask_);
-    pressId_ = info_->listen(display::EventType::press, [this](display::Event& e) {
+    press_ = info_->listen(display::EventType::press, [this](display::Event& e) {
         if (dragFilter && !dragFilter(e)) return;
         beginDrag();
     });
@@ -72,8 +68,8 @@ void ScrollArea::beginDrag() {
     Tweener::stop(info_.get());
     dragging_ = true;
     offset_ = info_->y - pointerY();
-    moveId_ = st->listen(display::EventType::move, [this](display::Event&) { info_->y = pointerY() + offset_; });
-    releaseId_ = st->listen(display::EventType::release, [this](display::Event&) {
+    move_ = st->listen(display::EventType::move, [this](display::Event&) { info_->y = pointerY() + offset_; });
+    release_ = st->listen(display::EventType::release, [this](display::Event&) {
         endDrag();
         const double top = maskTop();
         const double bottom = barLength();
@@ -85,12 +81,8 @@ void ScrollArea::beginDrag() {
 }
 
 void ScrollArea::endDrag() {
-    auto* st = services().stage;
-    if (st) {
-        if (moveId_) st->unlisten(moveId_);
-        if (releaseId_) st->unlisten(releaseId_);
-    }
-    moveId_ = releaseId_ = 0;
+    move_.reset();
+    release_.reset();
     dragging_ = false;
 }
 

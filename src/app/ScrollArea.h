@@ -63,9 +63,9 @@ private:
 
     display::DisplayObjectPtr mask_;
     display::SpritePtr info_;
-    display::ListenerId pressId_ = 0;
-    display::ListenerId moveId_ = 0;
-    display::ListenerId releaseId_ = 0;
+    display::Subscription press_;
+    display::Subscription move_;
+    display::Subscription release_;
     bool dragging_ = false;
     double offset_ = 0;
 };

@@ -1,6 +1,8 @@
 #include "app/SelListView.h"
 
+#include "app/MySprite.h"
 #include "app/data/Globe.h"
+#include "app/orvessa.h"
 #include "artwork/Artwork.h"
 #include "display/TextField.h"
 
@@ -36,11 +38,53 @@ void SelListView::showList(const std::vector<std::string>& labels, const std::ve
         info_->y = scroll_->maskTop();
 }
 
-void SelListView::changeVisible(bool show) {
-    visible = show;
-    if (show) return;
+void SelListView::choose(MySprite& page, const std::vector<std::string>& labels, const std::vector<std::string>& ids,
+                         int tag, PickHandler onPick) {
+    if (orvessa::mySelList) orvessa::mySelList->open(page, labels, ids, tag, std::move(onPick));
+}
+
+void SelListView::open(MySprite& page, const std::vector<std::string>& labels, const std::vector<std::string>& ids,
+                       int tag, PickHandler onPick) {
+    close();
+    if (page.hasLeft()) return;
+    page_ = std::static_pointer_cast<MySprite>(page.shared_from_this());
+    onPick_ = std::move(onPick);
+    tap_ = listen(display::EventType::tap, [this](display::Event& e) { onTap(e); });
+    pageLeft_ = page.listen(MySprite::LEFT, [this](display::Event&) { close(); });
+    showList(labels, ids, tag);
+}
+
+void SelListView::close() {
+    tap_.reset();
+    pageLeft_.reset();
+    page_.reset();
+    onPick_ = nullptr;
+    if (!visible && info_->numChildren() == 0) return;
+    visible = false;
     scroll_->layout();
     scroll_->clearRows();
+}
+
+void SelListView::onTap(display::Event& e) {
+    if (isDrag()) return;
+    if (auto row = rowOf(e.target)) {
+        Pick pick{row->child<display::TextField>("idTxt")->text(), row->child<display::TextField>("txt")->text(),
+                  std::stoi(row->child<display::TextField>("sizeTxt")->text()),
+                  std::stoi(row->child<display::TextField>("parTxt")->text())};
+        auto page = page_.lock();
+        auto onPick = std::move(onPick_);
+        close();
+        if (page && !page->hasLeft() && onPick) onPick(pick);
+    } else if (isBack(e.target)) {
+        close();
+    }
+}
+
+void SelListView::changeVisible(bool show) {
+    if (show)
+        visible = true;
+    else
+        close();
 }
 
 display::SpritePtr SelListView::rowOf(const display::DisplayObject* target) const {

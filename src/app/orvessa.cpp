@@ -7,6 +7,9 @@
 #include "app/AttView.h"
 #include "app/SelListView.h"
 #include "app/Services.h"
+#include "app/client/ClientMain.h"
+#include "app/client/Cmain.h"
+#include "app/client/main/ClientMainView.h"
 #include "app/data/Globe.h"
 #include "artwork/Artwork.h"
 #include "display/EventLoop.h"
@@ -18,17 +21,13 @@ bool isDrag() { return Globe::MOVE_NUM > Globe::MOUSE_NUM; }
 
 orvessa::orvessa() {
     root_ = this;
-    listen(display::EventType::addedToStage, [this](display::Event& e) {
+    addListener(display::EventType::addedToStage, [this](display::Event& e) {
         if (e.target == this) onAdded();
     });
 }
 
 orvessa::~orvessa() {
-    if (auto* st = services().stage) {
-        for (auto id : {pressListener_, moveListener_, releaseListener_})
-            if (id) st->unlisten(id);
-        st->onBackKey = nullptr;
-    }
+    if (auto* st = services().stage) st->onBackKey = nullptr;
     if (root_ == this) root_ = nullptr;
     myTop.reset();
     mySelList.reset();
@@ -48,15 +47,20 @@ void orvessa::onAdded() {
     Globe::SCALE_NUM = s;
 
     // The back key never closes the application; every page decides for itself.
-    st->onBackKey = [] { pushBackEvent(Globe::BACK_TOUCHED); };
-    pressListener_ = st->listen(display::EventType::press, [this, st](display::Event&) {
+    // An open picker takes the back key for itself: it closes, and no page goes back under it.
+    st->onBackKey = [] {
+        if (mySelList && mySelList->isOpen())
+            mySelList->close();
+        else
+            pushBackEvent(Globe::BACK_TOUCHED);
+    };
+    press_ = st->listen(display::EventType::press, [this, st](display::Event&) {
         Globe::MOVE_NUM = 0;
-        if (moveListener_) return;
-        moveListener_ = st->listen(display::EventType::move, [](display::Event&) { ++Globe::MOVE_NUM; });
-        releaseListener_ = st->listen(display::EventType::release, [this, st](display::Event&) {
-            st->unlisten(moveListener_);
-            st->unlisten(releaseListener_);
-            moveListener_ = releaseListener_ = 0;
+        if (move_.active()) return;
+        move_ = st->listen(display::EventType::move, [](display::Event&) { ++Globe::MOVE_NUM; });
+        release_ = st->listen(display::EventType::release, [this](display::Event&) {
+            move_.reset();
+            release_.reset();
         });
     });
     // Wait one tick so the stage has its final size before the layers are measured.
@@ -91,6 +95,14 @@ void orvessa::pushBackEvent(const std::string& name) {
 
 void orvessa::pushEvent(display::Event& event) {
     if (root_) root_->notify(event);
+}
+
+void orvessa::resetAll() {
+    Globe::resetRunState();
+    AllPages::reset();
+    Cmain::reset();
+    ClientMainView::resetSelection();
+    ClientMain::appointmentBol = false;
 }
 
 void orvessa::changeY(std::optional<double> y) {

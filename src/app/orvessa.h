@@ -44,15 +44,20 @@ public:
     /// Moves the whole root vertically, in screen pixels; no value puts it back at 0.
     static void changeY(std::optional<double> y = std::nullopt);
 
+    /// Puts every piece of global state of the application back as a new run finds it: the
+    /// run state, the page host's and the shells' fields, the booking selection (tests run many
+    /// apps in one process).
+    static void resetAll();
+
 private:
     void onAdded();
     void buildLayers();
 
     static inline orvessa* root_ = nullptr;
     bool started_ = false;
-    display::ListenerId moveListener_ = 0;
-    display::ListenerId releaseListener_ = 0;
-    display::ListenerId pressListener_ = 0;
+    display::Subscription press_;
+    display::Subscription move_;
+    display::Subscription release_;
 };
 
 /// True when the pointer moved more than MOUSE_NUM times since the last press: the tap that

@@ -46,7 +46,7 @@ private:
     double barLength() const { return mask_->y + mask_->height() - info_->height(); }
 
     void wire() {
-        info_->listen(display::EventType::press, [this](display::Event&) {
+        info_->addListener(display::EventType::press, [this](display::Event&) {
             moves_ = 0;
             if (barLength() >= mask_->y) return; // everything fits: nothing to drag
             dragging_ = true;
@@ -54,7 +54,7 @@ private:
             offset_ = info_->y - mouseY();
         });
         listenStage();
-        art_->listen(display::EventType::tap, [this](display::Event& e) {
+        art_->addListener(display::EventType::tap, [this](display::Event& e) {
             if (moves_ > 2) return; // a drag, not a tap
             auto* row = dynamic_cast<display::Sprite*>(e.target);
             if (row && row->parent() == info_.get()) {
@@ -69,13 +69,13 @@ private:
     }
 
     void listenStage() {
-        addedId_ = listen(display::EventType::addedToStage, [this](display::Event&) {
+        addedId_ = addListener(display::EventType::addedToStage, [this](display::Event&) {
             auto* s = stage();
-            s->listen(display::EventType::move, [this](display::Event&) {
+            move_ = s->listen(display::EventType::move, [this](display::Event&) {
                 ++moves_;
                 if (dragging_) info_->y = mouseY() + offset_;
             });
-            s->listen(display::EventType::release, [this](display::Event&) {
+            release_ = s->listen(display::EventType::release, [this](display::Event&) {
                 if (!dragging_) return;
                 dragging_ = false;
                 double top = mask_->y, bottom = barLength();
@@ -97,6 +97,8 @@ private:
     double offset_ = 0;
     int moves_ = 0;
     display::ListenerId addedId_ = 0;
+    display::Subscription move_;
+    display::Subscription release_;
 };
 
 } // namespace

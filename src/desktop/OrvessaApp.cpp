@@ -36,18 +36,19 @@ OrvessaApp::~OrvessaApp() {
 }
 
 void OrvessaApp::stop() {
-    // Worker-backed pieces go first, while the loop they post to still exists; dropping a
-    // pending request releases whatever page was waiting for it.
-    http_.reset();
-    pictures_.reset();
-    jpeg_.reset();
-    media_.reset();
-    location_.reset();
+    // Worker-backed pieces go first, while the loop they post to still exists. They leave the
+    // services before they go: dropping a pending transfer may release a page, whose requests
+    // then must not reach a client half torn down.
     app::services().http = nullptr;
     app::services().pictures = nullptr;
     app::services().jpeg = nullptr;
     app::services().media = nullptr;
     app::services().location = nullptr;
+    http_.reset();
+    pictures_.reset();
+    jpeg_.reset();
+    media_.reset();
+    location_.reset();
 }
 
 void OrvessaApp::addOptions(CLI::App& cli) {

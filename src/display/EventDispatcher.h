@@ -1,35 +1,37 @@
 #pragma once
 
 #include "display/Event.h"
+#include "display/Subscription.h"
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace display {
 
-using ListenerId = std::uint64_t;
 using Listener = std::function<void(Event&)>;
 
 /// Keeps listeners by event type and calls them in the order they registered.
 ///
-///     auto id = obj->listen("tap", [](display::Event& e) { ... });
-///     obj->unlisten(id);
+///     display::Subscription s = obj->listen("tap", [](display::Event& e) { ... });
+///     // the listener is removed when `s` is dropped
 ///
 /// Listeners added while an event is being delivered do not hear that event; listeners removed
 /// while it is being delivered are not called any more, even later in the same delivery.
 class EventDispatcher {
 public:
-    EventDispatcher() = default;
+    EventDispatcher();
     EventDispatcher(const EventDispatcher&) = delete;
     EventDispatcher& operator=(const EventDispatcher&) = delete;
     virtual ~EventDispatcher();
 
-    /// Registers `fn` for events of `type`; the id is unique in the process (never 0).
-    ListenerId listen(std::string type, Listener fn);
+    /// Registers `fn` for events of `type` for as long as the returned subscription is held.
+    [[nodiscard]] Subscription listen(std::string type, Listener fn);
+    /// Registers `fn` by id, for the display layer's own bookkeeping and for an object's
+    /// listeners on itself, which live exactly as long as the object (never 0, unique in the
+    /// process).
+    ListenerId addListener(std::string type, Listener fn);
     /// Removes one listener; false when it was not registered here.
     bool unlisten(ListenerId id);
     /// Removes every listener of `type`.
@@ -41,13 +43,7 @@ public:
     void notify(Event& e);
 
 private:
-    struct Entry {
-        ListenerId id;
-        std::string type;
-        std::shared_ptr<Listener> fn;
-        std::shared_ptr<bool> active;
-    };
-    std::vector<Entry> entries_;
+    std::shared_ptr<ListenerTable> table_;
 };
 
 } // namespace display

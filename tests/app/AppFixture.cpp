@@ -81,6 +81,12 @@ void AppFixture::settle() {
     }
 }
 
+void AppFixture::passTransition() {
+    // The tween time, and the 100 ms after a show before the back key counts again.
+    advance(static_cast<std::int64_t>(app::Globe::TWEEN_TIME * 1000) + 100);
+    settle();
+}
+
 display::Point AppFixture::centreOf(const display::DisplayObject& obj) const {
     auto area = harness->driver().visibleArea(obj);
     EXPECT_TRUE(area.has_value()) << obj.debugPath() << " is not on the screen";

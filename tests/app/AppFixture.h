@@ -47,6 +47,8 @@ protected:
     void advance(std::int64_t ms) { harness->advance(ms); }
     /// Runs worker results and posted work until nothing is pending; no time passes.
     void settle();
+    /// Lets a page transition (entry, exit, show, hide) run to its end, and what it started.
+    void passTransition();
 
     /// Presses and releases at the centre of the object's visible area, through the stage.
     void tap(const display::DisplayObject& obj);

@@ -176,13 +176,12 @@ TEST_F(Spine, RootEventsReachLivePagesInOrderOnly) {
     std::vector<std::string> heard;
     auto a = open("a");
     auto b = open("b");
-    display::ListenerId bId = 0;
     a->listenRoot("ping", [&](display::Event&) {
         heard.push_back("a");
-        b->unlistenRoot(bId); // removed during the raise: not called
+        b->clearFn(); // left during the raise: not called
         a->listenRoot("ping", [&](display::Event&) { heard.push_back("late"); });
     });
-    bId = b->listenRoot("ping", [&](display::Event&) { heard.push_back("b"); });
+    b->listenRoot("ping", [&](display::Event&) { heard.push_back("b"); });
     orvessa::pushBackEvent("ping");
     EXPECT_EQ(heard, std::vector<std::string>{"a"});
     heard.clear();
@@ -238,8 +237,8 @@ TEST_F(Spine, DialogAnswersThroughRootEvents) {
     startApp();
     auto& dlg = *orvessa::myTwoBtnAtt;
     std::vector<std::string> answers;
-    root->listen(Globe::TWO_ATT_COM, [&](display::Event&) { answers.push_back("com"); });
-    root->listen(Globe::TWO_ATT_CAN, [&](display::Event&) { answers.push_back("can"); });
+    root->addListener(Globe::TWO_ATT_COM, [&](display::Event&) { answers.push_back("com"); });
+    root->addListener(Globe::TWO_ATT_CAN, [&](display::Event&) { answers.push_back("can"); });
     dlg.showAtt("确定拨打客服电话？", "取消", "拨打");
     EXPECT_EQ(dlg.myPage->child<display::TextField>("titleTxt")->text(), "确定拨打客服电话？");
     EXPECT_EQ(dlg.myPage->child<display::TextField>("comTxt")->text(), "拨打");
@@ -254,7 +253,7 @@ TEST_F(Spine, TapFilterCountsMoves) {
     startApp();
     auto& dlg = *orvessa::myTwoBtnAtt;
     int cancels = 0;
-    root->listen(Globe::TWO_ATT_CAN, [&](display::Event&) { ++cancels; });
+    root->addListener(Globe::TWO_ATT_CAN, [&](display::Event&) { ++cancels; });
     for (auto [moves, taken] : {std::pair{0, true}, {2, true}, {3, false}}) {
         dlg.showAtt("?", "取消", "确定");
         const auto c = centreOf(*dlg.myPage->find("canBtn"));

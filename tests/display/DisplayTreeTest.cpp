@@ -69,9 +69,9 @@ TEST(DisplayTree, ReparentingAndStageEvents) {
     auto b = std::make_shared<Sprite>();
     auto leaf = std::make_shared<Shape>();
     std::vector<std::string> log;
-    leaf->listen(EventType::addedToStage, [&](Event&) { log.push_back("added"); });
-    leaf->listen(EventType::removedFromStage,
-                 [&](Event&) { log.push_back(leaf->stage() ? "removed(on stage)" : "removed(off)"); });
+    leaf->addListener(EventType::addedToStage, [&](Event&) { log.push_back("added"); });
+    leaf->addListener(EventType::removedFromStage,
+                      [&](Event&) { log.push_back(leaf->stage() ? "removed(on stage)" : "removed(off)"); });
     a->addChild(leaf);
     EXPECT_TRUE(log.empty()); // not on a stage yet
     stage->addChild(a);
@@ -113,12 +113,12 @@ TEST(DisplayTree, ListenersAddedOrRemovedDuringDeliveryFollowRegistrationRules) 
     auto root = std::make_shared<Sprite>();
     std::vector<int> heard;
     ListenerId second = 0;
-    root->listen("ping", [&](Event&) {
+    root->addListener("ping", [&](Event&) {
         heard.push_back(1);
-        root->unlisten(second);                                    // removed: not called any more
-        root->listen("ping", [&](Event&) { heard.push_back(3); }); // added: not this time
+        root->unlisten(second);                                         // removed: not called any more
+        root->addListener("ping", [&](Event&) { heard.push_back(3); }); // added: not this time
     });
-    second = root->listen("ping", [&](Event&) { heard.push_back(2); });
+    second = root->addListener("ping", [&](Event&) { heard.push_back(2); });
     Event e("ping");
     root->dispatchEvent(e);
     EXPECT_EQ(heard, (std::vector<int>{1}));
@@ -132,8 +132,8 @@ TEST(DisplayTree, AListenerMayDestroyItsOwnObject) {
     auto child = holder->addChild(std::make_shared<Sprite>());
     std::weak_ptr<Sprite> weak = child;
     bool parentHeard = false;
-    holder->listen("bye", [&](Event&) { parentHeard = true; });
-    child->listen("bye", [&](Event&) {
+    holder->addListener("bye", [&](Event&) { parentHeard = true; });
+    child->addListener("bye", [&](Event&) {
         holder->removeChildren();
         child.reset();
     });

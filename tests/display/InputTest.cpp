@@ -44,7 +44,7 @@ struct Scene {
         root->addChild(btn);
         cover->visible = false;
         root->addChild(cover);
-        stage->listen(EventType::tap, [this](Event& e) { taps.push_back(e.target->name); });
+        stage->addListener(EventType::tap, [this](Event& e) { taps.push_back(e.target->name); });
     }
     void click(double x1, double y1, double x2, double y2) {
         stage->pointerDown(x1, y1);
@@ -93,10 +93,10 @@ TEST(Input, HiddenAndDisabledObjectsLetHitsThrough) {
 TEST(Input, PressAndReleaseBubbleAndStageListenersHearEachOnce) {
     Scene s;
     std::vector<std::string> log;
-    s.stage->listen(EventType::press, [&](Event& e) { log.push_back("stage press " + e.target->name); });
-    s.stage->listen(EventType::move, [&](Event&) { log.push_back("stage move"); });
-    s.stage->listen(EventType::release, [&](Event& e) { log.push_back("stage release " + e.target->name); });
-    s.info->listen(EventType::press, [&](Event& e) {
+    s.stage->addListener(EventType::press, [&](Event& e) { log.push_back("stage press " + e.target->name); });
+    s.stage->addListener(EventType::move, [&](Event&) { log.push_back("stage move"); });
+    s.stage->addListener(EventType::release, [&](Event& e) { log.push_back("stage release " + e.target->name); });
+    s.info->addListener(EventType::press, [&](Event& e) {
         auto local = s.info->globalToLocal(static_cast<PointerEvent&>(e).stagePos());
         log.push_back("info press at " + std::to_string(int(local.y)));
     });
@@ -116,8 +116,8 @@ TEST(Input, PressingAnInputFieldFocusesItAndPressingElsewhereTakesFocusAway) {
     field->y = 100;
     field->setText("12");
     std::vector<std::string> log;
-    field->listen(EventType::focusIn, [&](Event&) { log.push_back("in"); });
-    field->listen(EventType::focusOut, [&](Event&) { log.push_back("out"); });
+    field->addListener(EventType::focusIn, [&](Event&) { log.push_back("in"); });
+    field->addListener(EventType::focusOut, [&](Event&) { log.push_back("out"); });
     s.click(10, 210, 10, 210);
     EXPECT_EQ(s.stage->focus(), field.get());
     EXPECT_EQ(field->caret(), 2);
@@ -136,8 +136,8 @@ TEST(Input, BackKeyAndSoftKeyboardReachTheirListeners) {
     int backs = 0;
     stage.onBackKey = [&] { ++backs; };
     double height = -1;
-    stage.listen(EventType::keyboardOpen, [&](Event& e) { height = static_cast<SoftKeyboardEvent&>(e).height; });
-    stage.listen(EventType::keyboardClose, [&](Event& e) { height = static_cast<SoftKeyboardEvent&>(e).height; });
+    stage.addListener(EventType::keyboardOpen, [&](Event& e) { height = static_cast<SoftKeyboardEvent&>(e).height; });
+    stage.addListener(EventType::keyboardClose, [&](Event& e) { height = static_cast<SoftKeyboardEvent&>(e).height; });
     stage.backKey();
     EXPECT_EQ(backs, 1);
     stage.softKeyboard(true, 620);

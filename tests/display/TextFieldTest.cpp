@@ -40,7 +40,7 @@ TEST(TextField, CodeSetsTextWithoutFiltersAndUserEditsRaiseChange) {
     EXPECT_EQ(f.text(), "请输入手机号");
     int changes = 0;
     auto holder = std::make_shared<TextField>(TextKind::Input);
-    holder->listen(EventType::change, [&](Event&) { ++changes; });
+    holder->addListener(EventType::change, [&](Event&) { ++changes; });
     holder->setText("abc");
     EXPECT_EQ(changes, 0);
     holder->moveCaret(TextField::CaretMove::Home);

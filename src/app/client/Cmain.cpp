@@ -29,15 +29,21 @@ Cmain::Cmain() { name = "Cmain"; }
 
 Cmain::~Cmain() = default;
 
+void Cmain::reset() {
+    myBtns.reset();
+    myMain = PageRef<ClientMain>();
+    myOrder = PageRef<ClientOrder>();
+    myAccount = PageRef<ClientAccount>();
+    mySetting = PageRef<ClientSetting>();
+}
+
 void Cmain::init() {
     backable = false;
     // A new run starts a new booking selection.
     ClientMainView::resetSelection();
     ClientMain::appointmentBol = false;
 
-    auto* host = parent() ? dynamic_cast<AllPages*>(parent()->parent()) : nullptr;
-    if (!host && orvessa::root()) host = orvessa::root()->myAll.get();
-    if (host) host->addBackGround();
+    if (auto* host = AllPages::host()) host->addBackGround();
 
     myBtns = artwork::make("ClientMainBtn");
     myBtns->name = "myBtns";
@@ -59,7 +65,7 @@ void Cmain::init() {
     myBtns->y = Globe::SCREEN_HEIGHT;
     addChild(myBtns);
     moveHighlight(1);
-    myBtns->listen(display::EventType::tap, [this](display::Event& e) { onBarTap(e); });
+    listenOn(*myBtns, display::EventType::tap, [this](display::Event& e) { onBarTap(e); });
 
     listenRoot(Globe::COL_END, [this](display::Event&) {
         ClientMainView::CollectState = 0;
@@ -73,8 +79,28 @@ void Cmain::init() {
         selectTab(1);
     });
 
-    urlLoad(api::city_findAll, {}, &Cmain::cityUrlCom);
+    askCities();
 }
+
+void Cmain::askCities() {
+    citiesUnreachable_ = false;
+    urlLoad(api::city_findAll, {}, &Cmain::cityUrlCom, [this](const UrlFailure&) {
+        citiesUnreachable_ = true;
+        if (auto main = myMain.lock())
+            if (auto home = main->home()) home->setCityText(NO_CITY_TEXT);
+        toast(UNREACHABLE_TEXT);
+    });
+}
+
+bool Cmain::retryCities() {
+    if (!citiesUnreachable_ || hasLeft()) return false;
+    askCities();
+    if (auto main = myMain.lock())
+        if (auto home = main->home()) home->retryBanner();
+    return true;
+}
+
+void Cmain::showPage() { retryCities(); }
 
 void Cmain::onBarTap(display::Event& e) {
     // Not filtered for drags: a drag that ends on a tab control switches tabs.
@@ -104,6 +130,8 @@ void Cmain::cityUrlCom(const Json& answer) {
         spdlog::debug("city list refused: {}", rec::text(answer, "cause"));
         return;
     }
+    Globe::CITY_ARR.clear();
+    Globe::CITY_ID_ARR.clear();
     for (const auto& city : rec::list(answer, "cityList")) {
         auto cityName = rec::text(city, "name");
         auto id = rec::text(city, "id");
@@ -114,13 +142,15 @@ void Cmain::cityUrlCom(const Json& answer) {
         Globe::CITY_ARR.push_back(cityName);
         Globe::CITY_ID_ARR.push_back(id);
     }
+    if (auto main = myMain.lock())
+        if (auto home = main->home()) home->setCityText(Globe::CUR_CITY.empty() ? kDefaultCity : Globe::CUR_CITY);
     startLocation();
 }
 
 void Cmain::startLocation() {
     myLocation_ = std::make_shared<BaiduMapGetLocation>();
-    myLocation_->listen(BaiduLocationEvent::COMPLETE,
-                        [](display::Event& e) { matchCity(static_cast<BaiduLocationEvent&>(e).location); });
+    myLocation_->addListener(BaiduLocationEvent::COMPLETE,
+                             [](display::Event& e) { matchCity(static_cast<BaiduLocationEvent&>(e).location); });
     myLocation_->startLocation();
 }
 

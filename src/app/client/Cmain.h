@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/MySprite.h"
+#include "app/PageRef.h"
 
 namespace app {
 
@@ -28,7 +29,19 @@ public:
     static inline PageRef<ClientAccount> myAccount;
     static inline PageRef<ClientSetting> mySetting;
 
+    /// The text the home page shows for the city while no server answered the city list.
+    static constexpr const char* NO_CITY_TEXT = "未连接";
+    /// The notice when the city list found no server.
+    static constexpr const char* UNREACHABLE_TEXT = "\r无法连接服务器，请检查网络后重试！";
+
+    /// Forgets the shell's static fields (a new run).
+    static void reset();
+
     void init() override;
+    void showPage() override;
+    /// Asks for the city list again if the last try found no server (the person came back to
+    /// the home page or tapped it); true when it asked.
+    bool retryCities();
     /// After a customer login: the order list reloads, the account page shows the customer.
     void loginFn();
     /// After a logout: the order list and the account page forget the customer.
@@ -50,6 +63,8 @@ private:
     void moveHighlight(int n);
     void onBarTap(display::Event& e);
     void startLocation();
+    void askCities();
+    bool citiesUnreachable_ = false;
 
     std::vector<MySpritePtr> tabs_;
     std::shared_ptr<BaiduMapGetLocation> myLocation_;

@@ -52,6 +52,8 @@ public:
     static inline std::string GEOCONV_URL = "http://127.0.0.1:8080/geoconv/v1/";
     static inline std::string GEOCODER_URL = "http://127.0.0.1:8080/geocoder/v2/";
 
+    /// True while someone is logged in (USER_OBJ holds a record).
+    static bool loggedIn() { return USER_OBJ.is_object() && !USER_OBJ.empty(); }
     /// The base address every operation and picture path is appended to.
     static const std::string& baseAddress() { return formal_Bol ? WEBSITE : DEBUG_WEBSITE; }
     /// Points both base addresses and (unless given on their own) the two location services

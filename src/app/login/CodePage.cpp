@@ -1,6 +1,7 @@
 #include "app/login/CodePage.h"
 
 #include "app/ScrollArea.h"
+#include "app/TitleBar.h"
 #include "app/data/Globe.h"
 #include "app/login/Common.h"
 #include "app/manager/Records.h"
@@ -14,9 +15,7 @@ CodePage::CodePage(std::string symbol, std::string title) : symbol_(std::move(sy
 void CodePage::init() {
     clientBol = false;
     page_ = addChild(artwork::make(symbol_));
-    page_->child<display::TextField>("titleBar.titleTxt")->setText(title_);
-    page_->child<display::DisplayObject>("titleBar.addBtn")->visible = false;
-    backBtn_ = page_->child<display::DisplayObject>("titleBar.backBtn");
+    TitleBar::bind(*this, *page_, title_);
     nameTxt_ = page_->child<display::TextField>("nameTxt");
     nameTxt_->setRestrict("0-9");
     nameTxt_->maxChars = 13;
@@ -33,27 +32,27 @@ void CodePage::init() {
     hints_.bind(*page_, {"nameTxt", "valueTxt", "code1Txt", "code2Txt"});
     bindMore();
 
-    tapListener_ = listen(display::EventType::tap, [this](display::Event& e) { onTap(e); });
-    focusInListener_ = nameTxt_->listen(display::EventType::focusIn, [this](display::Event&) { nameFocus(true); });
-    focusOutListener_ = nameTxt_->listen(display::EventType::focusOut, [this](display::Event&) { onNameFocusOut(); });
+    listenOn(*this, display::EventType::tap, [this](display::Event& e) { onTap(e); });
+    listenOn(*nameTxt_, display::EventType::focusIn, [this](display::Event&) { nameFocus(true); });
+    listenOn(*nameTxt_, display::EventType::focusOut, [this](display::Event&) { onNameFocusOut(); });
 }
 
 void CodePage::addNext() {
-    if (tapListener_) unlisten(tapListener_);
-    if (focusInListener_) nameTxt_->unlisten(focusInListener_);
-    if (focusOutListener_) nameTxt_->unlisten(focusOutListener_);
-    tapListener_ = focusInListener_ = focusOutListener_ = 0;
     if (countdown_) countdown_->reset();
 }
 
 void CodePage::onTap(display::Event& e) {
     const auto* t = e.target;
-    if (isWithin(t, backBtn_))
-        orvessa::pushBackEvent(Globe::BACK_TOUCHED);
-    else if (isWithin(t, sendBtn_))
-        sendClicked();
-    else if (isWithin(t, comBtn_))
+    if (hits(t, sendBtn_)) {
+        // The number check of the number on view is still on its way: judge by its answer.
+        if (numberCheck_.pending())
+            sendAfterCheck_ = true;
+        else
+            sendClicked();
+    } else if (hits(t, comBtn_))
         comClicked();
+    else if (isWithin(t, sendBtn_) || isWithin(t, comBtn_))
+        return; // its write is still under way
     else
         tapped(t);
 }
@@ -75,13 +74,17 @@ void CodePage::onNameFocusOut() {
 
 void CodePage::askNumberExists() {
     const auto asked = number();
-    urlLoad(
+    numberCheck_.cancel();
+    numberCheck_ = urlLoad(
         api::customer_testPhoneNumIsExist, {{"phoneNum", asked}},
         [this, asked](const Json& answer) {
+            const bool send = sendAfterCheck_;
+            sendAfterCheck_ = false;
             if (number() != asked || lastPhone_ != asked) return;
             numberExistsCom(answer);
+            if (send) sendClicked();
         },
-        false);
+        [this](const UrlFailure&) { sendAfterCheck_ = false; }, {.loading = false});
 }
 
 void CodePage::sendCode(const std::string& textBefore, const std::string& textAfter) {
@@ -89,16 +92,16 @@ void CodePage::sendCode(const std::string& textBefore, const std::string& textAf
     // The hole only has to hold four digits: the server replaces them with a code of its own.
     std::string msg = textBefore;
     msg.append(drawCode()).append(textAfter);
-    urlLoad(api::customer_sendMessage, {{"phoneNum", number()}, {"msg", std::move(msg)}}, [this](const Json& answer) {
-        if (hasLeft()) return;
-        if (!rec::ok(answer)) return showCause(answer);
-        toast("\r验证码已发送，请注意查收！");
-        countdown_->start();
-    });
+    urlLoad(api::customer_sendMessage, {{"phoneNum", number()}, {"msg", std::move(msg)}},
+            [this](const Json& answer) {
+                if (!rec::ok(answer)) return showCause(answer);
+                toast("\r验证码已发送，请注意查收！");
+                countdown_->start();
+            },
+            {}, {.control = sendBtn_.get()});
 }
 
 void CodePage::showCause(const Json& answer) {
-    if (hasLeft()) return;
     const auto cause = rec::text(answer, "cause");
     if (!cause.empty()) toast("\r" + cause);
 }

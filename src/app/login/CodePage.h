@@ -74,12 +74,10 @@ private:
 
     std::string symbol_;
     std::string title_;
-    display::DisplayObjectPtr backBtn_;
     std::unique_ptr<CodeCountdown> countdown_;
     std::optional<std::string> lastPhone_;
-    display::ListenerId tapListener_ = 0;
-    display::ListenerId focusInListener_ = 0;
-    display::ListenerId focusOutListener_ = 0;
+    RequestHandle numberCheck_;
+    bool sendAfterCheck_ = false;
 };
 
 } // namespace app

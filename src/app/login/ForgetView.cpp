@@ -60,18 +60,18 @@ void ForgetView::comClicked() {
     if (refusal) return toast(refusal);
     urlLoad(api::customer_forgetPassword,
             {{"phoneNum", number()}, {"newPassword", code2Txt_->text()}, {"code", valueTxt_->text()}},
-            &ForgetView::forgetCom);
+            &ForgetView::forgetCom, {}, {.control = comBtn_.get()});
 }
 
 void ForgetView::forgetCom(const Json& answer) {
     if (!rec::ok(answer)) return showCause(answer);
     urlLoad(api::customer_sendMessage,
             {{"phoneNum", number()}, {"msg", "【Sorvia】您的密码已修改成功。请勿将密码告知他人并确认是您本人操作。"}},
-            &ForgetView::messageCom);
+            &ForgetView::messageCom, {}, {.control = comBtn_.get()});
 }
 
 void ForgetView::messageCom(const Json& answer) {
-    if (!rec::ok(answer) || hasLeft()) return;
+    if (!rec::ok(answer)) return;
     orvessa::pushBackEvent(Globe::BACK_TOUCHED);
 }
 

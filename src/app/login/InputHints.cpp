@@ -31,7 +31,7 @@ void InputHints::bind(const display::Sprite& page, const std::vector<std::string
             if (f && h) update(*f, *h);
         };
         for (const char* type : {display::EventType::change, display::EventType::focusIn, display::EventType::focusOut})
-            field->listen(type, refresh);
+            subscriptions_.push_back(field->listen(type, refresh));
         pairs_.emplace_back(field, hint);
     }
     sync();

@@ -21,6 +21,7 @@ public:
 
 private:
     std::vector<std::pair<display::TextFieldPtr, display::DisplayObjectPtr>> pairs_;
+    std::vector<display::Subscription> subscriptions_;
 };
 
 } // namespace app

@@ -10,12 +10,12 @@
 namespace app {
 
 KeyboardShift::~KeyboardShift() {
-    if (open_ || close_) detach();
+    if (open_.active() || close_.active()) detach();
 }
 
 void KeyboardShift::attach() {
     auto* stage = services().stage;
-    if (Globe::IOS || !stage || open_) return;
+    if (Globe::IOS || !stage || open_.active()) return;
     open_ = stage->listen(display::EventType::keyboardOpen, [](display::Event& e) {
         auto* k = dynamic_cast<display::SoftKeyboardEvent*>(&e);
         const double shift = k ? shiftFor(k->height) : 0;
@@ -28,12 +28,10 @@ void KeyboardShift::attach() {
 }
 
 void KeyboardShift::detach() {
-    if (auto* stage = services().stage) {
-        if (open_) stage->unlisten(open_);
-        if (close_) stage->unlisten(close_);
-    }
-    if (open_ || close_) reset();
-    open_ = close_ = 0;
+    const bool attached = open_.active() || close_.active();
+    open_.reset();
+    close_.reset();
+    if (attached) reset();
 }
 
 void KeyboardShift::reset() {

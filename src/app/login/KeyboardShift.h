@@ -26,8 +26,8 @@ public:
     static double shiftFor(double keyboardHeight);
 
 private:
-    display::ListenerId open_ = 0;
-    display::ListenerId close_ = 0;
+    display::Subscription open_;
+    display::Subscription close_;
 };
 
 } // namespace app

@@ -2,6 +2,7 @@
 
 #include "app/AllPages.h"
 #include "app/ScrollArea.h"
+#include "app/TitleBar.h"
 #include "app/client/Cmain.h"
 #include "app/data/Globe.h"
 #include "app/login/AccountFile.h"
@@ -17,9 +18,7 @@ LoginView::LoginView() { name = "LoginView"; }
 void LoginView::init() {
     clientBol = false;
     page_ = addChild(artwork::make("LoginPage"));
-    page_->child<display::TextField>("titleBar.titleTxt")->setText("登录");
-    page_->child<display::DisplayObject>("titleBar.addBtn")->visible = false;
-    backBtn_ = page_->child<display::DisplayObject>("titleBar.backBtn");
+    TitleBar::bind(*this, *page_, "登录");
     nameTxt_ = page_->child<display::TextField>("nameTxt");
     nameTxt_->setRestrict("0-9");
     nameTxt_->maxChars = 13;
@@ -34,7 +33,7 @@ void LoginView::init() {
     hints_.bind(*page_, {"nameTxt", "codeTxt"});
 
     // Taps here are not filtered for drags: the page does not scroll.
-    tapListener_ = listen(display::EventType::tap, [this](display::Event& e) { onTap(e); });
+    listenOn(*this, display::EventType::tap, [this](display::Event& e) { onTap(e); });
 
     const auto saved = AccountFile::read();
     nameTxt_->setText(saved.account);
@@ -53,18 +52,16 @@ void LoginView::init() {
 
 void LoginView::onTap(display::Event& e) {
     const auto* t = e.target;
-    if (isWithin(t, backBtn_)) {
-        orvessa::pushBackEvent(Globe::BACK_TOUCHED);
-    } else if (isWithin(t, forgetBtn_)) {
+    if (isWithin(t, forgetBtn_)) {
         changeVisible();
         AllPages::addChage(0);
     } else if (isWithin(t, regBtn_)) {
         changeVisible();
-        if (auto* root = orvessa::root(); root && root->myAll) root->myAll->addReg();
+        if (auto* host = AllPages::host()) host->addReg();
     } else if (isWithin(t, remBtn_)) {
         remMc_->visible = !remMc_->visible;
         save();
-    } else if (isWithin(t, loginBtn_)) {
+    } else if (hits(t, loginBtn_)) {
         login();
     }
 }
@@ -85,15 +82,14 @@ void LoginView::login() {
         toast(refusal);
         return;
     }
-    urlLoad(api::customer_login, {{"phoneNum", phone}, {"password", password}}, &LoginView::loginCom);
+    urlLoad(api::customer_login, {{"phoneNum", phone}, {"password", password}}, &LoginView::loginCom, {},
+            {.control = loginBtn_.get()});
 }
 
 void LoginView::save() { AccountFile::save(nameTxt_->text(), remembering(), codeTxt_->text()); }
 
 void LoginView::loginCom(const Json& answer) {
     save();
-    // The person went back while the answer was on its way: the page is gone, nobody logs in.
-    if (hasLeft()) return;
     if (!rec::ok(answer)) {
         toast("\r" + rec::text(answer, "cause"));
         return;
@@ -110,7 +106,7 @@ void LoginView::loginCom(const Json& answer) {
         clearFn();
     } else if (type == "technician") {
         Globe::USER_OBJ = rec::at(answer, "technician");
-        if (auto* root = orvessa::root(); root && root->myAll) root->myAll->addSView();
+        if (auto* host = AllPages::host()) host->addSView();
         outNum = 2;
         clearFn();
     }
@@ -119,11 +115,6 @@ void LoginView::loginCom(const Json& answer) {
 void LoginView::backClick() {
     AllPages::myCView.changeVisible(true);
     clearFn();
-}
-
-void LoginView::addNext() {
-    if (tapListener_) unlisten(tapListener_);
-    tapListener_ = 0;
 }
 
 } // namespace app

@@ -15,7 +15,6 @@ public:
 
     void init() override;
     void backClick() override;
-    void addNext() override;
     void clearFnOver() override { removeSelf(); }
 
     /// The answer of customer_login.action.
@@ -35,9 +34,7 @@ private:
     display::DisplayObjectPtr loginBtn_;
     display::DisplayObjectPtr forgetBtn_;
     display::DisplayObjectPtr regBtn_;
-    display::DisplayObjectPtr backBtn_;
     InputHints hints_;
-    display::ListenerId tapListener_ = 0;
 };
 
 } // namespace app

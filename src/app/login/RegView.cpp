@@ -12,8 +12,6 @@ namespace app {
 
 RegView::RegView() : CodePage("RegPage", "注册") { name = "RegView"; }
 
-RegView::~RegView() { stopListening(); }
-
 void RegView::bindMore() {
     inviteTxt_ = page_->child<display::TextField>("inviteTxt");
     cityTxt_ = page_->child<display::TextField>("cityTxt");
@@ -26,21 +24,12 @@ void RegView::bindMore() {
     sex2_->gotoAndStop(1);
     codeAsked_ = false;
     hints_.bind(*page_, {"inviteTxt", "cityTxt"});
-    if (orvessa::mySelList)
-        listListener_ =
-            orvessa::mySelList->listen(display::EventType::tap, [this](display::Event& e) { onListTap(e); });
     keyboard_.attach();
-}
-
-void RegView::stopListening() {
-    if (listListener_ && orvessa::mySelList) orvessa::mySelList->unlisten(listListener_);
-    listListener_ = 0;
-    keyboard_.detach();
 }
 
 void RegView::addNext() {
     CodePage::addNext();
-    stopListening();
+    keyboard_.detach();
 }
 
 void RegView::backClick() {
@@ -57,27 +46,18 @@ void RegView::tapped(const display::DisplayObject* t) {
         chooseSex("1");
     else if (isWithin(t, sex2Btn_))
         chooseSex("2");
-    else if (isWithin(t, cityBtn_) && orvessa::mySelList)
-        orvessa::mySelList->showList(Globe::CITY_ARR, Globe::CITY_ID_ARR, 1);
+    else if (isWithin(t, cityBtn_))
+        SelListView::choose(*this, Globe::CITY_ARR, Globe::CITY_ID_ARR, 1, [this](const SelListView::Pick& pick) {
+            cityId_ = pick.id;
+            cityTxt_->setText(pick.label);
+            hints_.sync();
+        });
 }
 
 void RegView::chooseSex(const std::string& sex) {
     sex_ = sex;
     sex1_->gotoAndStop(sex == "1" ? 2 : 1);
     sex2_->gotoAndStop(sex == "2" ? 2 : 1);
-}
-
-void RegView::onListTap(display::Event& e) {
-    auto& list = *orvessa::mySelList;
-    if (isDrag() || !list.visible) return;
-    if (auto row = list.rowOf(e.target)) {
-        cityId_ = row->child<display::TextField>("idTxt")->text();
-        cityTxt_->setText(row->child<display::TextField>("txt")->text());
-        hints_.sync();
-        list.changeVisible(false);
-    } else if (list.isBack(e.target)) {
-        list.changeVisible(false);
-    }
 }
 
 void RegView::checkNumber() {
@@ -124,23 +104,25 @@ void RegView::comClicked() {
              {"cityId", cityId_},
              {"invitedCode", inviteTxt_->text()},
              {"code", valueTxt_->text()}},
-            &RegView::registCom);
+            &RegView::registCom, {}, {.control = comBtn_.get()});
 }
 
 void RegView::registCom(const Json& answer) {
     if (!rec::ok(answer)) return showCause(answer);
     toast("\r注册成功！");
-    urlLoad(api::customer_login, {{"phoneNum", number()}, {"password", code1Txt_->text()}}, &RegView::loginCom);
+    urlLoad(api::customer_login, {{"phoneNum", number()}, {"password", code1Txt_->text()}}, &RegView::loginCom, {},
+            {.control = comBtn_.get()});
 }
 
 void RegView::loginCom(const Json& answer) {
     if (!rec::ok(answer)) return;
     const auto id = rec::text(answer, "customer.id");
-    urlLoad(api::customer_addCoupons, {{"id", id}, {"couponsCode", Globe::WELCOME_COUPON_CODE}}, &RegView::couponCom);
+    urlLoad(api::customer_addCoupons, {{"id", id}, {"couponsCode", Globe::WELCOME_COUPON_CODE}}, &RegView::couponCom,
+            {}, {.control = comBtn_.get()});
 }
 
 void RegView::couponCom(const Json& answer) {
-    if (!rec::ok(answer) || hasLeft()) return;
+    if (!rec::ok(answer)) return;
     orvessa::pushBackEvent(Globe::BACK_TOUCHED);
 }
 

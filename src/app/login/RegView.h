@@ -11,7 +11,6 @@ namespace app {
 class RegView : public CodePage {
 public:
     RegView();
-    ~RegView() override;
 
     void backClick() override;
     void addNext() override;
@@ -32,8 +31,6 @@ private:
     void comClicked() override;
     void nameFocus(bool in) override;
     void chooseSex(const std::string& sex);
-    void onListTap(display::Event& e);
-    void stopListening();
 
     display::TextFieldPtr inviteTxt_;
     display::TextFieldPtr cityTxt_;
@@ -44,7 +41,6 @@ private:
     display::ClipPtr sex2_;
     std::string sex_;
     std::string cityId_;
-    display::ListenerId listListener_ = 0;
     KeyboardShift keyboard_;
 };
 

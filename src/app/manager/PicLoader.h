@@ -24,6 +24,8 @@ public:
     void picLoad(const std::string& path, bool loading = true, bool asIs = false);
     /// Abandons the load: no event is raised (the counter is still lowered once).
     void close();
+    /// True from picLoad until the result is out or the load was closed.
+    bool pending() const { return pending_; }
 
 private:
     void decodeBytes(platform::Bytes bytes);

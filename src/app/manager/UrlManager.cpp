@@ -9,36 +9,57 @@
 
 namespace app {
 
-// A pending request holds its manager (through the transfer's callback and the time-out), so a
-// manager only dies with a request pending when the client or the loop drops that callback at
-// shutdown; there is nothing left to cancel then, and the client may be half gone.
-UrlManager::~UrlManager() = default;
+UrlManager::~UrlManager() { cancel(); }
 
-void UrlManager::urlLoad(const std::string& operation, UrlVars vars, bool post, platform::Bytes bytes, bool loading) {
+void UrlManager::stopTransfer() {
+    // At shutdown the client may be gone already; it then took its transfers with it.
+    if (request_ != 0 && services().http) services().http->cancel(request_);
+    if (timeout_ != 0 && services().loop) services().loop->cancel(timeout_);
+    request_ = 0;
+    timeout_ = 0;
+}
+
+void UrlManager::cancel() {
+    stopTransfer();
+    if (counted_) {
+        counted_ = false;
+        AllPages::hideUrlLoading();
+    }
+}
+
+void UrlManager::urlLoad(const std::string& operation, UrlVars vars, bool post, platform::Bytes bytes, bool loading,
+                         std::shared_ptr<void> holder) {
     if (busy()) {
         // One request at a time: the earlier one is abandoned without a result.
         spdlog::warn("request {} started while another was running; the earlier one is dropped", operation);
-        services().http->cancel(request_);
-        services().loop->cancel(timeout_);
-        request_ = 0;
+        cancel();
     }
-    if (loading) AllPages::showUrlLoading();
+    if (!services().http) {
+        spdlog::debug("request {} not sent: no network client", operation);
+        return;
+    }
+    if (loading) {
+        AllPages::showUrlLoading();
+        counted_ = true;
+    }
     const std::string address = Globe::baseAddress() + operation;
-    auto self = shared_from_this();
-    auto done = [self](platform::HttpResult r) {
-        if (self->request_ == 0) return; // the time-out came first
+    std::weak_ptr<UrlManager> weak = weak_from_this();
+    auto done = [weak, holder](platform::HttpResult r) {
+        auto self = weak.lock();
+        if (!self || self->request_ == 0) return; // cancelled, or the time-out came first
         self->request_ = 0;
-        services().loop->cancel(self->timeout_);
+        if (services().loop) services().loop->cancel(self->timeout_);
         self->timeout_ = 0;
         if (!r.ok()) {
-            spdlog::debug("request failed: {} ({})", platform::toString(r.outcome), r.error);
-            self->finish(UrlEvent::IO_ERROR, false);
+            auto reason = std::string(platform::toString(r.outcome)) + (r.error.empty() ? "" : ": " + r.error);
+            spdlog::debug("request failed: {}", reason);
+            self->finish(UrlEvent::IO_ERROR, false, std::move(reason));
             return;
         }
         auto decoded = nlohmann::json::parse(r.body.begin(), r.body.end(), nullptr, false);
         if (decoded.is_discarded() || !decoded.is_object()) {
             spdlog::debug("request answered with something that is not a JSON object");
-            self->finish(UrlEvent::IO_ERROR, false);
+            self->finish(UrlEvent::IO_ERROR, false, "the answer is not a JSON object");
             return;
         }
         self->result_ = std::move(decoded);
@@ -47,19 +68,23 @@ void UrlManager::urlLoad(const std::string& operation, UrlVars vars, bool post, 
     request_ = post ? services().http->post(address, std::move(bytes), std::move(done))
                     : services().http->get(address, std::move(vars), std::move(done));
     const auto id = request_;
-    timeout_ = services().loop->setTimeout(TIME_LIMIT_MS, [self, id] {
-        if (self->request_ != id) return;
-        services().http->cancel(id);
-        self->request_ = 0;
+    timeout_ = services().loop->setTimeout(TIME_LIMIT_MS, [weak, id, holder] {
+        auto self = weak.lock();
+        if (!self || self->request_ != id) return;
         self->timeout_ = 0;
-        self->finish(UrlEvent::DELAY_ERROR, false);
+        self->stopTransfer();
+        self->finish(UrlEvent::DELAY_ERROR, false, "no answer within " + std::to_string(TIME_LIMIT_MS / 1000) + " s");
     });
 }
 
-void UrlManager::finish(const char* type, bool withResult) {
+void UrlManager::finish(const char* type, bool withResult, std::string reason) {
     // The result goes out before the counter falls, so a handler that starts the next request
-    // raises the counter first and the loading cover does not flicker across a chain.
-    UrlEvent e(type, withResult ? result_ : nlohmann::json(nullptr));
+    // raises the counter first and the loading cover does not flicker across a chain. Every
+    // end lowers the counter once, also for an uncounted request (the counter's floor absorbs
+    // that); only a request that is dropped before its end lowers it just when it raised it.
+    auto keep = shared_from_this(); // a listener may drop this manager
+    counted_ = false;
+    UrlEvent e(type, withResult ? result_ : nlohmann::json(nullptr), std::move(reason));
     notify(e);
     AllPages::hideUrlLoading();
 }

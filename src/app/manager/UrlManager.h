@@ -16,14 +16,15 @@ namespace app {
 
 /// Carries one request at a time to the booking server: builds the address from the base
 /// address and the operation, sends it, decodes the JSON answer, gives up after 20 s, drives the
-/// loading counter, and raises exactly one UrlEvent per call, always in a later turn.
+/// loading counter, and raises exactly one UrlEvent per request, always in a later turn.
 ///
 ///     auto m = std::make_shared<UrlManager>();
-///     m->listen(UrlEvent::LOADED, [](display::Event& e) { ... });
+///     m->addListener(UrlEvent::LOADED, [](display::Event& e) { ... });
 ///     m->urlLoad(api::city_findAll);
 ///
-/// A manager keeps itself alive while its request runs, so the result is delivered even when
-/// its owner let go of it.
+/// The owner holds the manager: dropping it cancels the request (no event, the counter is
+/// lowered), so a request never outlives what asked for it. `holder` in urlLoad is kept alive
+/// until the request ends, for an owner that must hear the answer after it let go.
 class UrlManager : public display::EventDispatcher, public std::enable_shared_from_this<UrlManager> {
 public:
     static constexpr std::int64_t TIME_LIMIT_MS = 20000;
@@ -31,17 +32,21 @@ public:
     ~UrlManager() override;
 
     void urlLoad(const std::string& operation, UrlVars vars = {}, bool post = false, platform::Bytes bytes = {},
-                 bool loading = true);
+                 bool loading = true, std::shared_ptr<void> holder = {});
+    /// Abandons the running request: no event is raised, the loading counter is lowered.
+    void cancel();
 
     bool busy() const { return request_ != 0; }
     /// The last decoded answer.
     const nlohmann::json& result() const { return result_; }
 
 private:
-    void finish(const char* type, bool withResult);
+    void finish(const char* type, bool withResult, std::string reason = {});
+    void stopTransfer();
 
     platform::RequestId request_ = 0;
     display::TimerId timeout_ = 0;
+    bool counted_ = false;
     nlohmann::json result_;
 };
 

@@ -53,8 +53,8 @@ protected:
     }
     std::shared_ptr<BaiduMapGetLocation> lookup() {
         auto l = std::make_shared<BaiduMapGetLocation>();
-        l->listen(BaiduLocationEvent::COMPLETE,
-                  [this](display::Event& e) { answers.push_back(static_cast<BaiduLocationEvent&>(e).location); });
+        l->addListener(BaiduLocationEvent::COMPLETE,
+                       [this](display::Event& e) { answers.push_back(static_cast<BaiduLocationEvent&>(e).location); });
         l->startLocation();
         settle();
         return l;

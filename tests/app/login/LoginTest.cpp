@@ -77,7 +77,7 @@ TEST_F(Login, CustomerReturnsToTheShellLoggedIn) {
     openLogin();
     EXPECT_FALSE(shellOnView());
     int heard = 0;
-    root->listen(Globe::LOGIN_COM, [&](display::Event&) { ++heard; });
+    root->addListener(Globe::LOGIN_COM, [&](display::Event&) { ++heard; });
     http->on(api::customer_login).json(customer(kPhone));
     fillIn(kPhone, "123456");
     h().tap("loginBtn");

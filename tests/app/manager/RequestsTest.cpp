@@ -8,7 +8,7 @@
 
 #include "AppFixture.h"
 #include "app/MySprite.h"
-#include "app/RowPictures.h"
+#include "app/PictureStrip.h"
 #include "app/manager/PicEvent.h"
 #include "app/manager/PicLoader.h"
 #include "app/manager/Records.h"
@@ -34,7 +34,7 @@ struct Recorder {
     json last;
     void watch(display::EventDispatcher& d) {
         for (const char* t : {UrlEvent::LOADED, UrlEvent::IO_ERROR, UrlEvent::DELAY_ERROR})
-            d.listen(t, [this](display::Event& e) {
+            d.addListener(t, [this](display::Event& e) {
                 types.push_back(e.type);
                 if (auto* u = dynamic_cast<UrlEvent*>(&e)) last = u->result;
             });
@@ -91,6 +91,7 @@ protected:
             go = true;
         }
         released.notify_all();
+        services().http = nullptr;
         curl.reset();
         server.stop();
         thread.join();
@@ -232,8 +233,7 @@ TEST_F(Channel, AnUncountedEndHidesTheCoverEarly) {
     auto p = page();
     int handled = 0;
     p->urlLoad("counted", {}, [&](const json&) { ++handled; });
-    p->urlLoad(
-        "quiet", {}, [&](const json&) { ++handled; }, false);
+    p->urlLoad("quiet", {}, [&](const json&) { ++handled; }, {}, {.loading = false});
     settle();
     EXPECT_FALSE(orvessa::myLoading->visible) << "the floor absorbs the uncounted end";
     http->release("counted");
@@ -256,24 +256,39 @@ TEST_F(Channel, EachAnswerReachesTheHandlerNamedForItsRequest) {
     EXPECT_EQ(b, std::vector<std::string>{"second"});
 }
 
-TEST_F(Channel, FailuresCallNoHandlerAndAPageLivesUntilItsAnswer) {
-    http->on("broken").status(500);
+TEST_F(Channel, APageThatLeftIsDestroyedAndHearsNoneOfItsPendingAnswers) {
     http->on("late").hold().json({{"message", "1"}});
     auto p = page();
     int calls = 0;
-    p->urlLoad("broken", {}, [&](const json&) { ++calls; });
+    p->urlLoad(
+        "late", {}, [&](const json&) { ++calls; }, [&](const UrlFailure&) { ++calls; });
+    EXPECT_EQ(AllPages::loadingCount(), 1);
+    std::weak_ptr<ChannelPage> weak = p;
+    p->clearFn();
+    EXPECT_EQ(AllPages::loadingCount(), 0) << "leaving drops the request and lowers the counter";
+    EXPECT_TRUE(http->requests().back().cancelled);
+    p->removeSelf();
+    p.reset();
+    EXPECT_TRUE(weak.expired()) << "a pending request never keeps its page";
+    http->release("late");
     settle();
     EXPECT_EQ(calls, 0);
-    p->urlLoad("late", {}, [&](const json&) { ++calls; });
+}
+
+TEST_F(Channel, ASaveThatMustFinishIsHeardAfterLeavingAndThenReleasesThePage) {
+    http->on("save").hold().json({{"message", "1"}});
+    auto p = page();
+    int calls = 0;
+    p->urlLoad("save", {}, [&](const json&) { ++calls; }, {}, {.afterLeaving = true});
     std::weak_ptr<ChannelPage> weak = p;
     p->clearFn();
     p->removeSelf();
     p.reset();
     advance(600);
-    EXPECT_FALSE(weak.expired()) << "a pending request keeps its page";
-    http->release("late");
+    EXPECT_FALSE(weak.expired()) << "the page waits for the answer it asked to hear";
+    http->release("save");
     settle();
-    EXPECT_EQ(calls, 1) << "the answer reaches a page that has left";
+    EXPECT_EQ(calls, 1);
     EXPECT_TRUE(weak.expired()) << "and then the page is released";
 }
 
@@ -299,7 +314,7 @@ TEST_F(Channel, PackagedPicturesAreReadAsIs) {
     // A packaged file needs no server: nothing goes over the wire.
     auto loader = std::make_shared<PicLoader>();
     display::BitmapPtr got;
-    loader->listen(PicEvent::LOADED, [&](display::Event& e) { got = static_cast<PicEvent&>(e).result; });
+    loader->addListener(PicEvent::LOADED, [&](display::Event& e) { got = static_cast<PicEvent&>(e).result; });
     loader->picLoad("com/pics/share.jpg", false, true);
     settle();
     ASSERT_TRUE(got);
@@ -319,8 +334,9 @@ TEST_F(Channel, RowPicturesSkipEmptyAndFailedAndStopOnRebuild) {
         row->addChild(holder);
         rows.push_back(row);
     }
-    auto pics = std::make_shared<RowPictures>();
-    pics->start(rows, {"a.jpg", "", "bad.jpg", "c.jpg"}, "picMc", 100);
+    auto p = page();
+    PictureStrip pics(*p);
+    pics.start({"a.jpg", "", "bad.jpg", "c.jpg"}, PictureStrip::intoRows(rows, "picMc", 100));
     settle();
     auto holderOf = [&](int i) { return rows[static_cast<size_t>(i)]->child<display::Sprite>("picMc"); };
     ASSERT_EQ(holderOf(0)->numChildren(), 1);
@@ -329,14 +345,14 @@ TEST_F(Channel, RowPicturesSkipEmptyAndFailedAndStopOnRebuild) {
     EXPECT_EQ(holderOf(2)->numChildren(), 0);
     ASSERT_EQ(holderOf(3)->numChildren(), 1);
     EXPECT_DOUBLE_EQ(holderOf(3)->width(), 100);
-    EXPECT_FALSE(pics->running());
+    EXPECT_FALSE(pics.running());
 
     // A rebuild while a picture is on its way: the late picture must not land in the new rows.
     http->on("slow.jpg").hold().body(jpegOf(10, 10));
     std::vector<display::SpritePtr> fresh = {rows[0]};
     holderOf(0)->removeChildren();
-    pics->start({rows[1]}, {"slow.jpg"}, "picMc", 0);
-    pics->start(fresh, {""}, "picMc", 0);
+    pics.start({"slow.jpg"}, PictureStrip::intoRows({rows[1]}, "picMc", 0));
+    pics.start({""}, PictureStrip::intoRows(fresh, "picMc", 0));
     http->release("slow.jpg");
     settle();
     EXPECT_EQ(holderOf(0)->numChildren(), 0);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "app/AllPages.h"
 #include "app/ScrollArea.h"
 #include "app/SelListView.h"
 #include "app/Services.h"
@@ -34,13 +35,7 @@ void ClientMainView::resetSelection() {
 
 ClientMainView::ClientMainView() { name = "ClientMainView"; }
 
-ClientMainView::~ClientMainView() {
-    if (auto* st = services().stage) {
-        if (moveId_) st->unlisten(moveId_);
-        if (releaseId_) st->unlisten(releaseId_);
-    }
-    if (pickerId_ && orvessa::mySelList) orvessa::mySelList->unlisten(pickerId_);
-}
+ClientMainView::~ClientMainView() = default;
 
 void ClientMainView::init() {
     inNum = 0;
@@ -63,8 +58,10 @@ void ClientMainView::init() {
     scroll_->dragFilter = [this](const display::Event& e) { return !isWithin(e.target, picMc_); };
     scroll_->layout();
 
-    listen(display::EventType::press, [this](display::Event& e) { onPress(e); });
-    listen(display::EventType::tap, [this](display::Event& e) { onTap(e); });
+    swipe_.attach(
+        *this, picMc_, info_, [this](int step) { stepBanner(step); }, picMc_,
+        [this] { return pictures_.placed() > 0; });
+    listenOn(*this, display::EventType::tap, [this](display::Event& e) { onTap(e); });
     listenRoot(Globe::COL_PRO_START, [this](display::Event&) {
         CollectState = 1;
         AppointmentState = 0;
@@ -78,7 +75,17 @@ void ClientMainView::init() {
         openEntry([](ClientMain& m) { return m.addServiceDet(collectSerId, 60); });
     });
 
-    urlLoad(api::picture_findByType, {{"type", "1"}}, &ClientMainView::openUrlCom);
+    askBanner();
+}
+
+void ClientMainView::askBanner() {
+    bannerUnreachable_ = false;
+    urlLoad(api::picture_findByType, {{"type", "1"}}, &ClientMainView::openUrlCom,
+            [this](const UrlFailure&) { bannerUnreachable_ = true; });
+}
+
+void ClientMainView::retryBanner() {
+    if (bannerUnreachable_) askBanner();
 }
 
 void ClientMainView::setCityText(const std::string& city) {
@@ -101,9 +108,21 @@ void ClientMainView::openUrlCom(const Json& answer) {
         urls_.push_back(rec::text(p, "url"));
         links_.push_back(rec::text(p, "picurl"));
     }
-    loadPos_ = 0;
+    picMc_->removeChildren();
+    picMc_->x = 0;
+    bannerPos_ = 0;
     showDots();
-    loadNext();
+    pictures_.start(urls_, [this](std::size_t i, const display::BitmapPtr& b) { placeBanner(i, b); }, {},
+                    {.tries = PICTURE_TRIES});
+}
+
+void ClientMainView::placeBanner(std::size_t, const display::BitmapPtr& picture) {
+    // Pictures stand side by side in the order they arrived, one page wide each.
+    const int slot = static_cast<int>(picMc_->numChildren());
+    PictureStrip::fitWidth(*picture, PAGE_WIDTH);
+    picture->x = slot * PAGE_WIDTH;
+    picture->name = "banner" + std::to_string(slot);
+    picMc_->addChild(picture);
 }
 
 void ClientMainView::showDots() {
@@ -118,64 +137,9 @@ void ClientMainView::showDots() {
     }
 }
 
-void ClientMainView::loadNext() {
-    while (loadPos_ < urls_.size() && urls_[loadPos_].empty()) ++loadPos_;
-    if (loadPos_ >= urls_.size()) return;
-    picLoad(
-        urls_[loadPos_], [this](const display::BitmapPtr& b) { picCom(b); }, [this] { picIO(); });
-}
-
-void ClientMainView::picCom(const display::BitmapPtr& picture) {
-    failures_ = 0;
-    if (picture && picture->width() > 0) {
-        const double s = PAGE_WIDTH / picture->width();
-        picture->scaleX = picture->scaleY = s;
-        picture->x = loaded_ * PAGE_WIDTH;
-        picture->name = "banner" + std::to_string(loaded_);
-        picMc_->addChild(picture);
-        ++loaded_;
-    }
-    ++loadPos_;
-    loadNext();
-}
-
-void ClientMainView::picIO() {
-    if (++failures_ >= PICTURE_TRIES) {
-        spdlog::debug("banner picture {} failed {} times; given up", urls_[loadPos_], failures_);
-        failures_ = 0;
-        ++loadPos_;
-        loadNext();
-        return;
-    }
-    loadNext();
-}
-
-void ClientMainView::onPress(display::Event& e) {
-    if (loaded_ > 0 && isWithin(e.target, picMc_)) beginBannerDrag();
-}
-
-void ClientMainView::beginBannerDrag() {
-    auto* st = services().stage;
-    if (!st || moveId_ != 0) return;
-    Tweener::stop(picMc_.get());
-    pressX_ = info_->mouseX();
-    stripOffset_ = picMc_->x - pressX_;
-    moveId_ =
-        st->listen(display::EventType::move, [this](display::Event&) { picMc_->x = info_->mouseX() + stripOffset_; });
-    releaseId_ = st->listen(display::EventType::release, [this](display::Event&) { endBannerDrag(); });
-}
-
-void ClientMainView::endBannerDrag() {
-    if (auto* st = services().stage) {
-        st->unlisten(moveId_);
-        st->unlisten(releaseId_);
-    }
-    moveId_ = releaseId_ = 0;
-    const double d = pressX_ - info_->mouseX();
-    if (d > Globe::LEFT_NUM)
-        bannerPos_ = std::min(bannerPos_ + 1, loaded_ - 1);
-    else if (d < Globe::RIGHT_NUM)
-        bannerPos_ = std::max(bannerPos_ - 1, 0);
+void ClientMainView::stepBanner(int step) {
+    const int last = std::max(pictures_.placed() - 1, 0);
+    bannerPos_ = std::clamp(bannerPos_ + step, 0, last);
     for (auto& dot : pointMc_->children())
         if (auto clip = std::dynamic_pointer_cast<display::Clip>(dot)) clip->gotoAndStop(1);
     Tweener::to(picMc_.get(), Globe::TWEEN_TIME, {.x = -bannerPos_ * PAGE_WIDTH}, display::Ease::cubicOut);
@@ -185,8 +149,14 @@ void ClientMainView::endBannerDrag() {
 
 // ---- taps ----
 
+void ClientMainView::showPage() {
+    if (auto shell = std::dynamic_pointer_cast<Cmain>(AllPages::myCView.lock())) shell->retryCities();
+}
+
 void ClientMainView::onTap(display::Event& e) {
     if (isDrag()) return;
+    // A tap is the person trying again after no server answered.
+    if (auto shell = std::dynamic_pointer_cast<Cmain>(AllPages::myCView.lock()); shell && shell->retryCities()) return;
     auto* target = e.target;
     if (isWithin(target, picMc_)) {
         const auto pos = static_cast<size_t>(bannerPos_);
@@ -215,33 +185,11 @@ void ClientMainView::onTap(display::Event& e) {
 }
 
 void ClientMainView::openCityPicker() {
-    auto& picker = orvessa::mySelList;
-    if (!picker) return;
-    picker->showList(Globe::CITY_ARR, Globe::CITY_ID_ARR, 1);
-    if (pickerId_ == 0)
-        pickerId_ = picker->listen(display::EventType::tap, [this](display::Event& e) { onPickerTap(e); });
-}
-
-void ClientMainView::onPickerTap(display::Event& e) {
-    if (isDrag()) return;
-    auto& picker = orvessa::mySelList;
-    if (auto row = picker->rowOf(e.target)) {
-        const auto id = row->child<display::TextField>("idTxt")->text();
-        const auto city = row->child<display::TextField>("txt")->text();
-        Globe::CUR_CITY_ID = id;
-        Globe::CUR_CITY = city;
-        setCityText(city);
-        closePicker();
-    } else if (picker->isBack(e.target)) {
-        closePicker();
-    }
-}
-
-void ClientMainView::closePicker() {
-    auto& picker = orvessa::mySelList;
-    picker->changeVisible(false);
-    if (pickerId_ != 0) picker->unlisten(pickerId_);
-    pickerId_ = 0;
+    SelListView::choose(*this, Globe::CITY_ARR, Globe::CITY_ID_ARR, 1, [this](const SelListView::Pick& pick) {
+        Globe::CUR_CITY_ID = pick.id;
+        Globe::CUR_CITY = pick.label;
+        setCityText(pick.label);
+    });
 }
 
 } // namespace app

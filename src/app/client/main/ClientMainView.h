@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "app/MySprite.h"
+#include "app/PictureStrip.h"
+#include "app/SwipeTracker.h"
 #include "display/Bitmap.h"
 
 namespace app {
@@ -46,29 +48,27 @@ public:
     ~ClientMainView() override;
 
     void init() override;
+    void showPage() override;
 
     /// The answer of picture_findByType (type 1).
     void openUrlCom(const Json& answer);
-    void picCom(const display::BitmapPtr& picture);
-    void picIO();
+    /// Asks for the banner again when the last request found no server.
+    void retryBanner();
 
     void setCityText(const std::string& city);
 
     int bannerPosition() const { return bannerPos_; }
     int bannerCount() const { return static_cast<int>(urls_.size()); }
-    int loadedCount() const { return loaded_; }
+    int loadedCount() const { return pictures_.placed(); }
     ScrollArea& scroll() { return *scroll_; }
 
 private:
-    void loadNext();
-    void onPress(display::Event& e);
+    void askBanner();
+    void placeBanner(std::size_t index, const display::BitmapPtr& picture);
     void onTap(display::Event& e);
-    void beginBannerDrag();
-    void endBannerDrag();
+    void stepBanner(int step);
     void showDots();
     void openCityPicker();
-    void onPickerTap(display::Event& e);
-    void closePicker();
     /// Opens a booking or lesson page through the home tab; the home page hides when one opened.
     template <class Open>
     void openEntry(Open open);
@@ -84,16 +84,10 @@ private:
 
     std::vector<std::string> urls_;
     std::vector<std::string> links_;
-    size_t loadPos_ = 0;
-    int failures_ = 0;
-    int loaded_ = 0;
     int bannerPos_ = 0;
-
-    double pressX_ = 0;
-    double stripOffset_ = 0;
-    display::ListenerId moveId_ = 0;
-    display::ListenerId releaseId_ = 0;
-    display::ListenerId pickerId_ = 0;
+    bool bannerUnreachable_ = false;
+    PictureStrip pictures_{*this};
+    SwipeTracker swipe_;
 };
 
 } // namespace app

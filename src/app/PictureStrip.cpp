@@ -1,0 +1,107 @@
+#include "app/PictureStrip.h"
+
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+
+#include "display/Shape.h"
+
+namespace app {
+
+void PictureStrip::start(std::vector<std::string> paths, Place place, Done done, Options options) {
+    stop();
+    state_ = std::make_shared<State>();
+    state_->paths = std::move(paths);
+    state_->place = std::move(place);
+    state_->done = std::move(done);
+    state_->options = options;
+    state_->running = true;
+    next(state_);
+}
+
+void PictureStrip::stop() {
+    if (!state_) return;
+    state_->running = false;
+    state_->current.cancel();
+    state_.reset();
+}
+
+void PictureStrip::next(const std::shared_ptr<State>& state) {
+    while (state->position < state->paths.size() && state->paths[state->position].empty()) ++state->position;
+    if (state->position >= state->paths.size()) return end(state, true);
+    // Weak: a stopped or restarted strip drops the picture on its way.
+    std::weak_ptr<State> weak = state;
+    const auto index = state->position;
+    state->current = owner_.picLoad(
+        state->paths[index],
+        [this, weak, index](const display::BitmapPtr& picture) {
+            auto s = weak.lock();
+            if (!s || !s->running) return;
+            s->failures = 0;
+            if (picture && picture->width() > 0) {
+                ++s->placed;
+                if (s->place) s->place(index, picture);
+            }
+            if (!s->running) return; // placing it stopped the strip
+            s->position = index + 1;
+            next(s);
+        },
+        [this, weak] {
+            if (auto s = weak.lock(); s && s->running) failed(s);
+        },
+        false, state->options.loading);
+}
+
+void PictureStrip::failed(const std::shared_ptr<State>& state) {
+    if (++state->failures < state->options.tries) return next(state);
+    spdlog::debug("picture {} failed {} times; given up", state->paths[state->position], state->failures);
+    if (state->options.endOnGiveUp) return end(state, false);
+    state->failures = 0;
+    ++state->position;
+    next(state);
+}
+
+void PictureStrip::end(const std::shared_ptr<State>& state, bool complete) {
+    state->running = false;
+    if (auto done = state->done) done(complete);
+}
+
+void PictureStrip::fitWidth(display::Bitmap& picture, double width) {
+    if (picture.width() <= 0 || width <= 0) return;
+    const double s = width / (picture.width() / picture.scaleX);
+    picture.scaleX = picture.scaleY = s;
+}
+
+display::SpritePtr PictureStrip::cover(const display::BitmapPtr& picture, double width, double height) {
+    auto holder = std::make_shared<display::Sprite>();
+    const double w = picture->width() / picture->scaleX;
+    const double h = picture->height() / picture->scaleY;
+    if (w > 0 && h > 0) {
+        const double s = std::max(width / w, height / h);
+        picture->scaleX = picture->scaleY = s;
+        picture->x = (width - w * s) / 2;
+        picture->y = (height - h * s) / 2;
+    }
+    holder->addChild(picture);
+    auto clip = std::make_shared<display::Shape>();
+    clip->name = "coverMask";
+    clip->items.push_back(display::ShapeItem::rect({0, 0, width, height}, 0xFF000000));
+    holder->addChild(clip);
+    holder->setMask(clip);
+    return holder;
+}
+
+PictureStrip::Place PictureStrip::intoRows(std::vector<display::SpritePtr> rows, std::string holder, double width) {
+    std::vector<std::weak_ptr<display::Sprite>> weakRows(rows.begin(), rows.end());
+    return [weakRows, holder, width](std::size_t index, const display::BitmapPtr& picture) {
+        if (index >= weakRows.size()) return;
+        auto row = weakRows[index].lock();
+        auto into = row ? row->childOrNull<display::Sprite>(holder) : nullptr;
+        if (!into) return;
+        if (width > 0) fitWidth(*picture, width);
+        into->removeChildren();
+        into->addChild(picture);
+    };
+}
+
+} // namespace app
