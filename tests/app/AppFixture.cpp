@@ -20,7 +20,8 @@ AppFixture::AppFixture() {
 AppFixture::~AppFixture() {
     if (stage) stage->removeChildren();
     root.reset();
-    app::AllPages::reset();
+    // Every static of the app, so the next test starts as a new run does.
+    app::orvessa::resetAll();
     app::AllPages::makeFirstPage = nullptr;
     // Worker threads finish before the loop they post to goes away.
     pictures.reset();
@@ -45,8 +46,7 @@ void AppFixture::makeStage(int w, int h) {
     http = std::make_unique<support::ScriptedHttp>(*dispatcher);
     pictures = std::make_unique<platform::PictureDecoder>(*dispatcher);
     jpeg = std::make_unique<platform::JpegEncoder>(*dispatcher);
-    app::Globe::resetRunState();
-    app::AllPages::reset();
+    app::orvessa::resetAll();
     app::Services s;
     s.loop = loop;
     s.stage = stage;
@@ -63,6 +63,7 @@ void AppFixture::makeStage(int w, int h) {
     s.device = &device;
     s.assetRoot = ORVESSA_ASSET_DIR;
     app::Services::set(s);
+    scriptDefaults();
 }
 
 void AppFixture::startApp() {

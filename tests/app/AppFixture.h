@@ -36,8 +36,12 @@ protected:
     AppFixture();
     ~AppFixture() override;
 
-    /// A stage of `w` x `h` screen pixels (default: 640 wide, so design units are pixels).
+    /// A stage of `w` x `h` screen pixels (default: 640 wide, so design units are pixels),
+    /// with a fresh HTTP fake carrying the fixture's default scripts.
     void makeStage(int w = 640, int h = 1136);
+    /// Scripts what every test of a fixture is asked without caring (a new fake gets them too);
+    /// tests script over them, as the newest matching script wins.
+    virtual void scriptDefaults() {}
     /// The harness that drives the stage by instance paths (h().tap("loginBtn")).
     support::Harness& h() { return *harness; }
     /// Makes the root, puts it on the stage and lets the layers be built.

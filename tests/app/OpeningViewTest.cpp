@@ -21,7 +21,10 @@ Json picture(const std::string& url, int isStatic) { return {{"url", url}, {"isS
 
 class Opening : public apptest::AppFixture {
 protected:
-    Opening() { OpeningView::install(); }
+    Opening() {
+        OpeningView::install();
+        scriptDefaults();
+    }
 
     void answerPictures(const Json& pictures) {
         http->on(api::picture_findByType, [](const auto& r) { return r.var("type") == "0"; })
@@ -36,6 +39,13 @@ protected:
         return b ? std::string(b->begin(), b->end()) : "(missing)";
     }
     /// Starts and lets the pictures arrive, one request after the other.
+    void scriptDefaults() override {
+        // The shell it hands over to asks for its cities and banner, and locates.
+        http->on(api::city_findAll).json({{"message", "1"}, {"cityList", Json::array()}});
+        http->on(api::picture_findByType, [](const auto& r) { return r.var("type") == "1"; })
+            .json({{"message", "1"}, {"pictures", Json::array()}});
+        http->on("v1").silence();
+    }
     std::shared_ptr<OpeningView> start() {
         startApp();
         for (int i = 0; i < 20; ++i) {
@@ -154,6 +164,7 @@ TEST_F(Opening, HandsOverWhenThereIsNothingToShow) {
          [](auto& h) {
              h.on(api::picture_findByType)
                  .json({{"message", "1"}, {"pictures", Json::array({picture("images/s.jpg", 1)})}});
+             h.on("s.jpg").status(404);
          }},
     };
     for (const auto& c : cases) {

@@ -84,11 +84,11 @@ TEST_F(Spine, OneBackPressClosesOnePage) {
     shell->backable = false;
     AllPages::myCView = std::static_pointer_cast<MySprite>(shell);
     auto a = open("a");
-    advance(600);
+    passTransition();
     a->changeVisible(false);
     auto b = open("b");
     b->beneath = a;
-    advance(600);
+    passTransition();
     EXPECT_FALSE(a->visible);
 
     back();
@@ -104,7 +104,7 @@ TEST_F(Spine, OneBackPressClosesOnePage) {
     advance(60);
     back();
     EXPECT_EQ(a->backs, 1);
-    advance(600);
+    passTransition();
     EXPECT_EQ(b->parent(), nullptr) << "the closed page is taken off its container";
 }
 
@@ -114,10 +114,10 @@ TEST_F(Spine, CustomerPagesIgnoreBackWhileTheShellIsHidden) {
     shell->backable = false;
     AllPages::myCView = std::static_pointer_cast<MySprite>(shell);
     auto customer = open("customer");
-    advance(600);
+    passTransition();
     shell->visible = false;
     auto login = open("login", /*clientBol=*/false);
-    advance(600);
+    passTransition();
     back();
     EXPECT_EQ(customer->backs, 0);
     EXPECT_EQ(login->backs, 1);
@@ -198,7 +198,7 @@ TEST_F(Spine, StaleFieldsShowNothing) {
     p->clearFn();
     EXPECT_FALSE(field) << "a page that has left is forgotten at once";
     field.changeVisible(true); // does nothing
-    advance(600);
+    passTransition();
     p.reset();
     EXPECT_FALSE(field);
 }
@@ -313,7 +313,7 @@ TEST_F(Spine, PageTimersNeverFireIntoAPageThatIsGone) {
     EXPECT_EQ(ticks, 2);
     EXPECT_EQ(once, 1);
     p->clearFn();
-    advance(600); // left and taken off its container: nothing holds it any more
+    passTransition(); // left and taken off its container: nothing holds it any more
     std::weak_ptr<TestPage> weak = p;
     p.reset();
     ASSERT_TRUE(weak.expired());

@@ -44,6 +44,7 @@ TEST_F(ScriptedHttpTest, AnswersByOperationNewestMatchingScriptFirst) {
 }
 
 TEST_F(ScriptedHttpTest, ScriptedFailuresArriveAsTheirKind) {
+    http.failUnscripted = false; // unscripted requests are what this looks at
     http.on("a").fail();
     http.on("b").status(500, "oops");
     http.on("c").tooLarge();
@@ -70,6 +71,7 @@ TEST_F(ScriptedHttpTest, ScriptedFailuresArriveAsTheirKind) {
 }
 
 TEST_F(ScriptedHttpTest, SilenceHoldAndTimes) {
+    http.failUnscripted = false; // unscripted requests are what this looks at
     http.on("slow").silence();
     http.on("late").hold().body("late answer");
     http.on("once").times(1).body("first");
@@ -105,6 +107,7 @@ TEST_F(ScriptedHttpTest, CancelledAnswerOnItsWayIsDropped) {
 }
 
 TEST_F(ScriptedHttpTest, RecordsWhatWentOverTheWire) {
+    http.failUnscripted = false; // unscripted requests are what this looks at
     http.on("customer_uploadImg").body("{}");
     get("customer_findById", {{"id", "7"}});
     http.post(base + "customer_uploadImg?id=7", Bytes{0xFF, 0xD8}, [](HttpResult) {});

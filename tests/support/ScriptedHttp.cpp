@@ -1,5 +1,7 @@
 #include "ScriptedHttp.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <set>
 
@@ -10,6 +12,7 @@ using platform::HttpResult;
 
 std::string operationOf(std::string_view url) {
     url = platform::withoutQuery(url);
+    while (url.size() > 1 && url.back() == '/') url.remove_suffix(1);
     auto slash = url.rfind('/');
     return std::string(slash == std::string_view::npos ? url : url.substr(slash + 1));
 }
@@ -103,6 +106,8 @@ platform::RequestId ScriptedHttp::start(platform::HttpRequest request, platform:
     });
     if (it == scripts_.rend()) {
         unscripted_.push_back(r.operation);
+        // A forgotten script is a fault of the test: it fails, naming what the app asked for.
+        if (failUnscripted) ADD_FAILURE() << "request not scripted: " << r.operation << " (" << r.url << ")";
         HttpResult failure;
         failure.error = "no scripted answer for " + r.operation;
         deliver(r.id, std::move(failure), std::move(done));

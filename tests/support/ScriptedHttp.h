@@ -15,13 +15,14 @@ namespace support {
 
 /// The operation a request addresses: the last path segment of its address, without query
 /// ("http://h/massagist/city_findAll" and ".../customer_uploadImg?id=7" give "city_findAll"
-/// and "customer_uploadImg").
+/// and "customer_uploadImg"; ".../geoconv/v1/" gives "v1").
 std::string operationOf(std::string_view url);
 
 /// An in-process HTTP fake for screen tests. Answers are scripted per operation and arrive
 /// through the dispatcher in a later turn, as real ones do. The newest matching script wins,
-/// so a test can override what its setup scripted. An unscripted request fails as a
-/// transport error (and is listed in `unscripted()`), so a forgotten script never hangs.
+/// so a test can override what its setup scripted. An unscripted request fails the running test
+/// with its operation name and then fails as a transport error (it is listed in `unscripted()`),
+/// so a forgotten script never hangs and never passes unnoticed.
 ///
 ///     http.on("city_findAll").json({{"message", "1"}, {"list", cities}});
 ///     http.on("customer_login", [](auto& r) { return r.var("password") == "x"; }).status(500);
@@ -89,6 +90,9 @@ public:
     /// The last request for an operation, or nothing.
     std::optional<Request> last(std::string_view operation) const;
     void clearRequests() { requests_.clear(); }
+    /// Whether an unscripted request fails the running test (on by default; a test of the fake
+    /// itself turns it off).
+    bool failUnscripted = true;
     /// Operations requested without a matching script.
     const std::vector<std::string>& unscripted() const { return unscripted_; }
 

@@ -23,6 +23,13 @@ ClientFixture::ClientFixture() : conv_(Globe::GEOCONV_URL), coder_(Globe::GEOCOD
     AllPages::makeFirstPage = [] { return std::static_pointer_cast<MySprite>(std::make_shared<HandOver>()); };
     Globe::GEOCONV_URL = "http://maps.test/geoconv";
     Globe::GEOCODER_URL = "http://maps.test/geocoder";
+    scriptDefaults();
+}
+
+void ClientFixture::scriptDefaults() {
+    // What every shell asks for; a test scripts its own answers over these.
+    answerBanner(Json::array());
+    http->on("geoconv").silence();
 }
 
 ClientFixture::~ClientFixture() {
@@ -50,7 +57,7 @@ void ClientFixture::openShell() {
         settle();
         advance(1);
     }
-    advance(600);
+    passTransition();
 }
 
 std::shared_ptr<Cmain> ClientFixture::shell() const {

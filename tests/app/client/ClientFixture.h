@@ -20,6 +20,7 @@ protected:
     ~ClientFixture() override;
 
     static Json cities(std::initializer_list<std::pair<const char*, const char*>> idAndName);
+    void scriptDefaults() override;
     void answerCities(const Json& answer);
     void answerBanner(const Json& pictures);
     static platform::Bytes jpegOf(int w, int h, std::uint32_t colour = 0xFF5599CC) {

@@ -128,7 +128,7 @@ TEST_F(Home, EntriesSetTheBookingSelectionAndDragsAreIgnored) {
         EXPECT_EQ(ClientMainView::AppointmentState, c.state);
         EXPECT_EQ(ClientMainView::CollectState, 0u);
         EXPECT_EQ(ClientMainView::AnytimeBol, c.anytime);
-        advance(600);
+        passTransition();
         EXPECT_TRUE(home()->visible && home()->x == 0) << "nothing opened, so the home page stays";
     }
     ClientMainView::AppointmentState = 9;

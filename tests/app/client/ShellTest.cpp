@@ -165,18 +165,18 @@ TEST_F(Shell, OrdersTabOpensTheLoginWhileLoggedOut) {
     EXPECT_FALSE(AllPages::myLogin) << "only once the tab has faded in";
     advance(100);
     ASSERT_TRUE(AllPages::myLogin);
-    advance(600);
+    passTransition();
     EXPECT_FALSE(shell()->visible) << "the login page hides the shell";
 
     // Logged in, the orders tab just shows.
     AllPages::myLogin.lock()->removeSelf();
     shell()->changeVisible(true);
-    advance(600);
+    passTransition();
     h().tap("banner1");
     advance(500);
     Globe::USER_OBJ = {{"id", "7"}};
     h().tap("banner2");
-    advance(600);
+    passTransition();
     auto& pages = *AllPages::myAllSp;
     EXPECT_EQ(pages.childAt(pages.numChildren() - 1), shell()) << "no new login page";
     EXPECT_EQ(shown(), "0100");

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "SignInFixture.h"
+#include "CodePageFixture.h"
 #include "app/data/Globe.h"
 #include "app/login/ForgetView.h"
 #include "app/orvessa.h"
@@ -11,7 +11,7 @@ namespace {
 
 constexpr const char* kPhone = "13800138000";
 
-class Forget : public apptest::SignInFixture {
+class Forget : public apptest::CodePageFixture {
 protected:
     void SetUp() override { openShell(); }
 
@@ -19,7 +19,7 @@ protected:
     void openFromLogin() {
         openLogin();
         h().tap("forgetBtn");
-        advance(600);
+        passTransition();
         page = pageNamed<ForgetView>("ForgetView");
         ASSERT_TRUE(page);
     }
@@ -27,21 +27,16 @@ protected:
     void openFromProfile() {
         AllPages::myCView.changeVisible(false);
         AllPages::addChage(1);
-        advance(600);
+        passTransition();
         page = pageNamed<ForgetView>("ForgetView");
         ASSERT_TRUE(page);
     }
     /// Types a number and leaves the field; `registered` is what the server knows of it.
     void enterNumber(const std::string& phone, bool registered = true) {
-        http->on(api::customer_testPhoneNumIsExist).json({{"message", registered ? "0" : "1"}});
-        h().erase("nameTxt");
-        h().type("nameTxt", phone);
-        leaveFields();
+        enterNumberAnswered(phone, registered ? "0" : "1");
     }
     void sendCode() {
-        http->on(api::customer_sendMessage).json(ok());
-        h().tap("sendBtn");
-        settle();
+        askCode();
         toastGone();
     }
     void typePasswords(const std::string& a, const std::string& b) {
@@ -71,12 +66,12 @@ TEST_F(Forget, TheTwoModesHaveTheirTitles) {
     EXPECT_EQ(h().text("titleBar.titleTxt"), "忘记密码");
     EXPECT_FALSE(h().visible("titleBar.addBtn"));
     back();
-    advance(600);
+    passTransition();
     EXPECT_TRUE(h().visible("LoginView"));
     EXPECT_FALSE(pageExists("ForgetView"));
 
     back();
-    advance(600);
+    passTransition();
     openFromProfile();
     EXPECT_EQ(page->mode(), 1u);
     EXPECT_EQ(h().text("titleBar.titleTxt"), "修改密码");
@@ -202,7 +197,7 @@ TEST_F(Forget, ResetFromTheLoginPageReturnsToIt) {
     auto confirmation = http->last(api::customer_sendMessage);
     EXPECT_EQ(confirmation->var("phoneNum"), kPhone);
     EXPECT_EQ(confirmation->var("msg"), "【Sorvia】您的密码已修改成功。请勿将密码告知他人并确认是您本人操作。");
-    advance(600);
+    passTransition();
     EXPECT_FALSE(pageExists("ForgetView"));
     EXPECT_TRUE(h().visible("LoginView"));
     EXPECT_FALSE(h().visible("Cmain"));
@@ -211,13 +206,13 @@ TEST_F(Forget, ResetFromTheLoginPageReturnsToIt) {
 TEST_F(Forget, ChangeFromTheProfileReturnsToTheShell) {
     openFromProfile();
     resetPassword();
-    advance(600);
+    passTransition();
     EXPECT_FALSE(pageExists("ForgetView"));
     EXPECT_TRUE(h().visible("Cmain"));
 
     openFromProfile();
     back();
-    advance(600);
+    passTransition();
     EXPECT_FALSE(pageExists("ForgetView"));
     EXPECT_TRUE(h().visible("Cmain"));
 }
@@ -230,7 +225,7 @@ TEST_F(Forget, AFailedStepLeavesThePageOpen) {
     typePasswords("newpass1", "newpass1");
     http->on(api::customer_forgetPassword).json(refused("验证码不正确！"));
     h().tap("comBtn");
-    advance(600);
+    passTransition();
     EXPECT_EQ(toast(), "\r验证码不正确！") << "the server's cause, since only it knows the code";
     toastGone();
     EXPECT_EQ(http->requestsFor(api::customer_sendMessage).size(), 1u) << "no confirmation after a refusal";
@@ -238,7 +233,7 @@ TEST_F(Forget, AFailedStepLeavesThePageOpen) {
     http->on(api::customer_forgetPassword).json(ok());
     http->on(api::customer_sendMessage).json(refused("发送失败"));
     h().tap("comBtn");
-    advance(600);
+    passTransition();
     EXPECT_TRUE(pageExists("ForgetView"));
     EXPECT_TRUE(h().visible("ForgetView"));
 }

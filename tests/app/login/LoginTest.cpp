@@ -91,7 +91,7 @@ TEST_F(Login, CustomerReturnsToTheShellLoggedIn) {
     EXPECT_EQ(Globe::CUR_ACCOUNT, kPhone);
     EXPECT_EQ(Globe::CUR_PASSWORD, "123456");
     EXPECT_EQ(Globe::USER_OBJ["id"], 7);
-    advance(600);
+    passTransition();
     EXPECT_TRUE(shellOnView());
     EXPECT_FALSE(loginPageOpen());
     EXPECT_FALSE(pageExists("LoginView")) << "the login page is destroyed";
@@ -110,7 +110,7 @@ TEST_F(Login, TechnicianGoesOnToTheWorkspace) {
     EXPECT_EQ(Globe::USER_OBJ["name"], "李师傅");
     EXPECT_EQ(Globe::CUR_ACCOUNT, "");
     EXPECT_EQ(Globe::CUR_PASSWORD, "");
-    advance(600);
+    passTransition();
     EXPECT_FALSE(loginPageOpen());
     EXPECT_TRUE(h().visible("ServiceStandInView"));
     EXPECT_EQ(h().text("titleBar.titleTxt"), "工作台");
@@ -118,7 +118,7 @@ TEST_F(Login, TechnicianGoesOnToTheWorkspace) {
     EXPECT_FALSE(shellOnView());
     // The back key no longer reaches the customer side.
     back();
-    advance(600);
+    passTransition();
     EXPECT_TRUE(h().visible("ServiceStandInView"));
     EXPECT_FALSE(shellOnView());
 }
@@ -150,7 +150,7 @@ TEST_F(Login, AnAnswerOfAnotherKindKeepsThePage) {
     http->on(api::customer_login).json({{"message", "1"}, {"type", "operator"}});
     fillIn(kPhone, "123456");
     h().tap("loginBtn");
-    advance(600);
+    passTransition();
     EXPECT_TRUE(loginPageOpen());
     EXPECT_TRUE(Globe::USER_OBJ.is_null());
 }
@@ -170,7 +170,7 @@ TEST_F(Login, AFailedRequestSavesNothing) {
 TEST_F(Login, BackReturnsToTheShellLoggedOut) {
     openLogin();
     back();
-    advance(600);
+    passTransition();
     EXPECT_TRUE(shellOnView());
     EXPECT_FALSE(loginPageOpen());
     EXPECT_TRUE(Globe::USER_OBJ.is_null());
@@ -200,7 +200,7 @@ TEST_F(Login, RememberedLoginLogsInOnceAtTheNextStart) {
     EXPECT_EQ(http->last(api::customer_login)->var("password"), kPassword);
     EXPECT_EQ(toast(), "");
     EXPECT_EQ(Globe::CUR_ACCOUNT, kPhone);
-    advance(600);
+    passTransition();
     EXPECT_FALSE(loginPageOpen());
 
     // A second login page of the run fills in the fields and waits.
@@ -276,7 +276,7 @@ TEST_F(Login, ADamagedFileIsMadeAnew) {
         EXPECT_EQ(h().text("nameTxt"), "") << text;
         EXPECT_NE(accountFile().find("<account> </account>"), std::string::npos) << text;
         back();
-        advance(600);
+        passTransition();
     }
     EXPECT_TRUE(http->requests().empty());
 }
@@ -288,7 +288,7 @@ TEST_F(Login, ARememberedLoginFailingACheckIsNotTriedAgain) {
     EXPECT_FALSE(Globe::first_Bol);
     toastGone();
     back();
-    advance(600);
+    passTransition();
     openLogin();
     EXPECT_EQ(toast(), "");
 }

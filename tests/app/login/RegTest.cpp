@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "SignInFixture.h"
+#include "CodePageFixture.h"
 #include "app/SelListView.h"
 #include "app/data/Globe.h"
 #include "app/login/RegView.h"
@@ -16,36 +16,24 @@ namespace {
 
 constexpr const char* kPhone = "13800138000";
 
-class Reg : public apptest::SignInFixture {
+class Reg : public apptest::CodePageFixture {
 protected:
     void SetUp() override {
         openShell();
         openLogin();
         h().tap("regBtn");
-        advance(600);
+        passTransition();
         page = pageNamed<RegView>("RegView");
         ASSERT_TRUE(page);
     }
 
     /// Types a number and leaves the field, which checks it.
-    void enterNumber(const std::string& phone, bool free = true) {
-        http->on(api::customer_testPhoneNumIsExist).json({{"message", free ? "1" : "0"}});
-        h().erase("nameTxt");
-        h().type("nameTxt", phone);
-        leaveFields();
-    }
-    void sendCode(bool accepted = true) {
-        http->on(api::customer_sendMessage).json({{"message", accepted ? "1" : "0"}});
-        h().tap("sendBtn");
-        settle();
-    }
+    /// "1" from the number check: nobody registered the number yet.
+    void enterNumber(const std::string& phone, bool free = true) { enterNumberAnswered(phone, free ? "1" : "0"); }
+    void sendCode(bool accepted = true) { askCode(accepted); }
     void fillRest(const std::string& code, const std::string& pass1 = "123456", const std::string& pass2 = "123456") {
         h().tap("sex2Btn");
-        h().type("code1Txt", pass1);
-        h().type("code2Txt", pass2);
-        h().erase("valueTxt");
-        h().type("valueTxt", code);
-        leaveFields();
+        typeCodeAndPasswords(code, pass1, pass2);
     }
 
     std::shared_ptr<RegView> page;
@@ -62,7 +50,7 @@ TEST_F(Reg, OpensOverTheHiddenLoginPage) {
     EXPECT_EQ(h().get<display::Clip>("sex2").currentState(), 1);
     for (const char* f : {"code1Txt", "code2Txt"}) EXPECT_TRUE(field(f).displayAsPassword()) << f;
     back();
-    advance(600);
+    passTransition();
     EXPECT_TRUE(h().visible("LoginView"));
     EXPECT_FALSE(pageExists("RegView"));
 }
@@ -203,7 +191,7 @@ TEST_F(Reg, AWholeRegistrationEndsBackAtTheLoginPage) {
     ASSERT_TRUE(coupon);
     EXPECT_EQ(coupon->var("id"), "41");
     EXPECT_EQ(coupon->var("couponsCode"), Globe::WELCOME_COUPON_CODE);
-    advance(600);
+    passTransition();
     EXPECT_FALSE(pageExists("RegView"));
     EXPECT_TRUE(h().visible("LoginView"));
     EXPECT_EQ(h().text("nameTxt"), "") << "the login page is not filled from the registration";
@@ -315,10 +303,10 @@ TEST_F(Reg, TheKeyboardLiftsTheScreenOverTheFocusedField) {
 
 TEST_F(Reg, NothingShiftsOnIos) {
     back();
-    advance(600);
+    passTransition();
     Globe::IOS = true;
     h().tap("regBtn");
-    advance(600);
+    passTransition();
     h().type("code2Txt", "1");
     h().keyboard(true, 600);
     EXPECT_EQ(root->y, 0);

@@ -3,6 +3,7 @@
 #include <regex>
 
 #include "app/login/AccountFile.h"
+#include "app/orvessa.h"
 #include "artwork/Artwork.h"
 
 namespace apptest {
@@ -31,19 +32,19 @@ void SignInFixture::openShell() {
     auto shell = std::make_shared<ShellStandIn>();
     app::AllPages::myCView = std::static_pointer_cast<app::MySprite>(shell);
     app::AllPages::addPage(shell);
-    advance(600);
+    passTransition();
 }
 
 void SignInFixture::openLogin() {
     app::AllPages::addLogin();
-    advance(600);
+    passTransition();
 }
 
 void SignInFixture::restart() {
     stage->removeChildren();
     root.reset();
     // The page container outlives the root; its pages go while the old loop still exists.
-    app::AllPages::reset();
+    app::orvessa::resetAll();
     settle();
     makeStage();
     openShell();

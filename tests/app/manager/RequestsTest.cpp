@@ -284,7 +284,7 @@ TEST_F(Channel, ASaveThatMustFinishIsHeardAfterLeavingAndThenReleasesThePage) {
     p->clearFn();
     p->removeSelf();
     p.reset();
-    advance(600);
+    passTransition();
     EXPECT_FALSE(weak.expired()) << "the page waits for the answer it asked to hear";
     http->release("save");
     settle();
