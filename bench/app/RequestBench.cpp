@@ -71,8 +71,8 @@ void BM_RequestRoundTrip(benchmark::State& state) {
 
     auto manager = std::make_shared<app::UrlManager>();
     bool done = false;
-    manager->listen(app::UrlEvent::LOADED, [&](display::Event&) { done = true; });
-    manager->listen(app::UrlEvent::IO_ERROR, [&](display::Event&) { done = true; });
+    manager->addListener(app::UrlEvent::LOADED, [&](display::Event&) { done = true; });
+    manager->addListener(app::UrlEvent::IO_ERROR, [&](display::Event&) { done = true; });
     for (auto _ : state) {
         done = false;
         manager->urlLoad("city_findAll");

@@ -17,6 +17,9 @@ namespace desktop {
 struct ScriptHooks {
     /// The toast's current text when it is showing, "" otherwise (`expect-toast`, Harness::toast).
     std::function<std::string()> toastText = [] { return std::string(); };
+    /// Answers the platform's photo picker with this file from now on (`pick`); false when
+    /// the app has no picker to answer.
+    std::function<bool(const std::string& file)> pick = [](const std::string&) { return false; };
 };
 
 /// Handed to the app when the runner makes its root.

@@ -201,7 +201,30 @@ void Driver::settle(std::int64_t maxMs) {
     checkLoop();
 }
 
-void Driver::expectVisible(const std::string& path) const {
+bool Driver::within(std::int64_t ms, const std::function<bool()>& holds) {
+    // As `wait`, a frame at a time with worker jobs let finish in between, under a budget of
+    // real time so a step that never comes still ends.
+    auto& loop = s_.loop();
+    const auto budgetEnd =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max<std::int64_t>(ms, 5000));
+    const std::int64_t end = loop.nowMs() + std::max<std::int64_t>(ms, 0);
+    while (true) {
+        checkLoop();
+        if (holds()) return true;
+        if (loop.nowMs() >= end || std::chrono::steady_clock::now() >= budgetEnd) return false;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(budgetEnd - std::chrono::steady_clock::now()).count();
+        if (left > 0 && loop.workInFlight() > 0) loop.drainWorkers(std::min<std::int64_t>(left, 50));
+        loop.advance(std::min<std::int64_t>(end - loop.nowMs(), loop.frameMs));
+    }
+}
+
+void Driver::expectVisible(const std::string& path, std::optional<std::int64_t> withinMs) {
+    if (withinMs && within(*withinMs, [&] {
+            auto* o = find(path);
+            return o && visibleArea(*o);
+        }))
+        return;
     auto& o = get(path);
     if (visibleArea(o)) return;
     std::string why = !o.visibleInTree() ? "it is hidden" : "it lies off the screen";
@@ -213,19 +236,36 @@ void Driver::expectVisible(const std::string& path) const {
     throw DriverError("expected '" + path + "' visible, but " + why);
 }
 
-void Driver::expectHidden(const std::string& path) const {
-    auto& o = get(path);
-    if (!visibleArea(o)) return;
+void Driver::expectHidden(const std::string& path, std::optional<std::int64_t> withinMs) {
+    // Gone counts as hidden: a page that left is taken off the tree.
+    if (withinMs && within(*withinMs, [&] {
+            auto* o = find(path);
+            return !o || !visibleArea(*o);
+        }))
+        return;
+    auto* o = find(path);
+    if (!o || !visibleArea(*o)) return;
     throw DriverError("expected '" + path + "' hidden, but it is visible");
 }
 
-void Driver::expectText(const std::string& path, const std::string& text) const {
+void Driver::expectText(const std::string& path, const std::string& text, std::optional<std::int64_t> withinMs) {
+    if (withinMs && within(*withinMs, [&] {
+            auto* o = find(path);
+            auto* f = dynamic_cast<display::TextField*>(o);
+            return f && f->text() == text;
+        }))
+        return;
     auto& f = textField(path);
     if (f.text() != text)
         throw DriverError("expected '" + path + "' to read " + shown(text) + ", found " + shown(f.text()));
 }
 
-void Driver::expectToast(const std::string& text) const {
+void Driver::pick(const std::string& file) {
+    if (!s_.hooks().pick || !s_.hooks().pick(file)) throw DriverError("the app has no photo picker to answer");
+}
+
+void Driver::expectToast(const std::string& text, std::optional<std::int64_t> withinMs) {
+    if (withinMs && within(*withinMs, [&] { return toast() == text; })) return;
     auto t = toast();
     if (t != text)
         throw DriverError("expected the toast " + shown(text) + ", found " +

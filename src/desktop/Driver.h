@@ -3,6 +3,7 @@
 #include "desktop/Session.h"
 #include "display/TextField.h"
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -61,16 +62,26 @@ public:
     std::string toast() const { return s_.hooks().toastText ? s_.hooks().toastText() : std::string(); }
     void shot(const std::string& file) { s_.screenshot(file); }
 
-    void expectVisible(const std::string& path) const;
-    void expectHidden(const std::string& path) const;
-    void expectText(const std::string& path, const std::string& text) const;
-    void expectToast(const std::string& text) const;
+    /// The expectations check at once, or, with a limit, wait up to `withinMs` of clock time
+    /// a frame at a time (as `wait` does) for what they expect. An object that is not there
+    /// counts as hidden.
+    void expectVisible(const std::string& path, std::optional<std::int64_t> withinMs = std::nullopt);
+    void expectHidden(const std::string& path, std::optional<std::int64_t> withinMs = std::nullopt);
+    void expectText(const std::string& path, const std::string& text,
+                    std::optional<std::int64_t> withinMs = std::nullopt);
+    /// Waits until `path` exists and is visible, up to `withinMs` (default 10 s) of clock time.
+    void waitUntil(const std::string& path, std::int64_t withinMs = 10000) { expectVisible(path, withinMs); }
+    /// Answers the platform's photo picker with `file` from now on.
+    void pick(const std::string& file);
+    void expectToast(const std::string& text, std::optional<std::int64_t> withinMs = std::nullopt);
 
     /// Throws when a callback has thrown inside the loop since the last call.
     void checkLoop();
 
 private:
     void step();
+    /// Runs frames until `holds` is true or `ms` of clock time passed; true when it held.
+    bool within(std::int64_t ms, const std::function<bool()>& holds);
     display::Point toStage(double x, double y) const;
 
     Session& s_;

@@ -133,6 +133,11 @@ display::DisplayObjectPtr OrvessaApp::makeRoot(RunnerContext& ctx) {
     s.assetRoot = artwork::assetDir().string();
     app::Services::set(s);
 
+    ctx.hooks.pick = [this](const std::string& file) {
+        if (!media_) return false;
+        media_->answerWith(file);
+        return true;
+    };
     ctx.hooks.toastText = [] { return app::orvessa::myAtt ? app::orvessa::myAtt->text() : std::string(); };
     app::OpeningView::install();
     return std::make_shared<app::orvessa>();

@@ -50,7 +50,7 @@ private:
     std::unique_ptr<platform::SystemLinks> links_;
     std::unique_ptr<platform::WebView> webView_;
     std::unique_ptr<platform::ShareBridge> share_;
-    std::unique_ptr<platform::MediaPicker> media_;
+    std::unique_ptr<platform::DesktopMediaPicker> media_;
     std::unique_ptr<platform::JpegEncoder> jpeg_;
     std::unique_ptr<platform::PictureDecoder> pictures_;
     std::unique_ptr<platform::Device> device_;

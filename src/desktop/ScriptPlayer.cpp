@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <fstream>
 #include <iostream>
@@ -43,6 +45,15 @@ double number(const std::string& w, const char* what) {
     if (ec != std::errc() || p != w.data() + w.size())
         throw DriverError(fmt::format("{} must be a number, got '{}'", what, w));
     return v;
+}
+
+bool isWholeNumber(const std::string& w) {
+    return !w.empty() && std::all_of(w.begin(), w.end(), [](unsigned char ch) { return std::isdigit(ch); });
+}
+
+std::int64_t limit(const std::string& w) {
+    if (!isWholeNumber(w)) throw DriverError(fmt::format("MS must be a whole number of milliseconds, got '{}'", w));
+    return std::stoll(w);
 }
 
 void need(const Line& l, size_t n, const char* usage) {
@@ -87,17 +98,38 @@ void run(Driver& d, const Line& l) {
     } else if (c == "shot") {
         need(l, 1, "shot FILE");
         d.shot(l.rest);
-    } else if (c == "expect-visible") {
-        exactly(l, 1, "expect-visible PATH");
-        d.expectVisible(l.words[0]);
-    } else if (c == "expect-hidden") {
-        exactly(l, 1, "expect-hidden PATH");
-        d.expectHidden(l.words[0]);
+    } else if (c == "wait-until") {
+        if (l.words.empty() || l.words.size() > 2) throw DriverError("usage: wait-until PATH [MS]");
+        d.waitUntil(l.words[0], l.words.size() == 2 ? limit(l.words[1]) : 10000);
+    } else if (c == "expect-visible" || c == "expect-hidden") {
+        if (l.words.empty() || l.words.size() > 2) throw DriverError("usage: " + c + " PATH [MS]");
+        std::optional<std::int64_t> ms;
+        if (l.words.size() == 2) ms = limit(l.words[1]);
+        if (c == "expect-visible")
+            d.expectVisible(l.words[0], ms);
+        else
+            d.expectHidden(l.words[0], ms);
     } else if (c == "expect-text") {
-        need(l, 1, "expect-text PATH TEXT");
-        d.expectText(l.words[0], unescape(l.afterFirst));
+        need(l, 1, "expect-text PATH [MS] TEXT");
+        // A whole number before a text is the time limit.
+        auto text = l.afterFirst;
+        std::optional<std::int64_t> ms;
+        if (l.words.size() >= 3 && isWholeNumber(l.words[1])) {
+            ms = limit(l.words[1]);
+            text = text.substr(text.find_first_of(" \t") + 1);
+        }
+        d.expectText(l.words[0], unescape(text), ms);
+    } else if (c == "pick") {
+        need(l, 1, "pick FILE");
+        d.pick(l.rest);
     } else if (c == "expect-toast") {
-        d.expectToast(unescape(l.rest));
+        auto text = l.rest;
+        std::optional<std::int64_t> ms;
+        if (l.words.size() >= 2 && isWholeNumber(l.words[0])) {
+            ms = limit(l.words[0]);
+            text = l.afterFirst;
+        }
+        d.expectToast(unescape(text), ms);
     } else
         throw DriverError("unknown command '" + c + "'");
 }

@@ -18,14 +18,4 @@ public:
     std::string osName() const override;
 };
 
-/// A device with a given name; for tests.
-class FixedDevice final : public Device {
-public:
-    explicit FixedDevice(std::string name) : name_(std::move(name)) {}
-    std::string osName() const override { return name_; }
-
-private:
-    std::string name_;
-};
-
 } // namespace platform

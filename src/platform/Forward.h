@@ -11,6 +11,7 @@ class SystemLinks;
 class WebView;
 class ShareBridge;
 class MediaPicker;
+class DesktopMediaPicker;
 class JpegEncoder;
 class PictureDecoder;
 class Device;

@@ -68,32 +68,4 @@ private:
     std::shared_ptr<Listener> listener_;
 };
 
-/// A sensor the test drives: permission, status changes and updates happen when told.
-class ScriptedLocationSensor final : public LocationSensor {
-public:
-    explicit ScriptedLocationSensor(bool supported = true, bool muted = false) : supported_(supported), muted_(muted) {}
-
-    bool isSupported() const override { return supported_; }
-    bool muted() const override { return muted_; }
-    void onStatus(StatusCallback changed) override { status_ = std::move(changed); }
-    void start(int intervalMs, UpdateCallback update) override;
-    void stop() override { update_ = nullptr; }
-
-    /// Changes the permission and tells the status listener.
-    void setMuted(bool muted);
-    /// Delivers one update to the listener if the sensor is started; false if it is not.
-    bool sendUpdate(LocationFix fix);
-    bool started() const { return static_cast<bool>(update_); }
-    int interval() const { return intervalMs_; }
-    int starts() const { return starts_; }
-
-private:
-    bool supported_;
-    bool muted_;
-    StatusCallback status_;
-    UpdateCallback update_;
-    int intervalMs_ = 0;
-    int starts_ = 0;
-};
-
 } // namespace platform

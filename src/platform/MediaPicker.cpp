@@ -26,45 +26,40 @@ std::vector<std::string> findChooser() {
 
 DesktopMediaPicker::DesktopMediaPicker(Dispatcher& dispatcher) : chooser_(findChooser()), worker_(dispatcher) {}
 
-void DesktopMediaPicker::captureStill(Callback done) {
-    worker_.run<std::optional<Bytes>>([] { return std::optional<Bytes>(); }, std::move(done));
+namespace {
+
+std::optional<Bytes> readChosen(const std::string& chosen) {
+    std::error_code ec;
+    auto size = std::filesystem::file_size(chosen, ec);
+    if (ec || size > kPictureBodyCap) {
+        spdlog::info("chosen photo not read: {}", ec ? ec.message() : "too large");
+        return std::nullopt;
+    }
+    return readWholeFile(chosen);
 }
 
-void DesktopMediaPicker::browseLibrary(Callback done) {
+} // namespace
+
+void DesktopMediaPicker::captureStill(Callback done) {
     worker_.run<std::optional<Bytes>>(
-        [chooser = chooser_]() -> std::optional<Bytes> {
-            if (chooser.empty()) return std::nullopt;
-            auto chosen = runAndCapture(chooser); // blocks this worker while the dialog is up
-            if (!chosen) return std::nullopt;
-            while (!chosen->empty() && (chosen->back() == '\n' || chosen->back() == '\r')) chosen->pop_back();
-            std::error_code ec;
-            auto size = std::filesystem::file_size(*chosen, ec);
-            if (ec || size > kPictureBodyCap) {
-                spdlog::info("chosen photo not read: {}", ec ? ec.message() : "too large");
-                return std::nullopt;
-            }
-            return readWholeFile(*chosen);
+        [answer = answer_]() -> std::optional<Bytes> {
+            if (answer.empty()) return std::nullopt;
+            return readChosen(answer);
         },
         std::move(done));
 }
 
-FixtureMediaPicker::FixtureMediaPicker(Dispatcher& dispatcher, std::optional<Bytes> image, bool camera, bool library)
-    : dispatcher_(dispatcher), image_(std::move(image)), camera_(camera), library_(library) {}
-
-void FixtureMediaPicker::captureStill(Callback done) {
-    ++captures;
-    answer(camera_, std::move(done));
-}
-
-void FixtureMediaPicker::browseLibrary(Callback done) {
-    ++browses;
-    answer(library_, std::move(done));
-}
-
-void FixtureMediaPicker::answer(bool supported, Callback done) {
-    dispatcher_.workBegan();
-    dispatcher_.postFromWorker([done = std::move(done), image = supported ? image_ : std::nullopt] { done(image); });
-    dispatcher_.workEnded();
+void DesktopMediaPicker::browseLibrary(Callback done) {
+    worker_.run<std::optional<Bytes>>(
+        [chooser = chooser_, answer = answer_]() -> std::optional<Bytes> {
+            if (!answer.empty()) return readChosen(answer);
+            if (chooser.empty()) return std::nullopt;
+            auto chosen = runAndCapture(chooser); // blocks this worker while the dialog is up
+            if (!chosen) return std::nullopt;
+            while (!chosen->empty() && (chosen->back() == '\n' || chosen->back() == '\r')) chosen->pop_back();
+            return readChosen(*chosen);
+        },
+        std::move(done));
 }
 
 } // namespace platform

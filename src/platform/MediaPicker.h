@@ -24,38 +24,22 @@ public:
 };
 
 /// The desktop: no camera; the library is a file chooser (zenity, else kdialog) when one is
-/// installed. Files larger than kPictureBodyCap are refused.
+/// installed. Files larger than kPictureBodyCap are refused. A scenario script answers every
+/// later pick with a file of its own (`answerWith`), so the photo flows run headless.
 class DesktopMediaPicker final : public MediaPicker {
 public:
     explicit DesktopMediaPicker(Dispatcher& dispatcher);
-    bool cameraSupported() const override { return false; }
-    bool librarySupported() const override { return !chooser_.empty(); }
+    bool cameraSupported() const override { return !answer_.empty(); }
+    bool librarySupported() const override { return !chooser_.empty() || !answer_.empty(); }
     void captureStill(Callback done) override;
     void browseLibrary(Callback done) override;
+    /// Answers every later capture and browse with this file instead of asking anyone.
+    void answerWith(std::string file) { answer_ = std::move(file); }
 
 private:
     std::vector<std::string> chooser_; // the chooser's command line; empty when none
+    std::string answer_;
     WorkerThread worker_;
-};
-
-/// Answers every capture and browse with a fixture image (or nothing); for tests.
-class FixtureMediaPicker final : public MediaPicker {
-public:
-    FixtureMediaPicker(Dispatcher& dispatcher, std::optional<Bytes> image, bool camera = true, bool library = true);
-    bool cameraSupported() const override { return camera_; }
-    bool librarySupported() const override { return library_; }
-    void captureStill(Callback done) override;
-    void browseLibrary(Callback done) override;
-
-    int captures = 0;
-    int browses = 0;
-
-private:
-    void answer(bool supported, Callback done);
-    Dispatcher& dispatcher_;
-    std::optional<Bytes> image_;
-    bool camera_;
-    bool library_;
 };
 
 } // namespace platform

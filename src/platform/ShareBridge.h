@@ -22,11 +22,4 @@ public:
     void send(const ShareMessage& message) override;
 };
 
-/// Records the messages; for tests.
-class RecordingShareBridge final : public ShareBridge {
-public:
-    void send(const ShareMessage& message) override { messages.push_back(message); }
-    std::vector<ShareMessage> messages;
-};
-
 } // namespace platform

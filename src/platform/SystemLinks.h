@@ -26,14 +26,4 @@ public:
     bool open(const std::string& address) override;
 };
 
-/// Records what it was handed; for tests.
-class RecordingSystemLinks final : public SystemLinks {
-public:
-    bool open(const std::string& address) override {
-        opened.push_back(address);
-        return isSystemLink(address);
-    }
-    std::vector<std::string> opened;
-};
-
 } // namespace platform

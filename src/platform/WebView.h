@@ -40,26 +40,4 @@ private:
     bool open_ = false;
 };
 
-/// Records what it was asked to show; for tests.
-class RecordingWebView final : public WebView {
-public:
-    void open(const std::string& url, ScreenRect area) override {
-        opened.push_back(url);
-        this->area = area;
-        open_ = true;
-    }
-    void close() override {
-        open_ = false;
-        ++closes;
-    }
-    bool isOpen() const override { return open_; }
-
-    std::vector<std::string> opened;
-    ScreenRect area;
-    int closes = 0;
-
-private:
-    bool open_ = false;
-};
-
 } // namespace platform

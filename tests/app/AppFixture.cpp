@@ -13,7 +13,7 @@ AppFixture::AppFixture() {
         fs::temp_directory_path() / ("orvessa-app-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
     fs::create_directories(tempDir);
     storage = std::make_unique<platform::Storage>(tempDir / "storage");
-    location = std::make_unique<platform::ScriptedLocationSensor>(false);
+    location = std::make_unique<support::ScriptedLocationSensor>(false);
     makeStage();
 }
 

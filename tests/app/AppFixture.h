@@ -6,8 +6,14 @@
 #include <memory>
 #include <string>
 
+#include "FixedDevice.h"
 #include "Harness.h"
+#include "MemorySecretStore.h"
+#include "RecordingShareBridge.h"
+#include "RecordingSystemLinks.h"
+#include "RecordingWebView.h"
 #include "ScriptedHttp.h"
+#include "ScriptedLocationSensor.h"
 #include "app/AllPages.h"
 #include "app/AttView.h"
 #include "app/Services.h"
@@ -74,14 +80,14 @@ protected:
     std::unique_ptr<platform::LoopDispatcher<display::EventLoop>> dispatcher;
     std::unique_ptr<support::ScriptedHttp> http;
     std::unique_ptr<platform::Storage> storage;
-    platform::MemorySecretStore secrets;
-    std::unique_ptr<platform::ScriptedLocationSensor> location;
-    platform::RecordingSystemLinks links;
-    platform::RecordingWebView webView;
-    platform::RecordingShareBridge share;
+    support::MemorySecretStore secrets;
+    std::unique_ptr<support::ScriptedLocationSensor> location;
+    support::RecordingSystemLinks links;
+    support::RecordingWebView webView;
+    support::RecordingShareBridge share;
     std::unique_ptr<platform::PictureDecoder> pictures;
     std::unique_ptr<platform::JpegEncoder> jpeg;
-    platform::FixedDevice device{"Linux"};
+    support::FixedDevice device{"Linux"};
     display::Stage* stage = nullptr;
     std::shared_ptr<app::orvessa> root;
 };

@@ -42,6 +42,10 @@ TEST(Script, AScenarioDrivesTheGallery) {
         "expect-text titleTxt 组件一览\n"
         "tap okBtn\n"
         "expect-text titleBar.titleTxt 已预约\n"
+        "expect-text titleBar.titleTxt 100 已预约\n"
+        "wait-until okBtn 100\n"
+        "expect-visible okBtn 100\n"
+        "expect-hidden no.such.path\n"
         "erase phoneTxt\n"
         "expect-text phoneTxt \n"
         "type phoneTxt 12a3\n"
@@ -77,6 +81,12 @@ TEST(Script, FailuresNameTheLineWhatWasExpectedAndWhatWasFound) {
         {"jump okBtn\n", ":1: jump: unknown command 'jump'"},
         {"tap no.such.path\n", ":1: tap: no object at path 'no.such.path'"},
         {"wait soon\n", ":1: wait: MS must be a number, got 'soon'"},
+        {"wait-until no.such.path 200\n", ":1: wait-until: no object at path 'no.such.path'"},
+        {"wait-until okBtn soon\n", ":1: wait-until: MS must be a whole number of milliseconds, got 'soon'"},
+        {"expect-text titleTxt 200 已预约\n",
+         ":1: expect-text: expected 'titleTxt' to read \"已预约\", found \"组件一览\""},
+        {"expect-hidden okBtn 200\n", ":1: expect-hidden: expected 'okBtn' hidden, but it is visible"},
+        {"pick photo.jpg\n", ":1: pick: the app has no photo picker to answer"},
         {"expect-toast \\r请输入正确的手机号！\n", "expected the toast \"\\r请输入正确的手机号！\", found no toast"},
     };
     for (auto& c : cases) {

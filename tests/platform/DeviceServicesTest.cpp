@@ -1,4 +1,6 @@
 // Location sensor, system links, web view and the process helpers behind them.
+#include "RecordingSystemLinks.h"
+#include "ScriptedLocationSensor.h"
 #include "platform/Files.h"
 #include "platform/LocationSensor.h"
 #include "platform/MediaPicker.h"
@@ -61,7 +63,7 @@ TEST(FixedLocationSensor, AnswersOnceInALaterTurnAfterEachStart) {
 }
 
 TEST(ScriptedLocationSensor, ReportsPermissionChangesAndUpdatesWhileStarted) {
-    ScriptedLocationSensor sensor(true, true);
+    support::ScriptedLocationSensor sensor(true, true);
     std::vector<bool> statuses;
     int updates = 0;
     sensor.onStatus([&](bool muted) { statuses.push_back(muted); });
@@ -104,7 +106,7 @@ TEST(SystemLinks, OnlyCallsTextsAndWebLinksAreHandedOver) {
 }
 
 TEST(BrowserWebView, OpensWebPagesThroughTheLinksAndForgetsThemOnClose) {
-    RecordingSystemLinks links;
+    support::RecordingSystemLinks links;
     BrowserWebView view(links);
     view.open("tel:123", {0, 100, 640, 900});
     EXPECT_FALSE(view.isOpen());

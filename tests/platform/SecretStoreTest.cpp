@@ -1,5 +1,6 @@
 // The real libsecret against whatever Secret Service the session offers (the CTest entry
 // starts a throwaway gnome-keyring in a private D-Bus session), and the in-memory store.
+#include "MemorySecretStore.h"
 #include "platform/LibsecretStore.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +31,7 @@ void expectRoundTrip(SecretStore& store) {
 }
 
 TEST(SecretStore, MemoryRoundTrip) {
-    MemorySecretStore store;
+    support::MemorySecretStore store;
     expectRoundTrip(store);
 }
 

@@ -65,9 +65,10 @@ void PicLoader::decodeBytes(platform::Bytes bytes) {
 
 void PicLoader::close() {
     if (!pending_) return;
-    if (request_ != 0) services().http->cancel(request_);
+    // At shutdown the client and the loop may be gone already, with their transfers and timers.
+    if (request_ != 0 && services().http) services().http->cancel(request_);
     request_ = 0;
-    if (timeout_ != 0) services().loop->cancel(timeout_);
+    if (timeout_ != 0 && services().loop) services().loop->cancel(timeout_);
     timeout_ = 0;
     pending_ = false;
     AllPages::hideUrlLoading();
@@ -76,7 +77,7 @@ void PicLoader::close() {
 void PicLoader::finish(const char* type, display::PicturePtr picture) {
     if (!pending_) return;
     pending_ = false;
-    if (timeout_ != 0) services().loop->cancel(timeout_);
+    if (timeout_ != 0 && services().loop) services().loop->cancel(timeout_);
     timeout_ = 0;
     PicEvent e(type, picture ? std::make_shared<display::Bitmap>(std::move(picture)) : nullptr);
     notify(e);

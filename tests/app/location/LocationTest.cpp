@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "AppFixture.h"
+#include "ScriptedLocationSensor.h"
 #include "app/location/BaiduLocationEvent.h"
 #include "app/location/BaiduMapGetLocation.h"
 
@@ -48,7 +49,7 @@ protected:
         Globe::GEOCODER_URL = coder_;
     }
     void useSensor(bool muted = false) {
-        location = std::make_unique<platform::ScriptedLocationSensor>(true, muted);
+        location = std::make_unique<support::ScriptedLocationSensor>(true, muted);
         services().location = location.get();
     }
     std::shared_ptr<BaiduMapGetLocation> lookup() {
