@@ -1,7 +1,11 @@
 #include "app/login/ServiceStandInView.h"
 
+#include "app/AllPages.h"
+#include "app/ScrollArea.h"
+#include "app/TitleBar.h"
 #include "app/data/Globe.h"
 #include "app/manager/Records.h"
+#include "app/orvessa.h"
 #include "artwork/Artwork.h"
 #include "display/TextField.h"
 
@@ -12,13 +16,23 @@ ServiceStandInView::ServiceStandInView() { name = "ServiceStandInView"; }
 void ServiceStandInView::init() {
     clientBol = false;
     inNum = 0;
-    backable = false;
     auto page = addChild(artwork::make("ServiceStandInPage"));
-    page->child<display::TextField>("titleBar.titleTxt")->setText("工作台");
-    page->child<display::DisplayObject>("titleBar.backBtn")->visible = false;
-    page->child<display::DisplayObject>("titleBar.addBtn")->visible = false;
+    TitleBar::bind(*this, *page, "工作台");
     const auto& user = Globe::USER_OBJ;
     page->child<display::TextField>("nameTxt")->setText(rec::textOr(user, "name", rec::text(user, "phoneNum")));
+    auto logoutBtn = page->child<display::DisplayObject>("logoutBtn");
+    listenOn(*logoutBtn, display::EventType::tap, [this](display::Event&) {
+        if (!isDrag()) logout();
+    });
+}
+
+void ServiceStandInView::logout() {
+    if (hasLeft()) return;
+    Globe::USER_OBJ = nullptr;
+    Globe::CUR_ACCOUNT.clear();
+    Globe::CUR_PASSWORD.clear();
+    AllPages::myCView.changeVisible(true);
+    clearFn();
 }
 
 } // namespace app

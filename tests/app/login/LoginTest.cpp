@@ -101,26 +101,42 @@ TEST_F(Login, CustomerReturnsToTheShellLoggedIn) {
     EXPECT_FALSE(secrets.get(kPhone));
 }
 
-TEST_F(Login, TechnicianGoesOnToTheWorkspace) {
-    openLogin();
-    http->on(api::customer_login).json(technician("李师傅"));
-    fillIn("13900000001", "123456");
-    h().tap("loginBtn");
-    settle();
-    EXPECT_EQ(Globe::USER_OBJ["name"], "李师傅");
-    EXPECT_EQ(Globe::CUR_ACCOUNT, "");
-    EXPECT_EQ(Globe::CUR_PASSWORD, "");
-    passTransition();
-    EXPECT_FALSE(loginPageOpen());
-    EXPECT_TRUE(h().visible("ServiceStandInView"));
-    EXPECT_EQ(h().text("titleBar.titleTxt"), "工作台");
-    EXPECT_EQ(h().text("nameTxt"), "李师傅");
-    EXPECT_FALSE(shellOnView());
-    // The back key no longer reaches the customer side.
-    back();
-    passTransition();
-    EXPECT_TRUE(h().visible("ServiceStandInView"));
-    EXPECT_FALSE(shellOnView());
+TEST_F(Login, TechnicianGoesOnToTheWorkspaceAndLogsOutBackToTheShell) {
+    struct Case {
+        const char* way;
+        std::function<void()> leave;
+    };
+    const Case cases[] = {
+        {"back key", [this] { back(); }},
+        {"back button", [this] { h().tap("titleBar.backBtn"); }},
+        {"logout button",
+         [this] {
+             toastGone(); // "登录成功！" lies over the middle of the screen for a second
+             h().tap("logoutBtn");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.way);
+        openLogin();
+        http->on(api::customer_login).json(technician("李师傅"));
+        fillIn("13900000001", "123456");
+        h().tap("loginBtn");
+        settle();
+        EXPECT_EQ(Globe::USER_OBJ["name"], "李师傅");
+        EXPECT_EQ(Globe::CUR_ACCOUNT, "");
+        EXPECT_EQ(Globe::CUR_PASSWORD, "");
+        passTransition();
+        EXPECT_FALSE(loginPageOpen());
+        EXPECT_TRUE(h().visible("ServiceStandInView"));
+        EXPECT_EQ(h().text("titleBar.titleTxt"), "工作台");
+        EXPECT_EQ(h().text("nameTxt"), "李师傅");
+        EXPECT_FALSE(shellOnView());
+        c.leave();
+        passTransition();
+        EXPECT_FALSE(pageExists("ServiceStandInView")) << "not a dead end";
+        EXPECT_TRUE(shellOnView());
+        EXPECT_FALSE(Globe::loggedIn());
+    }
 }
 
 TEST_F(Login, TechnicianPageLeavesToTheLeft) {
