@@ -20,6 +20,8 @@ struct Services {
     platform::Http* http = nullptr;
     platform::Storage* storage = nullptr;
     platform::SecretStore* secrets = nullptr;
+    /// Runs the blocking platform calls (the protected storage) off the UI thread.
+    platform::WorkerThread* background = nullptr;
     platform::LocationSensor* location = nullptr;
     platform::SystemLinks* links = nullptr;
     platform::WebView* webView = nullptr;

@@ -23,6 +23,7 @@
 #include "platform/Storage.h"
 #include "platform/SystemLinks.h"
 #include "platform/WebView.h"
+#include "platform/WorkerThread.h"
 
 namespace desktop {
 
@@ -39,11 +40,13 @@ void OrvessaApp::stop() {
     // Worker-backed pieces go first, while the loop they post to still exists. They leave the
     // services before they go: dropping a pending transfer may release a page, whose requests
     // then must not reach a client half torn down.
+    app::services().background = nullptr;
     app::services().http = nullptr;
     app::services().pictures = nullptr;
     app::services().jpeg = nullptr;
     app::services().media = nullptr;
     app::services().location = nullptr;
+    background_.reset();
     http_.reset();
     pictures_.reset();
     jpeg_.reset();
@@ -100,6 +103,7 @@ display::DisplayObjectPtr OrvessaApp::makeRoot(RunnerContext& ctx) {
     storage_ = std::make_unique<platform::Storage>(options_.storage.empty() ? platform::Storage::defaultRoot()
                                                                             : std::filesystem::path(options_.storage));
     secrets_ = std::make_unique<platform::LibsecretStore>();
+    background_ = std::make_unique<platform::WorkerThread>(d);
     if (!options_.location.empty()) {
         auto fix = platform::FixedLocationSensor::parse(options_.location);
         if (!fix) throw std::runtime_error("--location must be LNG,LAT in degrees, got '" + options_.location + "'");
@@ -122,6 +126,7 @@ display::DisplayObjectPtr OrvessaApp::makeRoot(RunnerContext& ctx) {
     s.http = http_.get();
     s.storage = storage_.get();
     s.secrets = secrets_.get();
+    s.background = background_.get();
     s.location = location_.get();
     s.links = links_.get();
     s.webView = webView_.get();

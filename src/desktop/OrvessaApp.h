@@ -51,6 +51,7 @@ private:
     std::unique_ptr<platform::WebView> webView_;
     std::unique_ptr<platform::ShareBridge> share_;
     std::unique_ptr<platform::DesktopMediaPicker> media_;
+    std::unique_ptr<platform::WorkerThread> background_;
     std::unique_ptr<platform::JpegEncoder> jpeg_;
     std::unique_ptr<platform::PictureDecoder> pictures_;
     std::unique_ptr<platform::Device> device_;

@@ -15,4 +15,5 @@ class DesktopMediaPicker;
 class JpegEncoder;
 class PictureDecoder;
 class Device;
+class WorkerThread;
 } // namespace platform

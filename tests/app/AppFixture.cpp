@@ -24,6 +24,7 @@ AppFixture::~AppFixture() {
     app::orvessa::resetAll();
     app::AllPages::makeFirstPage = nullptr;
     // Worker threads finish before the loop they post to goes away.
+    background.reset();
     pictures.reset();
     jpeg.reset();
     http.reset();
@@ -35,6 +36,7 @@ AppFixture::~AppFixture() {
 }
 
 void AppFixture::makeStage(int w, int h) {
+    background.reset();
     pictures.reset();
     jpeg.reset();
     http.reset();
@@ -46,6 +48,7 @@ void AppFixture::makeStage(int w, int h) {
     http = std::make_unique<support::ScriptedHttp>(*dispatcher);
     pictures = std::make_unique<platform::PictureDecoder>(*dispatcher);
     jpeg = std::make_unique<platform::JpegEncoder>(*dispatcher);
+    background = std::make_unique<platform::WorkerThread>(*dispatcher);
     app::orvessa::resetAll();
     app::Services s;
     s.loop = loop;
@@ -54,6 +57,7 @@ void AppFixture::makeStage(int w, int h) {
     s.http = http.get();
     s.storage = storage.get();
     s.secrets = &secrets;
+    s.background = background.get();
     s.location = location.get();
     s.links = &links;
     s.webView = &webView;

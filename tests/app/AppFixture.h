@@ -32,6 +32,7 @@
 #include "platform/Storage.h"
 #include "platform/SystemLinks.h"
 #include "platform/WebView.h"
+#include "platform/WorkerThread.h"
 
 namespace apptest {
 
@@ -87,6 +88,7 @@ protected:
     support::RecordingShareBridge share;
     std::unique_ptr<platform::PictureDecoder> pictures;
     std::unique_ptr<platform::JpegEncoder> jpeg;
+    std::unique_ptr<platform::WorkerThread> background;
     support::FixedDevice device{"Linux"};
     display::Stage* stage = nullptr;
     std::shared_ptr<app::orvessa> root;

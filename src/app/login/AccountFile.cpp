@@ -6,8 +6,10 @@
 #include <sstream>
 
 #include "app/Services.h"
+#include "display/EventLoop.h"
 #include "platform/SecretStore.h"
 #include "platform/Storage.h"
+#include "platform/WorkerThread.h"
 
 namespace app {
 
@@ -44,20 +46,18 @@ void writeInitial() { writeFile(" ", " "); }
 
 std::string secretKey(const std::string& account) { return account; }
 
-bool rememberSecret(const std::string& account, const std::string& password) {
+/// Runs `work` against the protected storage on the background worker and hands its result to
+/// `done` on the UI thread; without a storage or a worker, `done` hears `none` (a later turn
+/// all the same).
+template <class R>
+void withSecrets(std::function<R(platform::SecretStore&)> work, std::function<void(R)> done, R none) {
     auto* secrets = services().secrets;
-    if (account.empty() || !secrets) return false;
-    if (!secrets->set(secretKey(account), password)) {
-        spdlog::info("no protected storage answers: the password is not remembered");
-        return false;
+    auto* worker = services().background;
+    if (!secrets || !worker) {
+        if (auto* loop = services().loop) loop->post([done = std::move(done), none = std::move(none)] { done(none); });
+        return;
     }
-    return true;
-}
-
-void forgetSecret(const std::string& account) {
-    auto* secrets = services().secrets;
-    if (account.empty() || !secrets) return;
-    secrets->remove(secretKey(account));
+    worker->run<R>([secrets, work = std::move(work)] { return work(*secrets); }, std::move(done));
 }
 
 } // namespace
@@ -83,16 +83,33 @@ SavedLogin AccountFile::read() {
     saved.remember = trimmed(root.child("remember").text().get()) == "true";
     if (auto old = root.child("password")) {
         saved.oldPassword = trimmed(old.text().get());
-        // The clear-text password leaves the file now: it goes into the protected storage (when
-        // the login is remembered and nothing newer is there) and the file is written without it.
-        if (saved.remember && !saved.oldPassword->empty() && !rememberedPassword(saved.account))
-            rememberSecret(saved.account, *saved.oldPassword);
-        writeFile(saved.account, saved.remember ? "true" : "false");
+        if (!saved.remember || saved.oldPassword->empty()) {
+            // Not needed for any login: it leaves the file at once.
+            writeFile(saved.account, saved.remember ? "true" : "false");
+        } else {
+            // The clear-text password leaves the file only once the protected storage holds it
+            // (or holds a newer one); until then the file stays as it is.
+            const auto account = saved.account;
+            const auto password = *saved.oldPassword;
+            withSecrets<bool>(
+                [account, password](platform::SecretStore& secrets) {
+                    if (secrets.get(secretKey(account))) return true;
+                    return secrets.set(secretKey(account), password);
+                },
+                [account](bool stored) {
+                    if (stored)
+                        writeFile(account, "true");
+                    else
+                        spdlog::info("no protected storage answers: the old password stays where it was");
+                },
+                false);
+        }
     }
     return saved;
 }
 
-void AccountFile::save(const std::string& account, bool remember, const std::string& password) {
+void AccountFile::save(const std::string& account, bool remember, const std::string& password,
+                       std::function<void(bool)> done) {
     std::string before;
     if (auto* storage = services().storage) {
         if (auto bytes = storage->readFile(path)) {
@@ -101,18 +118,33 @@ void AccountFile::save(const std::string& account, bool remember, const std::str
                 before = trimmed(doc.child("Date").child("account").text().get());
         }
     }
-    writeFile(account, remember ? "true" : "false");
-    if (!before.empty() && before != account) forgetSecret(before);
-    if (remember && !password.empty())
-        rememberSecret(account, password);
-    else
-        forgetSecret(account);
+    const bool keep = remember && !password.empty() && !account.empty();
+    withSecrets<bool>(
+        [account, before, password, keep](platform::SecretStore& secrets) {
+            if (!before.empty() && before != account) secrets.remove(secretKey(before));
+            if (keep) {
+                if (secrets.set(secretKey(account), password)) return true;
+                spdlog::info("no protected storage answers: the password is not remembered");
+                return false;
+            }
+            if (!account.empty()) secrets.remove(secretKey(account));
+            return false;
+        },
+        [account, done = std::move(done)](bool remembered) {
+            writeFile(account, remembered ? "true" : "false");
+            if (done) done(remembered);
+        },
+        false);
 }
 
-std::optional<std::string> AccountFile::rememberedPassword(const std::string& account) {
-    auto* secrets = services().secrets;
-    if (account.empty() || !secrets) return std::nullopt;
-    return secrets->get(secretKey(account));
+void AccountFile::rememberedPassword(const std::string& account, std::function<void(std::optional<std::string>)> done) {
+    if (account.empty()) {
+        if (auto* loop = services().loop) loop->post([done = std::move(done)] { done(std::nullopt); });
+        return;
+    }
+    withSecrets<std::optional<std::string>>(
+        [account](platform::SecretStore& secrets) { return secrets.get(secretKey(account)); }, std::move(done),
+        std::nullopt);
 }
 
 } // namespace app

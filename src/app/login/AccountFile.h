@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -9,26 +10,34 @@ namespace app {
 struct SavedLogin {
     std::string account;
     bool remember = false;
-    /// The password as files of earlier versions kept it in the clear. It is read once: the
-    /// read moves it into the protected storage and rewrites the file without it.
+    /// The password as files of earlier versions kept it in the clear. The read moves it into
+    /// the protected storage and rewrites the file without it once it is stored there.
     std::optional<std::string> oldPassword;
 };
 
 /// `data/account.xml` in the storage folder (root `Date` with `account` and `remember`) and the
 /// remembered password, which lives only in the protected storage under the account number.
+/// The protected storage may block (it is a service on the session bus), so it is only ever
+/// called on the background worker; its results arrive in a later turn.
 class AccountFile {
 public:
     static constexpr const char* path = "data/account.xml";
 
     /// Reads the file. A missing or unreadable file is (re)created with the initial content and
-    /// reads as empty. An old `password` element is taken out of the file at once.
+    /// reads as empty. An old `password` element leaves the file once the protected storage
+    /// holds it (at once when the login is not remembered).
     static SavedLogin read();
-    /// Rewrites the file whole; the password is remembered (remember on) or forgotten (off).
-    /// The secret of a number saved before under another account is forgotten too.
-    static void save(const std::string& account, bool remember, const std::string& password);
+    /// Stores or forgets the password (remember on or off), then rewrites the file whole. The
+    /// file says "remember" only once the password is stored: without a protected storage it
+    /// says false, so no later run logs in with an empty password. The secret of a number
+    /// saved before under another account is forgotten too. `done` (may be empty) hears
+    /// whether the password is remembered.
+    static void save(const std::string& account, bool remember, const std::string& password,
+                     std::function<void(bool remembered)> done = {});
 
-    /// The remembered password of an account, if the protected storage holds one.
-    static std::optional<std::string> rememberedPassword(const std::string& account);
+    /// Looks up the remembered password of an account; `done` hears it in a later turn
+    /// (nothing when the protected storage holds none or cannot be reached).
+    static void rememberedPassword(const std::string& account, std::function<void(std::optional<std::string>)> done);
 };
 
 } // namespace app

@@ -37,14 +37,28 @@ void LoginView::init() {
 
     const auto saved = AccountFile::read();
     nameTxt_->setText(saved.account);
-    if (saved.remember) {
-        remMc_->visible = true;
-        auto password = AccountFile::rememberedPassword(saved.account);
-        if (!password && saved.oldPassword) password = saved.oldPassword;
-        codeTxt_->setText(password.value_or(""));
-    }
     hints_.sync();
-    if (saved.remember && Globe::first_Bol) {
+    if (!saved.remember) return;
+    remMc_->visible = true;
+    std::weak_ptr<MySprite> weak = self();
+    AccountFile::rememberedPassword(saved.account, [weak, old = saved.oldPassword](std::optional<std::string> found) {
+        auto p = std::static_pointer_cast<LoginView>(weak.lock());
+        if (!p || p->hasLeft()) return;
+        p->rememberedPasswordCom(found ? found : old);
+    });
+}
+
+void LoginView::rememberedPasswordCom(const std::optional<std::string>& password) {
+    // Typing began meanwhile: the person's own entry stands.
+    if (!codeTxt_->text().empty()) return;
+    codeTxt_->setText(password.value_or(""));
+    hints_.sync();
+    if (codeTxt_->text().empty()) {
+        // Nothing to log in with: the login is not remembered after all.
+        remMc_->visible = false;
+        return;
+    }
+    if (Globe::first_Bol) {
         Globe::first_Bol = false;
         login();
     }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "app/MySprite.h"
 #include "app/login/InputHints.h"
 #include "display/TextField.h"
@@ -19,6 +22,8 @@ public:
 
     /// The answer of customer_login.action.
     void loginCom(const Json& answer);
+    /// The remembered password, looked up off the UI thread (nothing when none is stored).
+    void rememberedPasswordCom(const std::optional<std::string>& password);
 
 private:
     void onTap(display::Event& e);

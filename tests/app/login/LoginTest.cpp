@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "SignInFixture.h"
 #include "app/data/Globe.h"
 #include "app/login/AccountFile.h"
@@ -196,6 +198,7 @@ TEST_F(Login, RememberedLoginLogsInOnceAtTheNextStart) {
     openLogin();
     fillIn(kPhone, kPassword);
     h().tap("remBtn");
+    settle(); // the protected storage answers off the UI thread
     EXPECT_TRUE(h().visible("remMc"));
     EXPECT_NE(accountFile().find("<remember>true</remember>"), std::string::npos);
     http->on(api::customer_login).json(customer(kPhone));
@@ -231,8 +234,10 @@ TEST_F(Login, TurningRememberOffForgetsThePassword) {
     openLogin();
     fillIn(kPhone, kPassword);
     h().tap("remBtn");
+    settle(); // the protected storage answers off the UI thread
     EXPECT_EQ(secrets.get(kPhone), kPassword);
     h().tap("remBtn");
+    settle(); // the protected storage answers off the UI thread
     EXPECT_FALSE(h().visible("remMc"));
     EXPECT_NE(accountFile().find("<remember>false</remember>"), std::string::npos);
     EXPECT_FALSE(secrets.get(kPhone));
@@ -249,9 +254,12 @@ TEST_F(Login, AnotherNumberDropsTheSecretOfTheFirst) {
     openLogin();
     fillIn(kPhone, kPassword);
     h().tap("remBtn");
+    settle(); // the protected storage answers off the UI thread
     fillIn("13900000002", "other777");
     h().tap("remBtn");
+    settle(); // the protected storage answers off the UI thread
     h().tap("remBtn");
+    settle(); // the protected storage answers off the UI thread
     EXPECT_FALSE(secrets.get(kPhone));
     EXPECT_EQ(secrets.get("13900000002"), "other777");
 }
@@ -283,6 +291,53 @@ TEST_F(Login, TheProtectedStorageWinsOverAnOldFilesPassword) {
     EXPECT_EQ(accountFile().find("oldpass1"), std::string::npos);
 }
 
+TEST_F(Login, WithoutAProtectedStorageNothingIsRememberedAndTheNextRunWaits) {
+    secrets.available = false;
+    openLogin();
+    fillIn(kPhone, kPassword);
+    h().tap("remBtn");
+    settle();
+    http->on(api::customer_login).json(customer(kPhone));
+    h().tap("loginBtn");
+    settle();
+    EXPECT_NE(accountFile().find("<remember>false</remember>"), std::string::npos) << accountFile();
+    EXPECT_EQ(accountFile().find(kPassword), std::string::npos) << "never written in the clear";
+
+    restart();
+    openLogin();
+    settle();
+    EXPECT_EQ(h().text("nameTxt"), kPhone);
+    EXPECT_EQ(h().text("codeTxt"), "");
+    EXPECT_FALSE(h().visible("remMc"));
+    EXPECT_EQ(toast(), "") << "no login with an empty password";
+    EXPECT_TRUE(http->requestsFor(api::customer_login).empty());
+}
+
+TEST_F(Login, AnOldFilesPasswordStaysUntilTheProtectedStorageHoldsIt) {
+    secrets.available = false;
+    const std::string old =
+        "<Date><account>13800138000</account><password>oldpass1</password><remember>true</remember></Date>";
+    writeAccountFile(old);
+    http->on(api::customer_login).hold().json(customer(kPhone));
+    openLogin();
+    settle();
+    EXPECT_EQ(h().text("codeTxt"), "oldpass1") << "the login still works from the old file";
+    EXPECT_EQ(accountFile(), old) << "not dropped while it is stored nowhere else";
+}
+
+TEST_F(Login, TheProtectedStorageIsNeverAskedOnTheUiThread) {
+    secrets.set(kPhone, kPassword);
+    secrets.takeCallers();
+    writeAccountFile("<Date><account>13800138000</account><remember>true</remember></Date>");
+    http->on(api::customer_login).json(customer(kPhone));
+    openLogin();
+    settle(); // looked up, logged in by itself, saved
+    ASSERT_EQ(http->requestsFor(api::customer_login).size(), 1u);
+    const auto callers = secrets.takeCallers();
+    ASSERT_FALSE(callers.empty());
+    for (auto id : callers) EXPECT_NE(id, std::this_thread::get_id());
+}
+
 TEST_F(Login, ADamagedFileIsMadeAnew) {
     const char* damaged[] = {"<Date><account>1380", "not xml at all", "<Other><account>13800138000</account></Other>",
                              ""};
@@ -298,8 +353,10 @@ TEST_F(Login, ADamagedFileIsMadeAnew) {
 }
 
 TEST_F(Login, ARememberedLoginFailingACheckIsNotTriedAgain) {
+    secrets.set("1380013", kPassword);
     writeAccountFile("<Date><account>1380013</account><remember>true</remember></Date>");
     openLogin();
+    settle();
     EXPECT_EQ(toast(), "\r请输入正确的手机号！");
     EXPECT_FALSE(Globe::first_Bol);
     toastGone();
