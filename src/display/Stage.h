@@ -42,6 +42,9 @@ public:
 
     // Focus and text input.
     TextField* focus() const { return focus_.lock().get(); }
+    /// What the pointer went down on, while it is down (focus changes caused by a press can
+    /// tell where the finger went), else nullptr.
+    DisplayObject* pressTarget() const { return down_ ? pressTarget_.lock().get() : nullptr; }
     /// Focuses an input field (caret at its end) or, with nullptr, nothing. Raises focusOut on
     /// the old field and focusIn on the new one.
     void setFocus(TextField* field);

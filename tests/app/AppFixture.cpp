@@ -23,19 +23,21 @@ AppFixture::~AppFixture() {
     // Every static of the app, so the next test starts as a new run does.
     app::orvessa::resetAll();
     app::AllPages::makeFirstPage = nullptr;
-    // Worker threads finish before the loop they post to goes away.
+    // The services go before the pieces behind them: what the workers, the fake and the loop
+    // drop may release a page, whose requests must then find no half-destroyed client.
+    app::Services::set({});
     background.reset();
     pictures.reset();
     jpeg.reset();
     http.reset();
     dispatcher.reset();
     harness.reset();
-    app::Services::set({});
     std::error_code ec;
     fs::remove_all(tempDir, ec);
 }
 
 void AppFixture::makeStage(int w, int h) {
+    app::Services::set({});
     background.reset();
     pictures.reset();
     jpeg.reset();

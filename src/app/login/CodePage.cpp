@@ -1,6 +1,8 @@
 #include "app/login/CodePage.h"
 
 #include "app/ScrollArea.h"
+#include "app/Services.h"
+#include "display/Stage.h"
 #include "app/TitleBar.h"
 #include "app/data/Globe.h"
 #include "app/login/Common.h"
@@ -15,7 +17,7 @@ CodePage::CodePage(std::string symbol, std::string title) : symbol_(std::move(sy
 void CodePage::init() {
     clientBol = false;
     page_ = addChild(artwork::make(symbol_));
-    TitleBar::bind(*this, *page_, title_);
+    titleBar_ = TitleBar::bind(*this, *page_, title_);
     nameTxt_ = page_->child<display::TextField>("nameTxt");
     nameTxt_->setRestrict("0-9");
     nameTxt_->maxChars = 13;
@@ -58,6 +60,8 @@ void CodePage::onTap(display::Event& e) {
 }
 
 void CodePage::onNameFocusOut() {
+    // The finger went down on the back control: the person is leaving, not done typing.
+    if (auto* stage = services().stage; stage && isWithin(stage->pressTarget(), titleBar_.backBtn)) return;
     const auto phone = number();
     if (phone != lastPhone_) {
         // A code sent to an earlier number can no longer be used, and a new one can go at once.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/MySprite.h"
+#include "app/TitleBar.h"
 #include "app/login/InputHints.h"
 #include "app/login/VerifyCode.h"
 #include "display/TextField.h"
@@ -72,6 +73,7 @@ private:
     void onTap(display::Event& e);
     void onNameFocusOut();
 
+    TitleBar titleBar_;
     std::string symbol_;
     std::string title_;
     std::unique_ptr<CodeCountdown> countdown_;
