@@ -84,13 +84,12 @@ RequestHandle MySprite::urlLoad(const std::string& operation, UrlVars vars, Hand
 
     std::weak_ptr<MySprite> weak = self();
     std::weak_ptr<Pending> weakEntry = entry;
-    // The page that should hear this answer, or nullptr when it must be dropped.
+    // The page that hears this answer (leaving cancelled it unless it asked to hear it after).
     auto receiver = [weak, weakEntry]() -> std::shared_ptr<MySprite> {
         auto page = weak.lock();
         auto e = weakEntry.lock();
         if (!page || !e) return nullptr;
         std::erase(page->pending_, e);
-        if (page->left_ && !e->afterLeaving) return nullptr;
         return page;
     };
     auto& m = *entry->url;
@@ -150,7 +149,6 @@ RequestHandle MySprite::picLoad(const std::string& path, PicHandler onLoaded, st
         auto pending = weakEntry.lock();
         if (!page || !pending) return;
         std::erase(page->pending_, pending);
-        if (page->left_) return;
         auto& pe = static_cast<PicEvent&>(e);
         if (pe.type == PicEvent::LOADED) {
             if (onLoaded) onLoaded(pe.result);

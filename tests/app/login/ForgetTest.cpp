@@ -239,3 +239,24 @@ TEST_F(Forget, AFailedStepLeavesThePageOpen) {
 }
 
 } // namespace
+
+TEST_F(Forget, ALeavingPageSaysNothingAboutItsNumber) {
+    // Back with the empty number field focused: no "请填写手机号！" over the next page.
+    openFromLogin();
+    h().erase("nameTxt");
+    h().tap("titleBar.backBtn");
+    settle();
+    EXPECT_EQ(toast(), "");
+    passTransition();
+    EXPECT_FALSE(pageExists("ForgetView"));
+
+    // A number check that answers after the page left says nothing either.
+    openFromLogin();
+    http->on(api::customer_testPhoneNumIsExist).hold().json({{"message", "1"}});
+    h().type("nameTxt", kPhone);
+    leaveFields();
+    back();
+    http->release();
+    settle();
+    EXPECT_EQ(toast(), "");
+}

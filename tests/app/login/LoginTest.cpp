@@ -367,3 +367,18 @@ TEST_F(Login, ARememberedLoginFailingACheckIsNotTriedAgain) {
 }
 
 } // namespace
+
+TEST_F(Login, GoingBackWhileTheAnswerIsOnItsWayLogsNobodyIn) {
+    openLogin();
+    http->on(api::customer_login).hold().json(customer(kPhone));
+    fillIn(kPhone, kPassword);
+    h().tap("loginBtn");
+    back();
+    http->release();
+    settle();
+    passTransition();
+    EXPECT_FALSE(Globe::loggedIn());
+    EXPECT_EQ(toast(), "");
+    EXPECT_TRUE(shellOnView());
+    EXPECT_FALSE(loginPageOpen());
+}

@@ -329,3 +329,65 @@ TEST(VerifyCode, CodesAreFourUniformDigits) {
 }
 
 } // namespace
+
+TEST_F(Reg, SendingRightAfterTypingWaitsForTheNumberCheck) {
+    struct Case {
+        const char* check;
+        const char* toast;
+        bool sent;
+    };
+    // The taken number first: a sent code hides sendBtn behind its countdown.
+    const Case cases[] = {{"0", "\r手机号已被注册！", false}, {"1", "\r验证码已发送，请注意查收！", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.check);
+        http->clearRequests();
+        http->on(api::customer_testPhoneNumIsExist).hold().json({{"message", c.check}});
+        http->on(api::customer_sendMessage).json(ok());
+        h().erase("nameTxt");
+        h().type("nameTxt", c.sent ? kPhone : "13900000001");
+        h().tap("sendBtn"); // the press takes the focus: the check starts, the tap follows at once
+        settle();
+        EXPECT_EQ(toast(), "") << "no verdict from an earlier answer";
+        EXPECT_FALSE(http->last(api::customer_sendMessage));
+        http->release();
+        settle();
+        EXPECT_EQ(toast(), c.toast);
+        EXPECT_EQ(http->last(api::customer_sendMessage).has_value(), c.sent);
+        toastGone();
+    }
+}
+
+TEST_F(Reg, BackWithTheCityPickerOpenClosesOnlyThePicker) {
+    Globe::CITY_ARR = {"上海", "杭州"};
+    Globe::CITY_ID_ARR = {"1", "2"};
+    h().tap("cityBtn");
+    ASSERT_TRUE(h().visible("mySelList"));
+    back();
+    EXPECT_FALSE(h().visible("mySelList"));
+    EXPECT_FALSE(page->hasLeft()) << "the page stays under the closed picker";
+    // The picker works again afterwards, and answers this page.
+    h().tap("cityBtn");
+    h().tap("row1");
+    EXPECT_EQ(h().text("cityTxt"), "杭州");
+    EXPECT_FALSE(h().visible("mySelList"));
+    back();
+    passTransition();
+    EXPECT_FALSE(pageExists("RegView"));
+    EXPECT_TRUE(h().visible("LoginView"));
+}
+
+TEST_F(Reg, GoingBackWhileTheRegistrationIsOnItsWayGoesNoFurther) {
+    enterNumber(kPhone);
+    sendCode();
+    toastGone();
+    fillRest("4242");
+    http->on(api::customer_regist).hold().json(ok());
+    h().tap("comBtn");
+    back();
+    http->release();
+    settle();
+    EXPECT_EQ(toast(), "") << "no 注册成功 over the login page";
+    EXPECT_FALSE(http->last(api::customer_login)) << "no login for the coupon";
+    passTransition();
+    EXPECT_FALSE(pageExists("RegView"));
+}
