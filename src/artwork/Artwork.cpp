@@ -356,7 +356,10 @@ const Library::Loaded& Library::load(const std::string& symbol, std::vector<std:
     loaded->file = file;
     try {
         loaded->doc = json::parse(in);
-    } catch (const json::parse_error& e) { throw ArtworkError(file.string() + ": not valid JSON: " + e.what()); }
+    } catch (const json::exception& e) {
+        // Syntax errors and numbers past any double ("1e3009") alike.
+        throw ArtworkError(file.string() + ": not valid JSON: " + e.what());
+    }
     auto& d = loaded->doc;
     auto bad = [&](const std::string& what) { throw ArtworkError(file.string() + ": " + what); };
     if (!d.is_object()) bad("the file must hold one object");
