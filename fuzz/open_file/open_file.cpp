@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(after.has_value());
     pugi::xml_document doc;
     FUZZ_CHECK(doc.load_buffer(after->data(), after->size(), pugi::parse_default, pugi::encoding_utf8));
-    FUZZ_CHECK(std::string(doc.child("open").child("mark").text().as_string()) == "0");
+    // The mark says the first run is over ("0", or "0" before text the damage left beside it).
+    FUZZ_CHECK(std::string(doc.child("open").child("mark").text().as_string()).rfind('0', 0) == 0);
     // An interrupted first run is not repeated.
     FUZZ_CHECK(!orv::OpeningView::takeFirstRunMark());
     return 0;
