@@ -4,10 +4,10 @@
 #include "routes/Routes.h"
 
 #include "BookingServer.h"
+#include "util/Jpeg.h"
 #include "util/Secrets.h"
 
 #include <spdlog/spdlog.h>
-#include <turbojpeg.h>
 
 #include <filesystem>
 #include <fstream>
@@ -77,27 +77,13 @@ void personalSetting(http::Context& c) {
     c.answer();
 }
 
-// A JPEG the decoder can read, of a sensible size.
-bool readableJpeg(const std::string& body) {
-    if (body.size() < 4 || static_cast<unsigned char>(body[0]) != 0xFF || static_cast<unsigned char>(body[1]) != 0xD8 ||
-        static_cast<unsigned char>(body[2]) != 0xFF)
-        return false;
-    tjhandle tj = tjInitDecompress();
-    if (!tj) return false;
-    int w = 0, h = 0, subsamp = 0, colorspace = 0;
-    int rc = tjDecompressHeader3(tj, reinterpret_cast<const unsigned char*>(body.data()),
-                                 static_cast<unsigned long>(body.size()), &w, &h, &subsamp, &colorspace);
-    tjDestroy(tj);
-    return rc == 0 && w > 0 && h > 0 && w <= 10000 && h <= 10000;
-}
-
 void uploadImg(http::Context& c) {
     auto id = c.vars.id("id");
     if (!c.checked() || !c.asCustomer(id)) return;
     const std::string& body = c.req.body;
     if (body.empty()) return c.refuse("请上传图片");
     if (body.size() > c.settings.maxPhotoBytes) return c.refuse("图片不能超过2MB");
-    if (!readableJpeg(body)) return c.refuse("图片格式不正确，请上传JPEG图片");
+    if (!util::readableJpeg(body)) return c.refuse("图片格式不正确，请上传JPEG图片");
     namespace fs = std::filesystem;
     // A generated name: nothing of the request reaches the path.
     std::string relative = std::string(kPhotoFolder) + "/" + util::newToken() + ".jpg";

@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 #include <fstream>
+#include <limits>
 #include <mutex>
 #include <set>
 
@@ -201,6 +202,7 @@ struct Builder {
         t->setRestrict(str(j, "restrict", ""));
         double maxChars = num(j, "maxChars", 0);
         if (maxChars < 0) fail("'maxChars' must not be negative");
+        if (maxChars > std::numeric_limits<int>::max()) fail("'maxChars' is too large");
         t->maxChars = static_cast<int>(maxChars);
         t->setDisplayAsPassword(flag(j, "password", false));
         t->setText(str(j, "text", ""));
@@ -260,9 +262,13 @@ struct Builder {
 
     void gotoState(display::Clip& clip, const json& j) const {
         if (!j.contains("state")) return;
-        int n = static_cast<int>(num(j, "state", 1));
-        if (n < 1 || n > clip.totalStates())
-            fail("'state' " + std::to_string(n) + " is out of 1.." + std::to_string(clip.totalStates()));
+        const double wanted = num(j, "state", 1);
+        // Only a number an int can hold becomes one (1e300 cannot).
+        const bool fits = wanted >= std::numeric_limits<int>::min() && wanted <= std::numeric_limits<int>::max();
+        const int n = fits ? static_cast<int>(wanted) : 0;
+        if (!fits || n < 1 || n > clip.totalStates())
+            fail("'state' " + (fits ? std::to_string(n) : json(wanted).dump()) + " is out of 1.." +
+                 std::to_string(clip.totalStates()));
         clip.gotoAndStop(n);
     }
 
@@ -350,7 +356,10 @@ const Library::Loaded& Library::load(const std::string& symbol, std::vector<std:
     loaded->file = file;
     try {
         loaded->doc = json::parse(in);
-    } catch (const json::parse_error& e) { throw ArtworkError(file.string() + ": not valid JSON: " + e.what()); }
+    } catch (const json::exception& e) {
+        // Syntax errors and numbers past any double ("1e3009") alike.
+        throw ArtworkError(file.string() + ": not valid JSON: " + e.what());
+    }
     auto& d = loaded->doc;
     auto bad = [&](const std::string& what) { throw ArtworkError(file.string() + ": " + what); };
     if (!d.is_object()) bad("the file must hold one object");

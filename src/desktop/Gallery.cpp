@@ -12,7 +12,7 @@ namespace {
 /// The gallery page: binds its children once, then wires the list drag and the taps.
 class GalleryPage final : public display::Sprite {
 public:
-    explicit GalleryPage(RunnerContext& ctx) : loop_(ctx.loop) {}
+    explicit GalleryPage(RunnerContext&) {}
 
     void build(double scale) {
         art_ = artwork::make("Gallery");
@@ -88,7 +88,6 @@ private:
         });
     }
 
-    display::EventLoop& loop_;
     display::SpritePtr art_;
     display::SpritePtr info_;
     display::DisplayObjectPtr mask_;

@@ -13,6 +13,8 @@ namespace desktop {
 
 namespace {
 
+constexpr std::int64_t kMaxWaitMs = 3600000;
+
 struct Line {
     std::string command;
     std::vector<std::string> words; // after the command
@@ -82,6 +84,8 @@ void run(Driver& d, const Line& l) {
         exactly(l, 1, "wait MS");
         double ms = number(l.words[0], "MS");
         if (ms < 0) throw DriverError("MS must not be negative");
+        // The clock moves a frame at a time, so a wait of years would never end.
+        if (!(ms <= kMaxWaitMs)) throw DriverError(fmt::format("MS must be at most {} (an hour)", kMaxWaitMs));
         d.wait(static_cast<std::int64_t>(ms));
     } else if (c == "press" || c == "move" || c == "release") {
         exactly(l, 2, "press|move|release X Y");

@@ -93,7 +93,8 @@ TEST_F(Binary, FreshFolderGetsTheDemoSeedAndPrintsTheAccounts) {
                       out);
     httplib::Client client("127.0.0.1", port);
     bool up = false;
-    for (int i = 0; i < 200 && !up; ++i) {
+    // Seeding the demo pictures takes seconds under the sanitizers, more on a busy machine.
+    for (int i = 0; i < 1200 && !up; ++i) {
         auto res = client.Get("/healthz");
         up = res && res->status == 200;
         if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -169,7 +170,7 @@ TEST_F(Binary, FreshFolderGetsTheDemoSeedAndPrintsTheAccounts) {
                  (dir_ / "demo.db").string(), "--media", (dir_ / "media").string()},
                 again);
     up = false;
-    for (int i = 0; i < 200 && !up; ++i) {
+    for (int i = 0; i < 1200 && !up; ++i) {
         auto res = client.Get("/healthz");
         up = res && res->status == 200;
         if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(50));

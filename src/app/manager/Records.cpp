@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 #include "app/data/Globe.h"
 
@@ -65,6 +66,9 @@ std::string numberText(double value) {
     char buf[64];
     auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
     // Fixed format with no precision is the shortest text that reads back as the same value.
+    // A value too large or too small for it (1e94 from a hostile answer) gets the shortest form
+    // with an exponent rather than a cut-off buffer.
+    if (r.ec != std::errc{}) r = std::to_chars(buf, buf + sizeof buf, value);
     return std::string(buf, r.ptr);
 }
 
@@ -138,16 +142,29 @@ std::optional<Money> Money::parse(std::string_view t) {
 
 std::optional<Money> Money::of(const Json& value) {
     if (value.is_string()) return parse(value.get<std::string>());
-    if (value.is_number_integer()) return Money{value.get<long long>() * 100};
+    // Whole yuan beyond what a count of fen can hold are no amount (a hostile answer's 1e17).
+    constexpr long long kMaxYuan = std::numeric_limits<long long>::max() / 100;
+    if (value.is_number_unsigned()) {
+        const auto yuan = value.get<unsigned long long>();
+        if (yuan > static_cast<unsigned long long>(kMaxYuan)) return std::nullopt;
+        return Money{static_cast<long long>(yuan) * 100};
+    }
+    if (value.is_number_integer()) {
+        const auto yuan = value.get<long long>();
+        if (yuan > kMaxYuan || yuan < -kMaxYuan) return std::nullopt;
+        return Money{yuan * 100};
+    }
     if (value.is_number()) return parse(numberText(value.get<double>()));
     return std::nullopt;
 }
 
 std::string Money::text() const {
     const bool neg = fen < 0;
-    const long long a = neg ? -fen : fen;
+    // Unsigned, so the most negative count has a magnitude too.
+    const unsigned long long a =
+        neg ? 0ULL - static_cast<unsigned long long>(fen) : static_cast<unsigned long long>(fen);
     std::string out = (neg ? "-" : "") + std::to_string(a / 100);
-    const long long f = a % 100;
+    const unsigned long long f = a % 100;
     if (f != 0) {
         out += '.';
         out += static_cast<char>('0' + f / 10);
