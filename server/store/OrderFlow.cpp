@@ -127,7 +127,10 @@ struct Insert {
 
 // The new order's id; its number is the day it was placed and its id.
 std::int64_t insertOrder(Connection& c, const Insert& o, CivilSeconds now) {
-    auto next = c.prepare("SELECT coalesce(max(id), 0) + 1 FROM orderform");
+    // Drawn before the insert, because the number contains it. SQLite's writers take turns, so
+    // the next free key is free; PostgreSQL's instances draw from the key's own sequence.
+    auto next = c.prepare(c.pick("SELECT coalesce(max(id), 0) + 1 FROM orderform",
+                                 "SELECT nextval(pg_get_serial_sequence('orderform', 'id'))"));
     next.step();
     std::int64_t id = next.integer(0);
     auto d = DateTime::fromSeconds(now);

@@ -88,7 +88,8 @@ json orderRow(Statement& st) {
 }
 
 json listRows(Connection& c, const std::string& where, std::int64_t id, int state, Paging paging) {
-    auto st = c.prepare(std::string(kOrderSelect) + where + " ORDER BY o.start_at DESC, o.id DESC LIMIT ? OFFSET ?");
+    auto st = c.prepare(std::string(kOrderSelect) + where +
+                        " ORDER BY o.start_at DESC NULLS LAST, o.id DESC LIMIT ? OFFSET ?");
     st.with(id, state, paging.rows, paging.offset());
     json rows = json::array();
     while (st.step()) rows.push_back(orderRow(st));

@@ -4,8 +4,8 @@
 
 namespace orvessa::store {
 
-Store::Store(const std::string& path, util::Clock clock)
-    : db(path),
+Store::Store(const std::string& target, util::Clock clock, DatabaseOptions options)
+    : db(target, options),
       clock_(std::move(clock)),
       accounts(db),
       sessions(db, clock_),

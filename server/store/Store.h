@@ -20,8 +20,9 @@ namespace orvessa::store {
 
 class Store {
 public:
-    // Opens (or creates) the database file and brings its schema up to date.
-    Store(const std::string& path, util::Clock clock);
+    // Opens (or creates) the database (a SQLite file path or a PostgreSQL URI) and brings its
+    // schema up to date.
+    Store(const std::string& target, util::Clock clock, DatabaseOptions options = {});
 
     // Whether the file had no schema before (so the caller seeds it).
     bool wasNew() const { return wasNew_; }
