@@ -110,6 +110,12 @@ BookingServer::BookingServer(store::Store& store, http::Settings settings)
     http_.Get("/healthz", [](const httplib::Request&, httplib::Response& res) {
         http::writeJson(res, {{"message", "1"}, {"status", "ok"}});
     });
+    // For a load balancer: this instance takes requests and reaches its database.
+    http_.Get("/ready", [this](const httplib::Request&, httplib::Response& res) {
+        bool ok = store_.db.ready();
+        if (!ok) res.status = 503;
+        http::writeJson(res, {{"message", ok ? "1" : "0"}, {"status", ok ? "ready" : "no database"}});
+    });
     http_.Get(R"(/massagist/(.*))",
               [this](const httplib::Request& req, httplib::Response& res) { dispatch(req, res, false); });
     http_.Post(R"(/massagist/(.*))",

@@ -7,6 +7,7 @@
 
 #include <spdlog/async.h>
 #include <spdlog/sinks/ostream_sink.h>
+#include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/spdlog.h>
 #include <CLI/CLI.hpp>
 
@@ -27,11 +28,32 @@ int main(int argc, char** argv) {
     std::string cost = "interactive";
     int sessionDays = 30;
     bool noSeed = false;
+    std::string instance;
+    std::string logFile;
+    int logMaxMiB = 64;
+    int logFiles = 5;
+    store::DatabaseOptions dbOptions;
 
     app.add_option("--listen", listen, "Address and port to serve on (HOST:PORT)")->capture_default_str();
-    app.add_option("--db", dbPath, "SQLite database file; created with the demo seed when missing")
+    app.add_option("--db", dbPath,
+                   "SQLite database file, or a PostgreSQL database (postgresql://USER@HOST:PORT/NAME or a libpq "
+                   "connection string) that several instances share; a new one gets the demo seed")
         ->capture_default_str();
-    app.add_option("--media", settings.mediaDir, "Folder of pictures served under /massagist/")->capture_default_str();
+    app.add_option("--media", settings.mediaDir,
+                   "Folder of pictures served under /massagist/ (head photos, demo pictures); instances over one "
+                   "database share it")
+        ->capture_default_str();
+    app.add_option("--db-idle-connections", dbOptions.idleConnections, "Database connections kept open while idle")
+        ->check(CLI::Range(0, 1024))
+        ->capture_default_str();
+    app.add_option("--instance", instance, "Name of this instance in its log lines (several behind one address)");
+    app.add_option("--log-file", logFile, "Write the log to this file instead of the console, rotated by size");
+    app.add_option("--log-max-mb", logMaxMiB, "Size at which the log file is rotated, in MiB")
+        ->check(CLI::Range(1, 1 << 20))
+        ->capture_default_str();
+    app.add_option("--log-files", logFiles, "Rotated log files kept besides the current one")
+        ->check(CLI::Range(1, 1000))
+        ->capture_default_str();
     app.add_option("--threads", settings.threads, "Worker threads (one per open connection)")
         ->check(CLI::Range(1, 1024))
         ->capture_default_str();
@@ -73,13 +95,30 @@ int main(int argc, char** argv) {
     // The writer does not flush each line (the console sinks do, which caps the request rate);
     // it flushes every second and at once for warnings and errors.
     spdlog::init_thread_pool(1 << 16, 1);
-    auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(std::cout);
+    spdlog::sink_ptr sink;
+    try {
+        if (logFile.empty())
+            sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(std::cout);
+        else
+            sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(
+                logFile, static_cast<std::size_t>(logMaxMiB) << 20, static_cast<std::size_t>(logFiles));
+    } catch (const std::exception& e) {
+        std::cerr << "cannot open the log file: " << e.what() << "\n";
+        return 1;
+    }
     spdlog::set_default_logger(std::make_shared<spdlog::async_logger>("orvessa", sink, spdlog::thread_pool(),
                                                                       spdlog::async_overflow_policy::block));
     spdlog::flush_on(spdlog::level::warn);
     spdlog::flush_every(std::chrono::seconds(1));
     spdlog::set_level(spdlog::level::from_str(logLevel));
-    spdlog::set_pattern("%Y-%m-%d %H:%M:%S.%e %^%l%$ %v");
+    // The instance's name is a word of its own on every line; it cannot contain the pattern's
+    // own markers.
+    std::string name;
+    for (char ch : instance)
+        if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '-' ||
+            ch == '_' || ch == '.')
+            name += ch;
+    spdlog::set_pattern("%Y-%m-%d %H:%M:%S.%e " + (name.empty() ? std::string() : name + " ") + "%^%l%$ %v");
 
     auto colon = listen.rfind(':');
     int port = -1;
@@ -101,7 +140,7 @@ int main(int argc, char** argv) {
 
     try {
         util::initSecrets();
-        store::Store store(dbPath, util::systemNow);
+        store::Store store(dbPath, util::systemNow, dbOptions);
         if (store.wasNew() && !noSeed) {
             std::filesystem::create_directories(settings.mediaDir);
             auto accounts = seed::seedDemo(store, settings.mediaDir, demo);
@@ -109,7 +148,8 @@ int main(int argc, char** argv) {
             std::cout << "Demo customer:   phone " << accounts.customerPhone << "  password "
                       << accounts.customerPassword << "\nDemo technician: phone " << accounts.technicianPhone
                       << "  password " << accounts.technicianPassword << std::endl;
-            spdlog::info("new database {} filled with the demo data; pictures in {}", dbPath, settings.mediaDir);
+            spdlog::info("new database {} filled with the demo data; pictures in {}", store.db.describe(),
+                         settings.mediaDir);
         }
         store.sessions.purgeExpired();
 

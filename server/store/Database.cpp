@@ -64,6 +64,14 @@ void Database::release(std::unique_ptr<Connection> c) {
     idle_.push_back(std::move(c));
 }
 
+bool Database::ready() noexcept {
+    try {
+        auto c = acquire();
+        auto st = c->prepare("SELECT 1");
+        return st.step();
+    } catch (...) { return false; }
+}
+
 const char* Database::beginText(bool write) const {
     if (backend_ == Backend::sqlite) return write ? "BEGIN IMMEDIATE" : "BEGIN";
     return write ? "BEGIN ISOLATION LEVEL SERIALIZABLE" : "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY";

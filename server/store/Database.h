@@ -196,6 +196,9 @@ public:
         return inTransaction(false, std::forward<Fn>(fn));
     }
 
+    // Whether the database answers now (a readiness check).
+    bool ready() noexcept;
+
     Backend backend() const { return backend_; }
     // The target with any password left out, for messages.
     std::string describe() const;

@@ -68,9 +68,7 @@ TestDatabase::~TestDatabase() {
     try {
         auto admin = store::openPostgres(postgresServer() + " dbname=postgres");
         admin->exec("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");
-    } catch (const std::exception& e) {
-        ADD_FAILURE() << "could not drop the test database: " << e.what();
-    }
+    } catch (const std::exception& e) { ADD_FAILURE() << "could not drop the test database: " << e.what(); }
 }
 
 CivilSeconds at(const char* dateTime) { return parseDateTime(dateTime)->seconds(); }

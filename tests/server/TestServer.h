@@ -84,6 +84,8 @@ public:
     int port() const { return port_; }
     const Fixture& fx() const { return fx_; }
     store::Store& store() { return *store_; }
+    // The --db value of the test's database, for more servers over it.
+    const std::string& databaseTarget() const { return db_->target(); }
     const std::filesystem::path& dir() const { return dir_; }
     void setNow(util::CivilSeconds t) { now_ = t; }
 
