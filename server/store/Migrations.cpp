@@ -598,6 +598,89 @@ DROP INDEX orderform_customer;
 CREATE INDEX orderform_technician ON orderform(technician_id, state, start_at DESC NULLS LAST, id DESC);
 CREATE INDEX orderform_customer ON orderform(customer_id, state, start_at DESC NULLS LAST, id DESC);
 )SQL"},
+
+    // Version 3: how many orders each customer and technician has in each state, kept by the
+    // database itself as orders come, change state or go, so a list's total costs one lookup
+    // instead of a count over all of that person's orders.
+    {R"SQL(
+CREATE TABLE order_tally (
+    role     TEXT NOT NULL CHECK (role IN ('customer', 'technician')),
+    owner_id INTEGER NOT NULL,
+    state    INTEGER NOT NULL,
+    n        INTEGER NOT NULL CHECK (n >= 0),
+    PRIMARY KEY (role, owner_id, state)
+) WITHOUT ROWID;
+INSERT INTO order_tally SELECT 'customer', customer_id, state, count(*) FROM orderform GROUP BY customer_id, state;
+INSERT INTO order_tally SELECT 'technician', technician_id, state, count(*) FROM orderform
+    WHERE technician_id IS NOT NULL GROUP BY technician_id, state;
+CREATE TRIGGER orderform_tally_insert AFTER INSERT ON orderform BEGIN
+    INSERT INTO order_tally VALUES ('customer', NEW.customer_id, NEW.state, 1)
+        ON CONFLICT (role, owner_id, state) DO UPDATE SET n = n + 1;
+    INSERT INTO order_tally SELECT 'technician', NEW.technician_id, NEW.state, 1 WHERE NEW.technician_id IS NOT NULL
+        ON CONFLICT (role, owner_id, state) DO UPDATE SET n = n + 1;
+END;
+CREATE TRIGGER orderform_tally_delete AFTER DELETE ON orderform BEGIN
+    UPDATE order_tally SET n = n - 1 WHERE role = 'customer' AND owner_id = OLD.customer_id AND state = OLD.state;
+    UPDATE order_tally SET n = n - 1 WHERE role = 'technician' AND owner_id = OLD.technician_id AND state = OLD.state;
+END;
+CREATE TRIGGER orderform_tally_update AFTER UPDATE OF customer_id, technician_id, state ON orderform
+WHEN OLD.customer_id IS NOT NEW.customer_id OR OLD.technician_id IS NOT NEW.technician_id OR OLD.state IS NOT NEW.state
+BEGIN
+    UPDATE order_tally SET n = n - 1 WHERE role = 'customer' AND owner_id = OLD.customer_id AND state = OLD.state;
+    UPDATE order_tally SET n = n - 1 WHERE role = 'technician' AND owner_id = OLD.technician_id AND state = OLD.state;
+    INSERT INTO order_tally VALUES ('customer', NEW.customer_id, NEW.state, 1)
+        ON CONFLICT (role, owner_id, state) DO UPDATE SET n = n + 1;
+    INSERT INTO order_tally SELECT 'technician', NEW.technician_id, NEW.state, 1 WHERE NEW.technician_id IS NOT NULL
+        ON CONFLICT (role, owner_id, state) DO UPDATE SET n = n + 1;
+END;
+)SQL",
+     R"SQL(
+CREATE TABLE order_tally (
+    role     TEXT NOT NULL CHECK (role IN ('customer', 'technician')),
+    owner_id BIGINT NOT NULL,
+    state    BIGINT NOT NULL,
+    n        BIGINT NOT NULL CHECK (n >= 0),
+    PRIMARY KEY (role, owner_id, state)
+);
+INSERT INTO order_tally SELECT 'customer', customer_id, state, count(*) FROM orderform GROUP BY customer_id, state;
+INSERT INTO order_tally SELECT 'technician', technician_id, state, count(*) FROM orderform
+    WHERE technician_id IS NOT NULL GROUP BY technician_id, state;
+-- A decrement is an UPDATE: an INSERT's candidate row with n = -1 fails the CHECK before the
+-- conflict with the existing row is found.
+CREATE FUNCTION order_tally_add(r TEXT, owner BIGINT, s BIGINT, d BIGINT) RETURNS void LANGUAGE plpgsql AS $$
+BEGIN
+    IF d < 0 THEN
+        UPDATE order_tally SET n = n + d WHERE role = r AND owner_id = owner AND state = s;
+    ELSE
+        INSERT INTO order_tally VALUES (r, owner, s, d)
+            ON CONFLICT (role, owner_id, state) DO UPDATE SET n = order_tally.n + d;
+    END IF;
+END
+$$;
+CREATE FUNCTION orderform_tally() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+    IF TG_OP IN ('UPDATE', 'DELETE') THEN
+        PERFORM order_tally_add('customer', OLD.customer_id, OLD.state, -1);
+        IF OLD.technician_id IS NOT NULL THEN
+            PERFORM order_tally_add('technician', OLD.technician_id, OLD.state, -1);
+        END IF;
+    END IF;
+    IF TG_OP IN ('UPDATE', 'INSERT') THEN
+        PERFORM order_tally_add('customer', NEW.customer_id, NEW.state, 1);
+        IF NEW.technician_id IS NOT NULL THEN
+            PERFORM order_tally_add('technician', NEW.technician_id, NEW.state, 1);
+        END IF;
+    END IF;
+    RETURN NULL;
+END
+$$;
+CREATE TRIGGER orderform_tally_insert AFTER INSERT OR DELETE ON orderform
+    FOR EACH ROW EXECUTE FUNCTION orderform_tally();
+CREATE TRIGGER orderform_tally_update AFTER UPDATE OF customer_id, technician_id, state ON orderform
+    FOR EACH ROW WHEN (OLD.customer_id IS DISTINCT FROM NEW.customer_id
+        OR OLD.technician_id IS DISTINCT FROM NEW.technician_id OR OLD.state IS DISTINCT FROM NEW.state)
+    EXECUTE FUNCTION orderform_tally();
+)SQL"},
 };
 
 } // namespace
