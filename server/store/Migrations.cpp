@@ -291,6 +291,42 @@ CREATE TABLE sms_code (
     used       INTEGER NOT NULL DEFAULT 0
 ) WITHOUT ROWID;
 )SQL",
+    // Version 2: limits that hold across several server instances, so they live here.
+    R"SQL(
+-- The client address a text was asked from, for the per-address limit on code texts.
+ALTER TABLE sms_outbox ADD COLUMN client_addr TEXT NOT NULL DEFAULT '';
+CREATE INDEX sms_outbox_template ON sms_outbox(template, created_at);
+CREATE INDEX sms_outbox_client ON sms_outbox(client_addr, template, created_at);
+
+-- An order's text goes once to each receiver.
+CREATE TABLE sms_order_text (
+    orderform_id INTEGER NOT NULL REFERENCES orderform(id),
+    template     TEXT NOT NULL,
+    phone        TEXT NOT NULL,
+    outbox_id    INTEGER NOT NULL,
+    PRIMARY KEY (orderform_id, template, phone)
+) WITHOUT ROWID;
+
+-- Failed tries per subject (a number, a client address, a customer) in the current window.
+CREATE TABLE throttle (
+    scope        TEXT NOT NULL,
+    subject      TEXT NOT NULL,
+    window_start INTEGER NOT NULL,
+    failures     INTEGER NOT NULL,
+    locked_until INTEGER NOT NULL DEFAULT 0,
+    PRIMARY KEY (scope, subject)
+) WITHOUT ROWID;
+CREATE INDEX throttle_age ON throttle(window_start);
+
+-- A page of the payment service is good until expires_at; an order (and a customer's
+-- recharge) has at most one open at a time.
+ALTER TABLE payment ADD COLUMN expires_at INTEGER;
+-- Pages opened before had no end; they are closed.
+UPDATE payment SET state = 'cancelled', done_at = created_at WHERE state = 'pending';
+CREATE UNIQUE INDEX payment_open_order ON payment(orderform_id) WHERE state = 'pending' AND orderform_id IS NOT NULL;
+CREATE UNIQUE INDEX payment_open_recharge ON payment(customer_id) WHERE state = 'pending' AND kind = 'recharge';
+CREATE INDEX payment_pending ON payment(state, expires_at);
+)SQL",
 };
 
 } // namespace
