@@ -110,10 +110,30 @@ TEST_F(Binary, HelpListsEveryFlag) {
     ::waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     std::string help = slurp(out);
-    for (const char* flag :
-         {"--listen", "--db", "--media", "--threads", "--log-level", "--session-days", "--secure-cookie",
-          "--operator-mobile", "--password-cost", "--demo-customer-phone", "--demo-customer-password",
-          "--demo-technician-phone", "--demo-technician-password", "--welcome-coupon-code", "--no-seed"})
+    for (const char* flag : {"--listen",
+                             "--db",
+                             "--media",
+                             "--threads",
+                             "--log-level",
+                             "--session-days",
+                             "--secure-cookie",
+                             "--operator-mobile",
+                             "--password-cost",
+                             "--demo-customer-phone",
+                             "--demo-customer-password",
+                             "--demo-technician-phone",
+                             "--demo-technician-password",
+                             "--welcome-coupon-code",
+                             "--no-seed",
+                             "--secret-file",
+                             "--demo-accounts-file",
+                             "--simulated-payments",
+                             "--booking-days",
+                             "--max-connections",
+                             "--head-timeout",
+                             "--max-hashes",
+                             "--code-texts-per-address",
+                             "--code-texts-per-hour"})
         EXPECT_NE(help.find(flag), std::string::npos) << flag;
 }
 
