@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -224,6 +225,63 @@ TEST_F(Binary, FreshFolderGetsTheDemoSeedAndPrintsTheAccounts) {
     EXPECT_EQ(login(customerPhone, customerPassword)["type"], "customer");
     EXPECT_EQ(slurp(again).find("password"), std::string::npos);
     EXPECT_EQ(slurp(accountsFile), accounts);
+    EXPECT_TRUE(stop());
+}
+
+} // namespace
+
+namespace {
+
+// kill -9 in the middle of a run of payments: every payment the server acknowledged is there
+// after a restart.
+TEST_F(Binary, KillDuringPaymentsLosesNoAcknowledgedOne) {
+    int port = freePort();
+    std::vector<std::string> args = {ORVESSA_SERVER_BINARY,
+                                     "--listen",
+                                     "127.0.0.1:" + std::to_string(port),
+                                     "--db",
+                                     (dir_ / "demo.db").string(),
+                                     "--media",
+                                     (dir_ / "media").string(),
+                                     "--password-cost",
+                                     "minimum",
+                                     "--demo-customer-password",
+                                     "cust-pass-42",
+                                     "--simulated-payments"};
+    auto out = dir_ / "out.txt";
+    ASSERT_TRUE(startAndWait(args, out, port)) << slurp(out);
+    httplib::Client client("127.0.0.1", port);
+    auto customer = [&] {
+        auto res = client.Get("/massagist/customer_login.action?phoneNum=13800000001&password=cust-pass-42");
+        return res ? json::parse(res->body)["customer"] : json();
+    };
+    auto before = customer();
+    ASSERT_TRUE(before.is_object());
+    std::string id = before["id"];
+    double acknowledged = 0;
+    std::atomic<bool> killed{false};
+    std::thread killer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+        killed = true;
+    });
+    std::regex confirmLink("id=\"confirm\" href=\"([^\"]+)\"");
+    while (!killed) {
+        auto page = client.Get("/massagist/orderform_alipay?cId=" + id + "&money=1");
+        std::smatch m;
+        if (!page || !std::regex_search(page->body, m, confirmLink)) continue;
+        auto done = client.Get("/massagist/" + m[1].str());
+        if (done && done->body.find("充值成功") != std::string::npos) acknowledged += 1;
+    }
+    killer.join();
+    EXPECT_GT(acknowledged, 0);
+    ASSERT_TRUE(startAndWait(args, dir_ / "again.txt", port)) << slurp(dir_ / "again.txt");
+    double balance = std::stod(customer()["balance"].dump());
+    EXPECT_GE(balance, std::stod(before["balance"].dump()) + acknowledged);
+    std::printf("%g payments acknowledged before kill -9; balance grew by %g\n", acknowledged,
+                balance - std::stod(before["balance"].dump()));
     EXPECT_TRUE(stop());
 }
 
