@@ -12,8 +12,13 @@ namespace {
 } // namespace
 
 Statement::~Statement() {
+    if (!busy_) {
+        sqlite3_finalize(stmt_);
+        return;
+    }
     sqlite3_reset(stmt_);
     sqlite3_clear_bindings(stmt_);
+    *busy_ = false;
 }
 
 Statement& Statement::bind(int index, std::int64_t value) {
@@ -93,20 +98,23 @@ Connection::Connection(const std::string& path) {
 }
 
 Connection::~Connection() {
-    for (auto& [sql, stmt] : cache_) sqlite3_finalize(stmt);
+    for (auto& [sql, cached] : cache_) sqlite3_finalize(cached.stmt);
     sqlite3_close(db_);
 }
 
 Statement Connection::prepare(const std::string& sql) {
-    auto it = cache_.find(sql);
-    if (it == cache_.end()) {
+    auto compile = [&](unsigned flags) {
         sqlite3_stmt* stmt = nullptr;
-        int rc = sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
-                                    nullptr);
+        int rc = sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), flags, &stmt, nullptr);
         if (rc != SQLITE_OK) fail(db_, rc, "prepare `" + sql + "`");
-        it = cache_.emplace(sql, stmt).first;
-    }
-    return Statement(it->second, db_);
+        return stmt;
+    };
+    auto it = cache_.find(sql);
+    if (it == cache_.end()) it = cache_.emplace(sql, Cached{compile(SQLITE_PREPARE_PERSISTENT), false}).first;
+    // Resetting the cached one here would end the rows its other user is still reading.
+    if (it->second.busy) return Statement(compile(0), db_, nullptr);
+    it->second.busy = true;
+    return Statement(it->second.stmt, db_, &it->second.busy);
 }
 
 void Connection::exec(const std::string& sql) {

@@ -32,9 +32,11 @@ class Connection;
 
 // One prepared statement in use. Parameters are numbered from 1 as in SQLite; columns from 0.
 // The statement is reset when the object goes out of scope so the cache can hand it out again.
+// A cached statement is marked busy meanwhile; one asked for again while busy (a query run
+// inside the loop over its own rows) is a fresh one, finalised at the end.
 class Statement {
 public:
-    Statement(sqlite3_stmt* stmt, sqlite3* db) : stmt_(stmt), db_(db) {}
+    Statement(sqlite3_stmt* stmt, sqlite3* db, bool* busy) : stmt_(stmt), db_(db), busy_(busy) {}
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
     ~Statement();
@@ -74,6 +76,7 @@ public:
 private:
     sqlite3_stmt* stmt_;
     sqlite3* db_;
+    bool* busy_; // the cache's mark, or nullptr for a statement of its own
 };
 
 class Connection {
@@ -92,8 +95,12 @@ public:
     sqlite3* handle() const { return db_; }
 
 private:
+    struct Cached {
+        sqlite3_stmt* stmt = nullptr;
+        bool busy = false;
+    };
     sqlite3* db_ = nullptr;
-    std::unordered_map<std::string, sqlite3_stmt*> cache_;
+    std::unordered_map<std::string, Cached> cache_;
 };
 
 // Pool of connections to one database file.
