@@ -56,16 +56,26 @@ public:
     virtual std::int64_t integer(int col) const = 0;
     virtual double real(int col) const = 0;
     virtual std::string text(int col) const = 0;
+
+    // Handed out by the cache and not yet given back.
+    bool busy = false;
 };
 
 // One prepared statement in use. Parameters are numbered from 1; columns from 0. The statement
-// is reset when the object goes out of scope so the cache can hand it out again.
+// is reset when the object goes out of scope so the cache can hand it out again. A cached
+// statement is marked busy meanwhile; one asked for again while busy (a query run inside the
+// loop over its own rows) is a fresh one of its own, dropped at the end.
 class Statement {
 public:
-    explicit Statement(Cursor& cursor) : c_(&cursor) {}
+    explicit Statement(Cursor& cached) : c_(&cached) { cached.busy = true; }
+    explicit Statement(std::unique_ptr<Cursor> own) : own_(std::move(own)), c_(own_.get()) {}
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
-    ~Statement() { c_->reset(); }
+    ~Statement() {
+        if (own_) return;
+        c_->reset();
+        c_->busy = false;
+    }
 
     Statement& bind(int index, std::int64_t value) {
         c_->bindInt(index, value);
@@ -123,6 +133,7 @@ public:
     }
 
 private:
+    std::unique_ptr<Cursor> own_;
     Cursor* c_;
 };
 

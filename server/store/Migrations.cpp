@@ -581,7 +581,79 @@ CREATE TABLE sms_code (
 );
 )SQL"},
 
-    // Version 2: indexes for lookups that otherwise read a whole technician's or the whole
+    // Version 2: limits that hold across several server instances, so they live here.
+    {R"SQL(
+-- The client address a text was asked from, for the per-address limit on code texts.
+ALTER TABLE sms_outbox ADD COLUMN client_addr TEXT NOT NULL DEFAULT '';
+CREATE INDEX sms_outbox_template ON sms_outbox(template, created_at);
+CREATE INDEX sms_outbox_client ON sms_outbox(client_addr, template, created_at);
+
+-- An order's text goes once to each receiver.
+CREATE TABLE sms_order_text (
+    orderform_id INTEGER NOT NULL REFERENCES orderform(id),
+    template     TEXT NOT NULL,
+    phone        TEXT NOT NULL,
+    outbox_id    INTEGER NOT NULL,
+    PRIMARY KEY (orderform_id, template, phone)
+) WITHOUT ROWID;
+
+-- Failed tries per subject (a number, a client address, a customer) in the current window.
+CREATE TABLE throttle (
+    scope        TEXT NOT NULL,
+    subject      TEXT NOT NULL,
+    window_start INTEGER NOT NULL,
+    failures     INTEGER NOT NULL,
+    locked_until INTEGER NOT NULL DEFAULT 0,
+    PRIMARY KEY (scope, subject)
+) WITHOUT ROWID;
+CREATE INDEX throttle_age ON throttle(window_start);
+
+-- A page of the payment service is good until expires_at; an order (and a customer's
+-- recharge) has at most one open at a time.
+ALTER TABLE payment ADD COLUMN expires_at INTEGER;
+-- Pages opened before had no end; they are closed.
+UPDATE payment SET state = 'cancelled', done_at = created_at WHERE state = 'pending';
+CREATE UNIQUE INDEX payment_open_order ON payment(orderform_id) WHERE state = 'pending' AND orderform_id IS NOT NULL;
+CREATE UNIQUE INDEX payment_open_recharge ON payment(customer_id) WHERE state = 'pending' AND kind = 'recharge';
+CREATE INDEX payment_pending ON payment(state, expires_at);
+)SQL",
+     R"SQL(
+-- The client address a text was asked from, for the per-address limit on code texts.
+ALTER TABLE sms_outbox ADD COLUMN client_addr TEXT NOT NULL DEFAULT '';
+CREATE INDEX sms_outbox_template ON sms_outbox(template, created_at);
+CREATE INDEX sms_outbox_client ON sms_outbox(client_addr, template, created_at);
+
+-- An order's text goes once to each receiver.
+CREATE TABLE sms_order_text (
+    orderform_id BIGINT NOT NULL REFERENCES orderform(id),
+    template     TEXT NOT NULL,
+    phone        TEXT NOT NULL,
+    outbox_id    BIGINT NOT NULL,
+    PRIMARY KEY (orderform_id, template, phone)
+);
+
+-- Failed tries per subject (a number, a client address, a customer) in the current window.
+CREATE TABLE throttle (
+    scope        TEXT NOT NULL,
+    subject      TEXT NOT NULL,
+    window_start BIGINT NOT NULL,
+    failures     BIGINT NOT NULL,
+    locked_until BIGINT NOT NULL DEFAULT 0,
+    PRIMARY KEY (scope, subject)
+);
+CREATE INDEX throttle_age ON throttle(window_start);
+
+-- A page of the payment service is good until expires_at; an order (and a customer's
+-- recharge) has at most one open at a time.
+ALTER TABLE payment ADD COLUMN expires_at BIGINT;
+-- Pages opened before had no end; they are closed.
+UPDATE payment SET state = 'cancelled', done_at = created_at WHERE state = 'pending';
+CREATE UNIQUE INDEX payment_open_order ON payment(orderform_id) WHERE state = 'pending' AND orderform_id IS NOT NULL;
+CREATE UNIQUE INDEX payment_open_recharge ON payment(customer_id) WHERE state = 'pending' AND kind = 'recharge';
+CREATE INDEX payment_pending ON payment(state, expires_at);
+)SQL"},
+
+    // Version 3: indexes for lookups that otherwise read a whole technician's or the whole
     // table's orders: whether a customer has an order with a technician, and which order used
     // a coupon copy (the foreign key's own index). PostgreSQL also gets its order lists' keys in
     // the lists' order (latest start first, orders without a start last), which its backward
@@ -599,7 +671,7 @@ CREATE INDEX orderform_technician ON orderform(technician_id, state, start_at DE
 CREATE INDEX orderform_customer ON orderform(customer_id, state, start_at DESC NULLS LAST, id DESC);
 )SQL"},
 
-    // Version 3: how many orders each customer and technician has in each state, kept by the
+    // Version 4: how many orders each customer and technician has in each state, kept by the
     // database itself as orders come, change state or go, so a list's total costs one lookup
     // instead of a count over all of that person's orders.
     {R"SQL(

@@ -68,9 +68,11 @@ class PgConnection;
 
 class PgCursor : public Cursor {
 public:
-    PgCursor(PgConnection& conn, std::string name, int params)
+    // name: of a prepared statement; or empty, and text is run on its own each time.
+    PgCursor(PgConnection& conn, std::string name, std::string text, int params)
         : conn_(conn),
           name_(std::move(name)),
+          text_(std::move(text)),
           values_(static_cast<std::size_t>(params)),
           set_(static_cast<std::size_t>(params), false),
           binary_(static_cast<std::size_t>(params), 0) {}
@@ -124,7 +126,7 @@ private:
     }
 
     PgConnection& conn_;
-    std::string name_;
+    std::string name_, text_;
     std::vector<std::string> values_;
     std::vector<bool> set_;
     std::vector<int> binary_;
@@ -162,7 +164,13 @@ public:
             std::string name = "s" + std::to_string(cache_.size() + 1);
             Result res(PQprepare(conn_, name.c_str(), text.c_str(), 0, nullptr));
             if (PQresultStatus(res.get()) != PGRES_COMMAND_OK) fail(res.get(), conn_, "prepare `" + sql + "`");
-            it = cache_.emplace(sql, std::make_unique<PgCursor>(*this, name, params)).first;
+            it = cache_.emplace(sql, std::make_unique<PgCursor>(*this, name, std::string(), params)).first;
+        }
+        // The cached one's rows are still being read: this use runs the text on its own.
+        if (it->second->busy) {
+            int params = 0;
+            std::string text = postgresParameters(sql, params);
+            return Statement(std::make_unique<PgCursor>(*this, std::string(), std::move(text), params));
         }
         return Statement(*it->second);
     }
@@ -183,16 +191,18 @@ public:
         return PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) == PQTRANS_IDLE;
     }
 
-    Result run(const std::string& name, const std::vector<std::string>& values, const std::vector<bool>& set,
-               const std::vector<int>& binary) {
+    Result run(const std::string& name, const std::string& text, const std::vector<std::string>& values,
+               const std::vector<bool>& set, const std::vector<int>& binary) {
         std::vector<const char*> ptrs(values.size());
         std::vector<int> lengths(values.size());
         for (std::size_t i = 0; i < values.size(); ++i) {
             ptrs[i] = set[i] ? values[i].c_str() : nullptr;
             lengths[i] = static_cast<int>(values[i].size());
         }
-        Result res(PQexecPrepared(conn_, name.c_str(), static_cast<int>(values.size()), ptrs.data(), lengths.data(),
-                                  binary.data(), 0));
+        int n = static_cast<int>(values.size());
+        Result res(name.empty()
+                       ? PQexecParams(conn_, text.c_str(), n, nullptr, ptrs.data(), lengths.data(), binary.data(), 0)
+                       : PQexecPrepared(conn_, name.c_str(), n, ptrs.data(), lengths.data(), binary.data(), 0));
         auto status = PQresultStatus(res.get());
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) fail(res.get(), conn_, "step");
         const char* tuples = PQcmdTuples(res.get());
@@ -209,7 +219,7 @@ private:
 bool PgCursor::step() {
     if (!res_) {
         // Blob parameters go as bytes; everything else as text whose type the statement gives.
-        res_ = conn_.run(name_, values_, set_, binary_);
+        res_ = conn_.run(name_, text_, values_, set_, binary_);
         row_ = -1;
     }
     return ++row_ < PQntuples(res_.get());

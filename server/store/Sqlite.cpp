@@ -84,14 +84,16 @@ public:
     Backend backend() const override { return Backend::sqlite; }
 
     Statement prepare(const std::string& sql) override {
-        auto it = cache_.find(sql);
-        if (it == cache_.end()) {
+        auto compile = [&](unsigned flags) {
             sqlite3_stmt* stmt = nullptr;
-            int rc = sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
-                                        &stmt, nullptr);
+            int rc = sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), flags, &stmt, nullptr);
             if (rc != SQLITE_OK) fail(db_, rc, "prepare `" + sql + "`");
-            it = cache_.emplace(sql, std::make_unique<SqliteCursor>(stmt, db_)).first;
-        }
+            return std::make_unique<SqliteCursor>(stmt, db_);
+        };
+        auto it = cache_.find(sql);
+        if (it == cache_.end()) it = cache_.emplace(sql, compile(SQLITE_PREPARE_PERSISTENT)).first;
+        // Resetting the cached one here would end the rows its other user is still reading.
+        if (it->second->busy) return Statement(compile(0));
         return Statement(*it->second);
     }
 

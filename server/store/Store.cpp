@@ -18,8 +18,9 @@ Store::Store(const std::string& target, util::Clock clock, DatabaseOptions optio
       comments(db),
       collections(db),
       orderFlow(db, clock_),
-      writes(db, clock_),
-      sms(db, clock_) {
+      sms(db, clock_),
+      writes(db, clock_, sms),
+      throttles(db, clock_) {
     auto c = db.acquire();
     wasNew_ = migrate(*c) == 0;
 }

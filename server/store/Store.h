@@ -15,6 +15,7 @@
 #include "store/SessionStore.h"
 #include "store/SmsStore.h"
 #include "store/TechnicianStore.h"
+#include "store/ThrottleStore.h"
 
 namespace orvessa::store {
 
@@ -41,8 +42,9 @@ public:
     CommentStore comments;
     CollectionStore collections;
     OrderFlow orderFlow;
-    AccountWrites writes;
     SmsStore sms;
+    AccountWrites writes;
+    ThrottleStore throttles;
 
 private:
     bool wasNew_ = false;

@@ -89,6 +89,7 @@ TestServer::TestServer() : now_(at("2015-03-08 09:00")) {
     http::Settings settings;
     settings.mediaDir = (dir_ / "media").string();
     settings.threads = 16;
+    settings.simulatedPayments = true;
     server_ = std::make_unique<BookingServer>(*store_, settings);
     port_ = server_->bind("127.0.0.1", 0);
     thread_ = std::thread([this] { server_->serve(); });
