@@ -1,6 +1,7 @@
 #include "BookingServer.h"
 
 #include "routes/Routes.h"
+#include "util/Secrets.h"
 
 #include <spdlog/spdlog.h>
 
@@ -60,19 +61,25 @@ bool safeMediaPath(const std::string& path) {
     return path.back() != '/';
 }
 
-BookingServer::BookingServer(store::Store& store, http::Settings settings)
-    : store_(store), settings_(std::move(settings)) {
-    routes::addAllRoutes(api_);
+http::FrontLimits frontLimits(const http::Settings& s) {
+    http::FrontLimits l;
+    l.maxHeadBytes = s.maxHeadBytes;
+    l.maxHeaderLines = s.maxHeaderLines;
+    l.maxBodyBytes = s.maxBodyBytes;
+    l.headTimeout = s.headTimeout;
+    l.keepAliveTimeout = s.keepAliveTimeout;
+    l.maxConnections = s.maxConnections;
+    l.workers = s.threads;
+    return l;
+}
 
-    // Without it every small answer waits for the peer's delayed ACK (about 40 ms).
-    http_.set_tcp_nodelay(true);
-    http_.set_keep_alive_max_count(1000);
-    http_.set_keep_alive_timeout(10);
-    http_.set_read_timeout(10);
-    http_.set_write_timeout(10);
+BookingServer::BookingServer(store::Store& store, http::Settings settings)
+    : store_(store), settings_(std::move(settings)), front_(http_, frontLimits(settings_)) {
+    routes::addAllRoutes(api_);
+    util::limitConcurrentHashes(settings_.maxConcurrentHashes);
+
+    // The front reads requests whole and within limits; the engine only parses what it hands over.
     http_.set_payload_max_length(settings_.maxBodyBytes);
-    int threads = settings_.threads;
-    http_.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
     http_.set_default_headers({{"X-Content-Type-Options", "nosniff"}});
 
     http_.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
@@ -109,6 +116,12 @@ BookingServer::BookingServer(store::Store& store, http::Settings settings)
 
     http_.Get("/healthz", [](const httplib::Request&, httplib::Response& res) {
         http::writeJson(res, {{"message", "1"}, {"status", "ok"}});
+    });
+    // For a load balancer: this instance takes requests and reaches its database.
+    http_.Get("/ready", [this](const httplib::Request&, httplib::Response& res) {
+        bool ok = store_.db.ready();
+        if (!ok) res.status = 503;
+        http::writeJson(res, {{"message", ok ? "1" : "0"}, {"status", ok ? "ready" : "no database"}});
     });
     http_.Get(R"(/massagist/(.*))",
               [this](const httplib::Request& req, httplib::Response& res) { dispatch(req, res, false); });
@@ -156,13 +169,10 @@ void BookingServer::media(const std::string& path, httplib::Response& res) {
     trace.outcome = "file";
 }
 
-int BookingServer::bind(const std::string& host, int port) {
-    if (port == 0) return http_.bind_to_any_port(host);
-    return http_.bind_to_port(host, port) ? port : -1;
-}
+int BookingServer::bind(const std::string& host, int port) { return front_.bind(host, port); }
 
-bool BookingServer::serve() { return http_.listen_after_bind(); }
+bool BookingServer::serve() { return front_.serve(); }
 
-void BookingServer::stop() { http_.stop(); }
+void BookingServer::stop() { front_.stop(); }
 
 } // namespace orvessa

@@ -3,6 +3,7 @@
 // stand-ins, request logging and the catch-all that turns any failure into a JSON refusal.
 
 #include "http/Api.h"
+#include "http/Front.h"
 #include "http/Settings.h"
 #include "store/Store.h"
 
@@ -21,7 +22,9 @@ public:
     // Serves until stop(); returns false when it could not.
     bool serve();
     void stop();
-    bool running() const { return http_.is_running(); }
+    bool running() const { return front_.running(); }
+    // Open connections (the front's count).
+    std::size_t connections() const { return front_.connections(); }
 
     // The operation table, for extensions that add operations before serve().
     http::Api& api() { return api_; }
@@ -33,7 +36,8 @@ private:
     store::Store& store_;
     http::Settings settings_;
     http::Api api_;
-    httplib::Server http_;
+    http::Engine http_;
+    http::Front front_;
 };
 
 // Content type by file name, "" for kinds the media folder does not serve.

@@ -3,12 +3,16 @@
 #include "BookingServer.h"
 #include "seed/DemoSeed.h"
 #include "store/Store.h"
+#include "util/LogSink.h"
 #include "util/Secrets.h"
 
 #include <spdlog/async.h>
 #include <spdlog/sinks/ostream_sink.h>
+#include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/spdlog.h>
 #include <CLI/CLI.hpp>
+
+#include <sys/resource.h>
 
 #include <csignal>
 #include <filesystem>
@@ -27,11 +31,34 @@ int main(int argc, char** argv) {
     std::string cost = "interactive";
     int sessionDays = 30;
     bool noSeed = false;
+    std::string instance;
+    std::string logFile;
+    int logMaxMiB = 64;
+    int logFiles = 5;
+    store::DatabaseOptions dbOptions;
+    std::string secretFile, demoAccountsFile;
+    int headSeconds = 10;
 
     app.add_option("--listen", listen, "Address and port to serve on (HOST:PORT)")->capture_default_str();
-    app.add_option("--db", dbPath, "SQLite database file; created with the demo seed when missing")
+    app.add_option("--db", dbPath,
+                   "SQLite database file, or a PostgreSQL database (postgresql://USER@HOST:PORT/NAME or a libpq "
+                   "connection string) that several instances share; a new one gets the demo seed")
         ->capture_default_str();
-    app.add_option("--media", settings.mediaDir, "Folder of pictures served under /massagist/")->capture_default_str();
+    app.add_option("--media", settings.mediaDir,
+                   "Folder of pictures served under /massagist/ (head photos, demo pictures); instances over one "
+                   "database share it")
+        ->capture_default_str();
+    app.add_option("--db-idle-connections", dbOptions.idleConnections, "Database connections kept open while idle")
+        ->check(CLI::Range(0, 1024))
+        ->capture_default_str();
+    app.add_option("--instance", instance, "Name of this instance in its log lines (several behind one address)");
+    app.add_option("--log-file", logFile, "Write the log to this file instead of the console, rotated by size");
+    app.add_option("--log-max-mb", logMaxMiB, "Size at which the log file is rotated, in MiB")
+        ->check(CLI::Range(1, 1 << 20))
+        ->capture_default_str();
+    app.add_option("--log-files", logFiles, "Rotated log files kept besides the current one")
+        ->check(CLI::Range(1, 1000))
+        ->capture_default_str();
     app.add_option("--threads", settings.threads, "Worker threads (one per open connection)")
         ->check(CLI::Range(1, 1024))
         ->capture_default_str();
@@ -58,6 +85,45 @@ int main(int argc, char** argv) {
     app.add_option("--welcome-coupon-code", demo.welcomeCouponCode, "Code of the seeded welcome coupon")
         ->capture_default_str();
     app.add_flag("--no-seed", noSeed, "Create a new database without the demo data");
+    app.add_option("--secret-file", secretFile,
+                   "Owner-only file with the server's secret key (created when missing; the same file for every "
+                   "instance). Default: the database file's name + .secret; over PostgreSQL, orvessa.secret here");
+    app.add_option("--demo-accounts-file", demoAccountsFile,
+                   "Owner-only file the demo passwords are written to once. Default: the database file's name + "
+                   ".demo-accounts; over PostgreSQL, orvessa.demo-accounts here");
+    app.add_flag("--simulated-payments", settings.simulatedPayments,
+                 "Serve the demo payment pages, which settle payments without any provider (demos and tests only)");
+    app.add_option("--booking-days", settings.bookingDays, "Days ahead, today included, that a start may be booked")
+        ->check(CLI::Range(1, 366))
+        ->capture_default_str();
+    app.add_option("--max-connections", settings.maxConnections, "Open connections served at once")
+        ->check(CLI::Range(16, 1000000))
+        ->capture_default_str();
+    app.add_option("--head-timeout", headSeconds, "Seconds a client has to send a request's head")
+        ->check(CLI::Range(1, 300))
+        ->capture_default_str();
+    app.add_option("--max-hashes", settings.maxConcurrentHashes, "Password hashes computed at once")
+        ->check(CLI::Range(1, 256))
+        ->capture_default_str();
+    app.add_option("--login-failures-per-number", settings.loginFailuresPerNumber,
+                   "Wrong passwords for one number within 15 minutes before it is locked for 15 minutes")
+        ->check(CLI::Range(1, 1000))
+        ->capture_default_str();
+    app.add_option("--login-failures-per-address", settings.loginFailuresPerAddress,
+                   "Wrong passwords from one client address within 15 minutes before it is locked for 15 minutes")
+        ->check(CLI::Range(1, 100000))
+        ->capture_default_str();
+    app.add_option("--coupon-failures-per-hour", settings.couponFailuresPerHour,
+                   "Wrong coupon codes one customer may try in an hour")
+        ->check(CLI::Range(1, 10000))
+        ->capture_default_str();
+    app.add_option("--code-texts-per-address", settings.codeTextsPerAddressHour,
+                   "Code texts one client address may ask for in an hour")
+        ->check(CLI::Range(1, 1000000))
+        ->capture_default_str();
+    app.add_option("--code-texts-per-hour", settings.codeTextsPerHour, "Code texts sent in an hour, from everyone")
+        ->check(CLI::Range(1, 10000000))
+        ->capture_default_str();
     CLI11_PARSE(app, argc, argv);
 
     // Signals are taken by one thread that stops the server; the workers (and the
@@ -73,13 +139,31 @@ int main(int argc, char** argv) {
     // The writer does not flush each line (the console sinks do, which caps the request rate);
     // it flushes every second and at once for warnings and errors.
     spdlog::init_thread_pool(1 << 16, 1);
-    auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(std::cout);
+    spdlog::sink_ptr sink;
+    try {
+        // Control characters are escaped on the way to either sink.
+        if (logFile.empty())
+            sink = std::make_shared<util::EscapingSink>(std::cout);
+        else
+            sink = std::make_shared<util::EscapingSink>(std::make_shared<spdlog::sinks::rotating_file_sink_mt>(
+                logFile, static_cast<std::size_t>(logMaxMiB) << 20, static_cast<std::size_t>(logFiles)));
+    } catch (const std::exception& e) {
+        std::cerr << "cannot open the log file: " << e.what() << "\n";
+        return 1;
+    }
     spdlog::set_default_logger(std::make_shared<spdlog::async_logger>("orvessa", sink, spdlog::thread_pool(),
                                                                       spdlog::async_overflow_policy::block));
     spdlog::flush_on(spdlog::level::warn);
     spdlog::flush_every(std::chrono::seconds(1));
     spdlog::set_level(spdlog::level::from_str(logLevel));
-    spdlog::set_pattern("%Y-%m-%d %H:%M:%S.%e %^%l%$ %v");
+    // The instance's name is a word of its own on every line; it cannot contain the pattern's
+    // own markers.
+    std::string name;
+    for (char ch : instance)
+        if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '-' ||
+            ch == '_' || ch == '.')
+            name += ch;
+    spdlog::set_pattern("%Y-%m-%d %H:%M:%S.%e " + (name.empty() ? std::string() : name + " ") + "%^%l%$ %v");
 
     auto colon = listen.rfind(':');
     int port = -1;
@@ -98,18 +182,36 @@ int main(int argc, char** argv) {
                                      : util::PasswordCost::interactive();
     settings.sessionLifetime = sessionDays * util::kDay;
     settings.passwordCost = demo.cost;
+    settings.headTimeout = std::chrono::seconds(headSeconds);
+    // A PostgreSQL connection string is no file name to add to.
+    std::string beside = store::isPostgresTarget(dbPath) ? std::string("orvessa") : dbPath;
+    if (secretFile.empty()) secretFile = beside + ".secret";
+    if (demoAccountsFile.empty()) demoAccountsFile = beside + ".demo-accounts";
+    // Every connection is a descriptor; take what the system allows.
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &files);
+    }
 
     try {
         util::initSecrets();
-        store::Store store(dbPath, util::systemNow);
+        store::Store store(dbPath, util::systemNow, dbOptions);
+        store.sms.setKey(util::loadOrCreateSecretFile(secretFile));
         if (store.wasNew() && !noSeed) {
             std::filesystem::create_directories(settings.mediaDir);
             auto accounts = seed::seedDemo(store, settings.mediaDir, demo);
-            // Shown once, on the console of whoever started the server; never logged.
-            std::cout << "Demo customer:   phone " << accounts.customerPhone << "  password "
-                      << accounts.customerPassword << "\nDemo technician: phone " << accounts.technicianPhone
-                      << "  password " << accounts.technicianPassword << std::endl;
-            spdlog::info("new database {} filled with the demo data; pictures in {}", dbPath, settings.mediaDir);
+            // Written once to a file only the owner reads; the output (often a log file) gets its name.
+            std::string text = "Demo customer:   phone " + accounts.customerPhone + "  password " +
+                               accounts.customerPassword + "\nDemo technician: phone " + accounts.technicianPhone +
+                               "  password " + accounts.technicianPassword + "\n";
+            if (util::writeOwnerOnlyFile(demoAccountsFile, text))
+                std::cout << "Demo accounts (phones and passwords, readable by you only): " << demoAccountsFile
+                          << std::endl;
+            else
+                spdlog::warn("could not write the demo accounts to {} (it may exist already)", demoAccountsFile);
+            spdlog::info("new database {} filled with the demo data; pictures in {}", store.db.describe(),
+                         settings.mediaDir);
         }
         store.sessions.purgeExpired();
 

@@ -1,44 +1,37 @@
 // The store calls behind the two loaded operations, without HTTP, over the demo data.
 
-#include "seed/DemoSeed.h"
-#include "store/Store.h"
-#include "util/Secrets.h"
+#include "BenchData.h"
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
+#include <map>
 #include <memory>
-#include <random>
 
 namespace {
 
 using namespace orvessa;
-
-struct Demo {
-    std::filesystem::path dir;
-    std::unique_ptr<store::Store> store;
-    Demo() {
-        util::initSecrets();
-        dir = std::filesystem::temp_directory_path() / ("orvessa-bench-" + std::to_string(std::random_device{}()));
-        std::filesystem::create_directories(dir);
-        store = std::make_unique<store::Store>((dir / "bench.db").string(), util::systemNow);
-        seed::DemoAccounts accounts;
-        accounts.cost = util::PasswordCost::minimum();
-        seed::seedDemo(*store, (dir / "media").string(), accounts);
-    }
-    ~Demo() {
-        store.reset();
-        std::filesystem::remove_all(dir);
-    }
-};
+using Demo = bench::BenchDatabase;
 
 Demo& demo() {
-    static Demo d;
+    static bench::BenchDatabase d;
     return d;
 }
 
-void SearchFreeTechnicians(benchmark::State& state) {
-    auto& st = *demo().store;
+// The demo data with n more orders, all of the demo customer; one at a time, built on first use.
+bench::BenchDatabase& grown(std::int64_t n) {
+    static std::map<std::int64_t, std::unique_ptr<bench::BenchDatabase>> sizes;
+    auto& d = sizes[n];
+    if (!d) {
+        sizes.clear();
+        auto& fresh = sizes[n];
+        fresh = std::make_unique<bench::BenchDatabase>();
+        bench::addOrders(fresh->store(), n);
+        return *fresh;
+    }
+    return *d;
+}
+
+store::FreeSearch tomorrowAt11() {
     store::FreeSearch s;
     s.projectkkId = 1;
     s.minutes = 60;
@@ -46,21 +39,41 @@ void SearchFreeTechnicians(benchmark::State& state) {
     s.start = util::DateTime::fromSeconds(util::systemNow() + util::kDay).date().seconds() + 11 * util::kHour;
     s.from = {121.515894, 31.298978};
     s.paging = {1, 50};
+    return s;
+}
+
+void SearchFreeTechnicians(benchmark::State& state) {
+    auto& st = demo().store();
+    auto s = tomorrowAt11();
     for (auto _ : state) benchmark::DoNotOptimize(st.technicians.searchFree(s));
 }
 BENCHMARK(SearchFreeTechnicians);
 
 void OrderRecord(benchmark::State& state) {
-    auto& st = *demo().store;
+    auto& st = demo().store();
     for (auto _ : state) benchmark::DoNotOptimize(st.orders.record(1));
 }
 BENCHMARK(OrderRecord);
 
 void TakenStartsOfADay(benchmark::State& state) {
-    auto& st = *demo().store;
+    auto& st = demo().store();
     auto day = util::DateTime::fromSeconds(util::systemNow() + util::kDay);
     for (auto _ : state) benchmark::DoNotOptimize(st.technicians.takenStarts(1, 90, day));
 }
 BENCHMARK(TakenStartsOfADay);
+
+// Growth: the same reads with 1k, 10k and 100k orders in the database (all of one customer).
+void SearchFreeTechniciansGrowth(benchmark::State& state) {
+    auto& st = grown(state.range(0)).store();
+    auto s = tomorrowAt11();
+    for (auto _ : state) benchmark::DoNotOptimize(st.technicians.searchFree(s));
+}
+BENCHMARK(SearchFreeTechniciansGrowth)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+void CustomerOrderListFirstPageGrowth(benchmark::State& state) {
+    auto& st = grown(state.range(0)).store();
+    for (auto _ : state) benchmark::DoNotOptimize(st.orders.byCustomerAndState(1, 1, {1, 10}));
+}
+BENCHMARK(CustomerOrderListFirstPageGrowth)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -101,8 +101,9 @@ std::optional<store::OrderOwner> Context::orderOfSessionUser(std::int64_t orderI
     }
     bool mine = s->role == store::Role::customer ? owner->customerId == s->id
                                                  : owner->technicianId && *owner->technicianId == s->id;
+    // Someone else's order is answered as a missing one, so ids tell nothing of other orders.
     if (!mine) {
-        refuseLogin();
+        refuse("订单不存在");
         return std::nullopt;
     }
     return owner;
@@ -111,7 +112,8 @@ std::optional<store::OrderOwner> Context::orderOfSessionUser(std::int64_t orderI
 void Context::startSession(store::SessionUser user) {
     std::string token = store.sessions.create(user, settings.sessionLifetime);
     std::string cookie = std::string(kSessionCookie) + "=" + token +
-                         "; Path=/; Max-Age=" + std::to_string(settings.sessionLifetime) + "; HttpOnly; SameSite=Lax";
+                         "; Path=/; Max-Age=" + std::to_string(settings.sessionLifetime) +
+                         "; HttpOnly; SameSite=Strict";
     if (settings.secureCookie) cookie += "; Secure";
     res.set_header("Set-Cookie", cookie);
     // The request that logs in now acts for the new user.

@@ -50,7 +50,7 @@ public:
     bool asCustomer(std::int64_t customerId);
     bool asTechnician(std::int64_t technicianId);
     // The order when the session is its customer's or its technician's; otherwise refuses
-    // ("请先登录", or "订单不存在" for a logged-in user asking for an unknown order).
+    // ("请先登录" without a session, "订单不存在" for an unknown order and for another's).
     std::optional<store::OrderOwner> orderOfSessionUser(std::int64_t orderId);
 
     // Starts a session for the user and sets the cookie.

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "http/Front.h"
 #include "util/DateTime.h"
 #include "util/Secrets.h"
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -19,8 +21,33 @@ struct Settings {
     util::CivilSeconds sessionLifetime = 30 * util::kDay;
     // Mark the session cookie Secure (when a TLS proxy stands in front).
     bool secureCookie = false;
+    // Workers run complete requests only (the front reads them), so a few dozen serve
+    // thousands of open connections.
     int threads = 64;
     std::size_t maxBodyBytes = 3 * 1024 * 1024;
+    std::size_t maxHeadBytes = 16 * 1024;
+    std::size_t maxHeaderLines = 100;
+    std::chrono::milliseconds headTimeout{10000};
+    std::chrono::milliseconds keepAliveTimeout{10000};
+    std::size_t maxConnections = 4096;
+    // Argon2id runs at once at most this often (each takes the cost's memory).
+    int maxConcurrentHashes = 4;
+    // Wrong logins: per number and per client address within the window, then refused for
+    // the lockout.
+    int loginFailuresPerNumber = 5;
+    int loginFailuresPerAddress = 20;
+    util::CivilSeconds loginWindow = 15 * util::kMinute;
+    // Wrong coupon codes a customer may try in an hour.
+    int couponFailuresPerHour = 10;
+    // Code texts in an hour: from one client address, and from everyone.
+    int codeTextsPerAddressHour = 10;
+    int codeTextsPerHour = 1000;
+    // Days ahead (today counts) a start may be booked; the app offers four.
+    int bookingDays = 4;
+    // The demo payment service: pages that settle payments without any provider. Off unless a
+    // demo or a test turns it on.
+    bool simulatedPayments = false;
+    util::CivilSeconds paymentLifetime = 30 * util::kMinute;
     // The number the operator's texts go to.
     std::string operatorMobile = "13900000000";
     // Argon2id cost of passwords set through registration and reset.

@@ -126,7 +126,13 @@ void addAccountRoutes(http::Api& api) {
         auto id = c.vars.id("id");
         std::string code = c.vars.text("couponsCode", 32);
         if (!c.checked() || !c.asCustomer(id)) return;
+        // Six-digit codes could otherwise be tried one after another until one fits.
+        std::string subject = std::to_string(id);
+        if (c.store.throttles.locked("coupon-code", subject)) return c.refuse("优惠码错误次数过多，请一小时后再试");
         auto cause = c.store.writes.addCouponByCode(id, code);
+        if (cause == store::kNoCouponCode)
+            c.store.throttles.fail("coupon-code", subject,
+                                   {c.settings.couponFailuresPerHour, util::kHour, util::kHour});
         if (!cause.empty()) return c.refuse(cause);
         c.answer();
     });

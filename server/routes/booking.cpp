@@ -74,6 +74,9 @@ void saveOrderform(http::Context& c) {
     auto fen = util::parseYuan(shown);
     if (!fen) return c.refuse("订单金额有误，请重新计算价格");
     b.monyFen = *fen;
+    // The days the app offers; the last one's night starts (to 02:00) fall on the day after.
+    auto today = util::DateTime::fromSeconds(c.store.clock()()).date().seconds();
+    b.latestStart = today + c.settings.bookingDays * util::kDay + 2 * util::kHour;
     auto saved = c.store.orderFlow.save(b);
     if (!saved.ok()) return c.refuse(saved.cause);
     c.answer({{"orderform", *saved.value}});

@@ -9,14 +9,26 @@ using nlohmann::json;
 namespace {
 
 constexpr std::size_t kMaxPassword = 64;
+constexpr const char* kByNumber = "login-number";
+constexpr const char* kByAddress = "login-address";
 
 void login(http::Context& c) {
     std::string phone = c.vars.phone("phoneNum");
     std::string password = c.vars.text("password", kMaxPassword);
     if (!c.checked()) return;
+    const std::string& from = c.req.remote_addr;
+    // Checked before the costly hash: a locked number or address costs nothing more.
+    if (c.store.throttles.locked(kByNumber, phone) || c.store.throttles.locked(kByAddress, from))
+        return c.refuse("密码错误次数过多，请" + std::to_string(c.settings.loginWindow / util::kMinute) + "分钟后再试");
     auto found = c.store.accounts.findLogin(phone);
     // One cause for an unknown number and a wrong password, so the answer tells no one which.
-    if (!found || !util::verifyPassword(found->passwordHash, password)) return c.refuse("手机号或密码错误");
+    if (!found || !util::verifyPassword(found->passwordHash, password)) {
+        const auto& s = c.settings;
+        c.store.throttles.fail(kByNumber, phone, {s.loginFailuresPerNumber, s.loginWindow, s.loginWindow});
+        c.store.throttles.fail(kByAddress, from, {s.loginFailuresPerAddress, s.loginWindow, s.loginWindow});
+        return c.refuse("手机号或密码错误");
+    }
+    c.store.throttles.clear(kByNumber, phone);
     auto record = found->user.role == store::Role::customer ? c.store.customers.record(found->user.id)
                                                             : c.store.technicians.record(found->user.id);
     if (!record) return c.refuse("手机号或密码错误");

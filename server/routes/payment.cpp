@@ -1,6 +1,8 @@
 // The online payment and recharge pages of a simulated payment service, opened in the app's
 // web view. A real provider plugs in here: opening a page creates a pending payment with a
 // single-use token, and the provider's confirmation (here the confirm link) settles it once.
+// Anyone with a link could settle it, so the simulation serves only where a demo or a test
+// turns it on.
 
 #include "routes/Routes.h"
 
@@ -34,18 +36,30 @@ std::string page(const std::string& title, const std::string& body) {
 
 std::string amountText(util::Fen fen) { return "￥" + util::yuanText(fen); }
 
+// Whoever has the link sees the amount and this much of the order: enough to tell two apart.
+std::string maskedOrderNum(const std::string& num) {
+    if (num.size() <= 4) return "****";
+    return num.size() > 8 ? num.substr(0, 4) + "****" + num.substr(num.size() - 4)
+                          : "****" + num.substr(num.size() - 4);
+}
+
 std::string message(const std::string& text) {
     return page(text, "<div class=\"card\"><p id=\"result\">" + htmlEscape(text) + "</p></div>");
+}
+
+bool enabled(http::Context& c) {
+    if (c.settings.simulatedPayments) return true;
+    c.answerPage(message("在线支付尚未配置，请使用余额支付"), 503);
+    return false;
 }
 
 std::string checkout(const store::PaymentPage& p) {
     std::string what = p.kind == "recharge" ? "账户余额充值" : p.kind == "addMoney" ? "订单追加金额" : "订单支付";
     std::string rows = "<div class=\"row\"><span>项目</span><span id=\"kind\">" + htmlEscape(what) + "</span></div>";
     if (!p.orderNum.empty())
-        rows +=
-            "<div class=\"row\"><span>订单号</span><span id=\"orderNum\">" + htmlEscape(p.orderNum) + "</span></div>";
-    if (!p.projectName.empty())
-        rows += "<div class=\"row\"><span>服务</span><span>" + htmlEscape(p.projectName) + "</span></div>";
+        rows += "<div class=\"row\"><span>订单号</span><span id=\"orderNum\">" +
+                htmlEscape(maskedOrderNum(p.orderNum)) + "</span></div>";
+
     // The token is letters and digits only; nothing else of the request reaches the links.
     return page(what,
                 "<div class=\"card\"><div class=\"amount\" id=\"amount\">" + amountText(p.amountFen) + "</div>" + rows +
@@ -55,10 +69,11 @@ std::string checkout(const store::PaymentPage& p) {
 }
 
 void open(http::Context& c) {
+    if (!enabled(c)) return;
     if (c.vars.has("id")) {
         auto id = c.vars.id("id");
         if (!c.vars.ok()) return c.answerPage(message("订单号无效"), 400);
-        auto opened = c.store.orderFlow.openOrderPayment(id);
+        auto opened = c.store.orderFlow.openOrderPayment(id, c.settings.paymentLifetime);
         if (!opened.ok()) return c.answerPage(message(opened.cause), 409);
         return c.answerPage(checkout(*opened.value));
     }
@@ -66,12 +81,13 @@ void open(http::Context& c) {
     std::string amount = c.vars.text("money", 16);
     auto fen = util::parseYuan(amount);
     if (!c.vars.ok() || !fen) return c.answerPage(message("充值金额无效"), 400);
-    auto opened = c.store.orderFlow.openRecharge(cId, *fen);
+    auto opened = c.store.orderFlow.openRecharge(cId, *fen, c.settings.paymentLifetime);
     if (!opened.ok()) return c.answerPage(message(opened.cause), 400);
     c.answerPage(checkout(*opened.value));
 }
 
 void confirm(http::Context& c) {
+    if (!enabled(c)) return;
     std::string token = c.vars.text("token", 64);
     auto paid = c.store.orderFlow.confirmPayment(token);
     if (!paid.ok()) return c.answerPage(message(paid.cause), 409);
@@ -82,6 +98,7 @@ void confirm(http::Context& c) {
 }
 
 void cancel(http::Context& c) {
+    if (!enabled(c)) return;
     std::string token = c.vars.text("token", 64);
     auto cancelled = c.store.orderFlow.cancelPayment(token);
     if (!cancelled.ok()) return c.answerPage(message(cancelled.cause), 409);

@@ -2,6 +2,7 @@
 
 #include "sms/SmsSender.h"
 #include "sms/SmsTemplates.h"
+#include "util/Secrets.h"
 
 #include <spdlog/spdlog.h>
 
@@ -14,13 +15,32 @@ constexpr const char* kNotReceiver = "不能向该号码发送此短信";
 
 std::string purposeOf(TextKind k) { return k == TextKind::registrationCode ? "regist" : "reset"; }
 
-bool mayReceive(store::Store& store, const http::Settings& settings, const store::SessionUser& customer, Receivers who,
-                const std::string& phone) {
-    if (who == Receivers::customer) {
-        auto record = store.customers.record(customer.id);
-        return record && record->value("phoneNum", "") == phone;
+bool sameTime(const std::string& hole, const std::optional<util::CivilSeconds>& start) {
+    auto t = util::parseDateTime(hole);
+    return t && start && t->seconds() == *start;
+}
+
+// Whether the text says what the order holds, and the receiver is one the order's text may go to.
+bool fits(TextKind kind, const std::vector<std::string>& holes, const store::OrderTextFacts& o,
+          const std::string& phone, const std::string& customerPhone, const std::string& operatorMobile) {
+    bool toPeer = phone == operatorMobile || (!o.technicianPhone.empty() && phone == o.technicianPhone);
+    switch (kind) {
+        case TextKind::bookingConfirmed:
+            return phone == customerPhone && holes.size() == 3 && holes[0] == o.technicianName &&
+                   holes[1] == o.technicianPhone;
+        case TextKind::orderCancelled:
+            return phone == customerPhone && o.state == -2;
+        case TextKind::newOrder:
+            // Without the start (the technician's text) or with it (the operator's).
+            if (!toPeer || holes.size() < 3 || holes[0] != o.contactName || holes[1] != o.contactPhone) return false;
+            if (holes.size() == 3) return holes[2] == o.addr;
+            return holes.size() == 4 && sameTime(holes[2], o.startAt) && holes[3] == o.addr;
+        case TextKind::orderCancelledPeer:
+            return toPeer && o.state == -2 && holes.size() == 4 && holes[0] == o.contactName &&
+                   holes[1] == o.contactPhone && sameTime(holes[2], o.startAt) && holes[3] == o.addr;
+        default:
+            return false;
     }
-    return phone == settings.operatorMobile || store.sms.isOrderPeer(customer.id, phone);
 }
 
 } // namespace
@@ -31,29 +51,42 @@ std::string maskedPhone(const std::string& phone) {
 }
 
 GateResult relay(store::Store& store, const http::Settings& settings, const std::optional<store::SessionUser>& session,
-                 const std::string& phone, const std::string& msg) {
+                 const std::string& phone, const std::string& msg, const std::string& clientAddr) {
     GateResult r;
     auto matched = matchText(msg);
     if (!matched) {
         r.cause = kNotTemplate;
         return r;
     }
-    store::NewText text{phone, msg, kindName(matched->kind), session};
+    std::string text = msg;
+    store::NewText queued{phone, msg, kindName(matched->kind), session, clientAddr};
     Receivers who = receiversOf(matched->kind);
     store::Relay outcome = store::Relay::queued;
     if (who == Receivers::anyNumber) {
-        outcome = store.sms.queueCode(text, matched->holes.at(0), purposeOf(matched->kind), r.outboxId);
+        // The number proves itself only with a code the server drew: the digits in the app's
+        // text are ignored and never become a code.
+        std::string code = util::randomDigits(4);
+        text = codeText(matched->kind, code);
+        // Where texts really leave, the outbox (a page on this machine) does not show codes.
+        queued.msg = settings.smsSender ? maskedCodeText(matched->kind) : text;
+        store::CodeTextLimits limits{settings.codeTextsPerAddressHour, settings.codeTextsPerHour};
+        outcome = store.sms.queueCode(queued, code, purposeOf(matched->kind), limits, r.outboxId);
     } else if (who == Receivers::passwordChanged) {
-        outcome = store.sms.queuePasswordChanged(text, r.outboxId);
+        outcome = store.sms.queuePasswordChanged(queued, r.outboxId);
     } else {
         if (!session || session->role != store::Role::customer) {
             r.cause = "请先登录";
             return r;
         }
-        if (!mayReceive(store, settings, *session, who, phone))
-            outcome = store::Relay::notAllowed;
-        else
-            r.outboxId = store.sms.queue(text);
+        auto record = store.customers.record(session->id);
+        std::string customerPhone = record ? record->value("phoneNum", "") : "";
+        outcome = store::Relay::notAllowed;
+        // An order text is the text of one of the customer's orders, to one of its receivers.
+        for (const auto& order : store.sms.orderFacts(session->id)) {
+            if (!fits(matched->kind, matched->holes, order, phone, customerPhone, settings.operatorMobile)) continue;
+            outcome = store.sms.queueOrderText(queued, order.orderId, r.outboxId);
+            if (outcome == store::Relay::queued) break;
+        }
     }
     switch (outcome) {
         case store::Relay::tooSoon:
@@ -62,8 +95,19 @@ GateResult relay(store::Store& store, const http::Settings& settings, const std:
         case store::Relay::tooMany:
             r.cause = "该号码接收验证码过多，请一小时后再试";
             return r;
+        case store::Relay::addressLimit:
+            r.cause = "获取验证码过于频繁，请一小时后再试";
+            return r;
+        case store::Relay::busy:
+            r.cause = "短信服务繁忙，请稍后再试";
+            return r;
         case store::Relay::notAllowed:
             r.cause = kNotReceiver;
+            return r;
+        case store::Relay::repeated:
+            // The app sends an order's texts again when it comes back to the order; the
+            // receiver has had this one.
+            r.relayed = true;
             return r;
         case store::Relay::queued:
             break;
@@ -71,13 +115,13 @@ GateResult relay(store::Store& store, const http::Settings& settings, const std:
     r.relayed = true;
     // Code texts are logged without their text: the code is a secret until it is used.
     if (isCode(matched->kind))
-        spdlog::info("sms #{} {} to {}", r.outboxId, text.templateName, maskedPhone(phone));
+        spdlog::info("sms #{} {} to {}", r.outboxId, queued.templateName, maskedPhone(phone));
     else
-        spdlog::info("sms #{} {} to {}: {}", r.outboxId, text.templateName, maskedPhone(phone), msg);
+        spdlog::info("sms #{} {} to {}: {}", r.outboxId, queued.templateName, maskedPhone(phone), msg);
     if (settings.smsSender) {
         bool sent = false;
         try {
-            sent = settings.smsSender->deliver({r.outboxId, phone, msg, text.templateName});
+            sent = settings.smsSender->deliver({r.outboxId, phone, text, queued.templateName});
         } catch (const std::exception& e) { spdlog::warn("sms #{} could not be delivered: {}", r.outboxId, e.what()); }
         store.sms.markDelivered(r.outboxId, sent);
     }

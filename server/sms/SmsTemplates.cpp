@@ -140,6 +140,18 @@ std::optional<Matched> matchText(std::string_view msg) {
     return std::nullopt;
 }
 
+std::string codeText(TextKind k, const std::string& code) {
+    for (const auto& t : templates()) {
+        if (t.kind != k) continue;
+        std::string out;
+        for (const auto& p : t.pieces) out += p.hole == Hole::code ? std::string_view(code) : p.literal;
+        return out;
+    }
+    return {};
+}
+
+std::string maskedCodeText(TextKind k) { return codeText(k, "****"); }
+
 const char* kindName(TextKind k) {
     switch (k) {
         case TextKind::registrationCode:

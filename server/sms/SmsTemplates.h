@@ -34,6 +34,10 @@ struct Matched {
 };
 
 std::optional<Matched> matchText(std::string_view msg);
+// A code text of its kind with this code in the code's place.
+std::string codeText(TextKind k, const std::string& code);
+// The text with its code shown as "****" (for an outbox whose texts really leave).
+std::string maskedCodeText(TextKind k);
 
 const char* kindName(TextKind k);
 Receivers receiversOf(TextKind k);

@@ -33,7 +33,7 @@ std::string AccountWrites::regist(const Registration& r) {
     return db_.write([&](Connection& c) -> std::string {
         if (phoneTaken(c, r.phone)) return "该手机号已注册";
         if (!cityKnown(c, r.cityId)) return "暂未开通该城市";
-        auto check = SmsStore::useCode(c, r.phone, "regist", r.code, now);
+        auto check = sms_.useCode(c, r.phone, "regist", r.code, now);
         if (check != CodeCheck::ok) return codeCause(check);
         c.prepare(
              "INSERT INTO customer (phone, password_hash, sex, city_id, invited_code, created_at) VALUES (?, ?, ?, ?, "
@@ -61,7 +61,7 @@ Outcome<SessionUser> AccountWrites::resetPassword(const std::string& phone, cons
             if (st.step()) user = SessionUser{Role::technician, st.integer(0)};
         }
         if (!user) return R::refused("该手机号尚未注册");
-        auto check = SmsStore::useCode(c, phone, "reset", code, now);
+        auto check = sms_.useCode(c, phone, "reset", code, now);
         if (check != CodeCheck::ok) return R::refused(codeCause(check));
         c.prepare(user->role == Role::customer ? "UPDATE customer SET password_hash = ? WHERE id = ?"
                                                : "UPDATE technician SET password_hash = ? WHERE id = ?")
@@ -98,7 +98,7 @@ std::string AccountWrites::addCouponByCode(std::int64_t customerId, const std::s
     return db_.write([&](Connection& c) -> std::string {
         auto st = c.prepare("SELECT id, end_time, valid_days FROM coupons WHERE code = ? AND active = 1");
         st.with(code);
-        if (!st.step()) return "优惠码不存在";
+        if (!st.step()) return kNoCouponCode;
         auto kind = st.integer(0);
         auto end = st.integer(1);
         if (end < now) return "优惠券已过期";

@@ -13,6 +13,9 @@
 
 namespace orvessa::store {
 
+// The cause for a coupon code that names no coupon.
+inline constexpr const char* kNoCouponCode = "优惠码不存在";
+
 struct Registration {
     std::string phone, passwordHash, sex, cityId, invitedCode, code;
 };
@@ -25,7 +28,8 @@ struct Review {
 
 class AccountWrites {
 public:
-    AccountWrites(Database& db, util::Clock clock) : db_(db), clock_(std::move(clock)) {}
+    AccountWrites(Database& db, util::Clock clock, const SmsStore& sms)
+        : db_(db), clock_(std::move(clock)), sms_(sms) {}
 
     // Each returns "" when done, else the cause. The code is checked (and used up, or charged a
     // try) in the same transaction that creates the account or sets the password.
@@ -59,6 +63,7 @@ public:
 private:
     Database& db_;
     util::Clock clock_;
+    const SmsStore& sms_;
 };
 
 } // namespace orvessa::store

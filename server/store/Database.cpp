@@ -1,139 +1,46 @@
 #include "store/Database.h"
 
+#include <chrono>
+#include <random>
+#include <regex>
+#include <thread>
+
 namespace orvessa::store {
 
-namespace {
-
-[[noreturn]] void fail(sqlite3* db, int code, const std::string& context) {
-    std::string msg = context + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(code));
-    throw DatabaseError(msg, code);
+bool isPostgresTarget(const std::string& target) {
+    if (target.rfind("postgresql://", 0) == 0 || target.rfind("postgres://", 0) == 0) return true;
+    // A key=value connection string names at least one of these; a file name has no "=".
+    static const std::regex keyword(R"((^|\s)(host|hostaddr|dbname|service|user|port)\s*=)");
+    return std::regex_search(target, keyword);
 }
 
-} // namespace
-
-Statement::~Statement() {
-    sqlite3_reset(stmt_);
-    sqlite3_clear_bindings(stmt_);
+bool DatabaseError::retryable() const {
+    // serialization_failure, deadlock_detected; under SERIALIZABLE a unique or exclusion
+    // violation between two concurrent inserts is the same lost race seen from the index.
+    return sqlstate_ == "40001" || sqlstate_ == "40P01" || sqlstate_ == "23505" || sqlstate_ == "23P01";
 }
 
-Statement& Statement::bind(int index, std::int64_t value) {
-    int rc = sqlite3_bind_int64(stmt_, index, value);
-    if (rc != SQLITE_OK) fail(db_, rc, "bind");
-    return *this;
-}
+Database::Database(std::string target, DatabaseOptions options)
+    : target_(std::move(target)),
+      backend_(isPostgresTarget(target_) ? Backend::postgres : Backend::sqlite),
+      options_(options) {}
 
-Statement& Statement::bind(int index, double value) {
-    int rc = sqlite3_bind_double(stmt_, index, value);
-    if (rc != SQLITE_OK) fail(db_, rc, "bind");
-    return *this;
-}
-
-Statement& Statement::bind(int index, std::string_view value) {
-    int rc = sqlite3_bind_text64(stmt_, index, value.data(), value.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
-    if (rc != SQLITE_OK) fail(db_, rc, "bind");
-    return *this;
-}
-
-Statement& Statement::bindBlob(int index, const void* data, std::size_t size) {
-    int rc = sqlite3_bind_blob64(stmt_, index, data, size, SQLITE_TRANSIENT);
-    if (rc != SQLITE_OK) fail(db_, rc, "bind");
-    return *this;
-}
-
-Statement& Statement::bindNull(int index) {
-    int rc = sqlite3_bind_null(stmt_, index);
-    if (rc != SQLITE_OK) fail(db_, rc, "bind");
-    return *this;
-}
-
-bool Statement::step() {
-    int rc = sqlite3_step(stmt_);
-    if (rc == SQLITE_ROW) return true;
-    if (rc == SQLITE_DONE) return false;
-    fail(db_, rc, "step");
-}
-
-void Statement::run() {
-    while (step()) {}
-}
-
-bool Statement::isNull(int col) const { return sqlite3_column_type(stmt_, col) == SQLITE_NULL; }
-std::int64_t Statement::integer(int col) const { return sqlite3_column_int64(stmt_, col); }
-double Statement::real(int col) const { return sqlite3_column_double(stmt_, col); }
-
-std::string Statement::text(int col) const {
-    auto p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
-    if (!p) return {};
-    return std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, col)));
-}
-
-std::optional<std::int64_t> Statement::optInteger(int col) const {
-    if (isNull(col)) return std::nullopt;
-    return integer(col);
-}
-
-std::optional<std::string> Statement::optText(int col) const {
-    if (isNull(col)) return std::nullopt;
-    return text(col);
-}
-
-Connection::Connection(const std::string& path) {
-    int rc =
-        sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-        std::string msg = "cannot open database " + path + ": " + sqlite3_errstr(rc);
-        sqlite3_close(db_);
-        db_ = nullptr;
-        throw DatabaseError(msg, rc);
-    }
-    sqlite3_extended_result_codes(db_, 1);
-    // Writers queue behind each other instead of failing at once.
-    sqlite3_busy_timeout(db_, 10000);
-    exec("PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL;");
-}
-
-Connection::~Connection() {
-    for (auto& [sql, stmt] : cache_) sqlite3_finalize(stmt);
-    sqlite3_close(db_);
-}
-
-Statement Connection::prepare(const std::string& sql) {
-    auto it = cache_.find(sql);
-    if (it == cache_.end()) {
-        sqlite3_stmt* stmt = nullptr;
-        int rc = sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
-                                    nullptr);
-        if (rc != SQLITE_OK) fail(db_, rc, "prepare `" + sql + "`");
-        it = cache_.emplace(sql, stmt).first;
-    }
-    return Statement(it->second, db_);
-}
-
-void Connection::exec(const std::string& sql) {
-    char* err = nullptr;
-    int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err);
-    if (rc != SQLITE_OK) {
-        std::string msg = err ? err : sqlite3_errstr(rc);
-        sqlite3_free(err);
-        throw DatabaseError("exec: " + msg, rc);
-    }
-}
-
-std::int64_t Connection::lastInsertId() const { return sqlite3_last_insert_rowid(db_); }
-int Connection::changes() const { return sqlite3_changes(db_); }
-
-Database::Database(std::string path) : path_(std::move(path)) {
-    // SQLite's memory statistics take one process-wide mutex on every allocation, which
-    // serialises all request threads; nothing here reads them.
-    static const bool configured = [] {
-        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
-        return true;
-    }();
-    (void)configured;
+std::string Database::describe() const {
+    if (backend_ == Backend::sqlite) return target_;
+    // postgresql://user:secret@host/db and password=secret lose the secret.
+    static const std::regex uriPassword(R"(^(postgres(ql)?://[^:@/]*):[^@/]*@)");
+    static const std::regex keyPassword(R"(password\s*=\s*('[^']*'|\S+))");
+    std::string out = std::regex_replace(target_, uriPassword, "$1:***@");
+    return std::regex_replace(out, keyPassword, "password=***");
 }
 
 Database::Lease::~Lease() {
     if (c_) db_->release(std::move(c_));
+}
+
+std::unique_ptr<Connection> Database::open() {
+    if (backend_ == Backend::postgres) return openPostgres(target_);
+    return openSqlite(target_, options_);
 }
 
 Database::Lease Database::acquire() {
@@ -145,19 +52,39 @@ Database::Lease Database::acquire() {
             return Lease(*this, std::move(c));
         }
     }
-    return Lease(*this, std::make_unique<Connection>(path_));
+    return Lease(*this, open());
 }
 
 void Database::release(std::unique_ptr<Connection> c) {
-    // A connection left inside a transaction (should not happen) is not reused.
-    if (!sqlite3_get_autocommit(c->handle())) return;
+    // A connection left inside a transaction or broken is not reused; beyond the idle bound,
+    // connections opened for a burst are closed so memory returns to its idle size.
+    if (!c->reusable()) return;
     std::lock_guard lock(mutex_);
+    if (static_cast<int>(idle_.size()) >= options_.idleConnections) return;
     idle_.push_back(std::move(c));
 }
 
-Database::Transaction::Transaction(Connection& c, bool immediate) : c_(c) {
-    c_.prepare(immediate ? "BEGIN IMMEDIATE" : "BEGIN").run();
+bool Database::ready() noexcept {
+    try {
+        auto c = acquire();
+        auto st = c->prepare("SELECT 1");
+        return st.step();
+    } catch (...) { return false; }
 }
+
+const char* Database::beginText(bool write) const {
+    if (backend_ == Backend::sqlite) return write ? "BEGIN IMMEDIATE" : "BEGIN";
+    return write ? "BEGIN ISOLATION LEVEL SERIALIZABLE" : "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY";
+}
+
+void Database::backOff(int attemptNo) {
+    // Random and growing, so the transactions that collided do not collide again in step.
+    thread_local std::minstd_rand random(std::random_device{}());
+    int ceiling = std::min(50, 1 << std::min(attemptNo, 6));
+    std::this_thread::sleep_for(std::chrono::microseconds(100 * (1 + random() % static_cast<unsigned>(ceiling))));
+}
+
+Database::Transaction::Transaction(Connection& c, const char* begin) : c_(c) { c_.prepare(begin).run(); }
 
 Database::Transaction::~Transaction() {
     if (!done_) {

@@ -1,10 +1,11 @@
 #pragma once
-// A small SQLite layer: a pool of connections (one per worker thread in practice), each with its
-// own cache of prepared statements. SQL text lives only in the store classes; values always
-// travel as bound parameters.
+// The store's database layer over two back ends: an embedded SQLite file, or a PostgreSQL
+// database that several server instances share. A pool of connections (one per worker thread
+// in practice), each with its own cache of prepared statements. SQL text lives only in the
+// store classes and is written once for both back ends: parameters are `?` or `?N` as in SQLite
+// (the PostgreSQL side numbers them as `$N`), and values always travel as bound parameters.
 
-#include <sqlite3.h>
-
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,34 +20,86 @@
 
 namespace orvessa::store {
 
+enum class Backend { sqlite, postgres };
+
+// Whether --db names a PostgreSQL database (a postgres:// or postgresql:// URI, or a libpq
+// key=value connection string) rather than a SQLite file.
+bool isPostgresTarget(const std::string& target);
+
 class DatabaseError : public std::runtime_error {
 public:
-    DatabaseError(const std::string& what, int code) : std::runtime_error(what), code_(code) {}
+    // code: SQLite's result code; sqlstate: PostgreSQL's five-character error code.
+    DatabaseError(const std::string& what, int code, std::string sqlstate = {})
+        : std::runtime_error(what), code_(code), sqlstate_(std::move(sqlstate)) {}
     int code() const { return code_; }
+    const std::string& sqlstate() const { return sqlstate_; }
+    // A transaction that lost a race with a concurrent one: running it again can succeed.
+    bool retryable() const;
 
 private:
     int code_;
+    std::string sqlstate_;
 };
 
-class Connection;
+// A back end's prepared statement, owned by its connection's cache.
+class Cursor {
+public:
+    virtual ~Cursor() = default;
+    virtual void bindInt(int index, std::int64_t value) = 0;
+    virtual void bindReal(int index, double value) = 0;
+    virtual void bindText(int index, std::string_view value) = 0;
+    virtual void bindBlob(int index, const void* data, std::size_t size) = 0;
+    virtual void bindNull(int index) = 0;
+    virtual bool step() = 0;
+    virtual void reset() = 0;
+    virtual bool isNull(int col) const = 0;
+    virtual std::int64_t integer(int col) const = 0;
+    virtual double real(int col) const = 0;
+    virtual std::string text(int col) const = 0;
 
-// One prepared statement in use. Parameters are numbered from 1 as in SQLite; columns from 0.
-// The statement is reset when the object goes out of scope so the cache can hand it out again.
+    // Handed out by the cache and not yet given back.
+    bool busy = false;
+};
+
+// One prepared statement in use. Parameters are numbered from 1; columns from 0. The statement
+// is reset when the object goes out of scope so the cache can hand it out again. A cached
+// statement is marked busy meanwhile; one asked for again while busy (a query run inside the
+// loop over its own rows) is a fresh one of its own, dropped at the end.
 class Statement {
 public:
-    Statement(sqlite3_stmt* stmt, sqlite3* db) : stmt_(stmt), db_(db) {}
+    explicit Statement(Cursor& cached) : c_(&cached) { cached.busy = true; }
+    explicit Statement(std::unique_ptr<Cursor> own) : own_(std::move(own)), c_(own_.get()) {}
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
-    ~Statement();
+    ~Statement() {
+        if (own_) return;
+        c_->reset();
+        c_->busy = false;
+    }
 
-    Statement& bind(int index, std::int64_t value);
+    Statement& bind(int index, std::int64_t value) {
+        c_->bindInt(index, value);
+        return *this;
+    }
     Statement& bind(int index, int value) { return bind(index, static_cast<std::int64_t>(value)); }
-    Statement& bind(int index, double value);
-    Statement& bind(int index, std::string_view value);
+    Statement& bind(int index, double value) {
+        c_->bindReal(index, value);
+        return *this;
+    }
+    Statement& bind(int index, std::string_view value) {
+        c_->bindText(index, value);
+        return *this;
+    }
     Statement& bind(int index, const char* value) { return bind(index, std::string_view(value)); }
     Statement& bind(int index, const std::string& value) { return bind(index, std::string_view(value)); }
-    Statement& bindBlob(int index, const void* data, std::size_t size);
-    Statement& bindNull(int index);
+    Statement& bindBlob(int index, const void* data, std::size_t size) {
+        c_->bindBlob(index, data, size);
+        return *this;
+    }
+    Statement& bindNull(int index) {
+        c_->bindNull(index);
+        return *this;
+    }
     template <class T>
     Statement& bind(int index, const std::optional<T>& value) {
         return value ? bind(index, *value) : bindNull(index);
@@ -60,46 +113,67 @@ public:
     }
 
     // Advances to the next row; false when the statement is done.
-    bool step();
+    bool step() { return c_->step(); }
     // Runs a statement that returns no rows.
-    void run();
+    void run() {
+        while (step()) {}
+    }
 
-    bool isNull(int col) const;
-    std::int64_t integer(int col) const;
-    double real(int col) const;
-    std::string text(int col) const;
-    std::optional<std::int64_t> optInteger(int col) const;
-    std::optional<std::string> optText(int col) const;
+    bool isNull(int col) const { return c_->isNull(col); }
+    std::int64_t integer(int col) const { return c_->integer(col); }
+    double real(int col) const { return c_->real(col); }
+    std::string text(int col) const { return c_->text(col); }
+    std::optional<std::int64_t> optInteger(int col) const {
+        if (isNull(col)) return std::nullopt;
+        return integer(col);
+    }
+    std::optional<std::string> optText(int col) const {
+        if (isNull(col)) return std::nullopt;
+        return text(col);
+    }
 
 private:
-    sqlite3_stmt* stmt_;
-    sqlite3* db_;
+    std::unique_ptr<Cursor> own_;
+    Cursor* c_;
 };
 
 class Connection {
 public:
-    explicit Connection(const std::string& path);
+    virtual ~Connection() = default;
+    Connection() = default;
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
-    ~Connection();
 
+    virtual Backend backend() const = 0;
     // A statement from this connection's cache, prepared on first use.
-    Statement prepare(const std::string& sql);
-    // Runs one or more statements without parameters (schema scripts, pragmas).
-    void exec(const std::string& sql);
-    std::int64_t lastInsertId() const;
-    int changes() const;
-    sqlite3* handle() const { return db_; }
+    virtual Statement prepare(const std::string& sql) = 0;
+    // Runs one or more statements without parameters (schema scripts, settings).
+    virtual void exec(const std::string& sql) = 0;
+    // The key the last INSERT into a table with a generated key gave its row.
+    virtual std::int64_t lastInsertId() = 0;
+    // Rows the last INSERT, UPDATE or DELETE touched.
+    virtual int changes() const = 0;
+    // Outside any transaction and still usable, so the pool may hand it out again.
+    virtual bool reusable() const = 0;
 
-private:
-    sqlite3* db_ = nullptr;
-    std::unordered_map<std::string, sqlite3_stmt*> cache_;
+    // One text where the back ends need different words for the same thing.
+    const char* pick(const char* sqlite, const char* postgres) const {
+        return backend() == Backend::sqlite ? sqlite : postgres;
+    }
 };
 
-// Pool of connections to one database file.
+struct DatabaseOptions {
+    // Connections kept open while idle; more are opened under load and closed afterwards.
+    int idleConnections = 16;
+    // SQLite page cache per connection.
+    int sqliteCacheKiB = 2048;
+};
+
+// Pool of connections to one database.
 class Database {
 public:
-    explicit Database(std::string path);
+    // target: a SQLite file path, or a PostgreSQL URI / connection string.
+    explicit Database(std::string target, DatabaseOptions options = {});
 
     class Lease {
     public:
@@ -117,9 +191,12 @@ public:
 
     Lease acquire();
 
-    // Runs fn inside one transaction on one connection; commits when fn returns, rolls back
-    // when it throws. Write transactions start IMMEDIATE so that two writers never both read
-    // a state the other is about to change (check-then-insert stays safe).
+    // Runs fn inside one write transaction on one connection; commits when fn returns, rolls
+    // back when it throws. Writers never both read a state the other is about to change, so
+    // check-then-insert stays safe: on SQLite they queue behind one another in this process
+    // and start IMMEDIATE; on PostgreSQL they run SERIALIZABLE, and fn runs again (from the
+    // start, on a fresh snapshot) when the database refuses a commit that lost a race with a
+    // concurrent instance. fn must therefore keep its effects inside the transaction.
     template <class Fn>
     auto write(Fn&& fn) {
         return inTransaction(true, std::forward<Fn>(fn));
@@ -130,12 +207,17 @@ public:
         return inTransaction(false, std::forward<Fn>(fn));
     }
 
-    const std::string& path() const { return path_; }
+    // Whether the database answers now (a readiness check).
+    bool ready() noexcept;
+
+    Backend backend() const { return backend_; }
+    // The target with any password left out, for messages.
+    std::string describe() const;
 
 private:
     class Transaction {
     public:
-        Transaction(Connection& c, bool immediate);
+        Transaction(Connection& c, const char* begin);
         ~Transaction();
         void commit();
 
@@ -145,9 +227,9 @@ private:
     };
 
     template <class Fn>
-    auto inTransaction(bool immediate, Fn&& fn) {
+    auto attempt(bool write, Fn& fn) {
         auto c = acquire();
-        Transaction t(*c, immediate);
+        Transaction t(*c, beginText(write));
         if constexpr (std::is_void_v<decltype(fn(*c))>) {
             fn(*c);
             t.commit();
@@ -158,11 +240,38 @@ private:
         }
     }
 
+    template <class Fn>
+    auto inTransaction(bool write, Fn&& fn) {
+        std::unique_lock<std::mutex> queue(writers_, std::defer_lock);
+        if (write && backend_ == Backend::sqlite) queue.lock();
+        for (int attemptNo = 1;; ++attemptNo) {
+            try {
+                return attempt(write, fn);
+            } catch (const DatabaseError& e) {
+                if (!e.retryable() || attemptNo >= kMaxAttempts) throw;
+                backOff(attemptNo);
+            }
+        }
+    }
+
+    static constexpr int kMaxAttempts = 40;
+    const char* beginText(bool write) const;
+    static void backOff(int attemptNo);
+    std::unique_ptr<Connection> open();
     void release(std::unique_ptr<Connection> c);
 
-    std::string path_;
+    std::string target_;
+    Backend backend_;
+    DatabaseOptions options_;
     std::mutex mutex_;
     std::vector<std::unique_ptr<Connection>> idle_;
+    // SQLite allows one writer at a time; waiting here is a queue, where SQLite's own busy
+    // handler would sleep and retry (and make the slowest writer wait far longer).
+    std::mutex writers_;
 };
+
+// The back ends' connections.
+std::unique_ptr<Connection> openSqlite(const std::string& path, const DatabaseOptions& options);
+std::unique_ptr<Connection> openPostgres(const std::string& conninfo);
 
 } // namespace orvessa::store

@@ -4,9 +4,10 @@
 
 namespace orvessa::store {
 
-// Brings the database up to the newest schema version; each version runs in its own
-// transaction and is recorded in PRAGMA user_version. Returns the version it found, so the
-// caller knows whether the database was new (0).
+// Brings the database up to the newest schema version, recorded in the database (SQLite: PRAGMA
+// user_version, one transaction per version; PostgreSQL: a schema_version table, all pending
+// versions in one transaction under a lock that instances starting together share). Returns the
+// version it found, so the caller knows whether the database was new (0).
 int migrate(Connection& c);
 
 // The newest schema version this build knows.

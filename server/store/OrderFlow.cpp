@@ -58,6 +58,7 @@ std::string stateText(int state) {
 std::string refusedIn(int state, const char* action) { return stateText(state) + "，不能" + action; }
 
 constexpr const char* kNoOrder = "订单不存在";
+constexpr const char* kNoPayment = "支付链接无效或已过期，请重新打开支付页面";
 
 // The customer's copy when it can be used now; otherwise cause says why not.
 std::optional<CouponTerms> viableCopy(Connection& c, std::int64_t customerId, std::int64_t copyId, CivilSeconds now,
@@ -127,7 +128,10 @@ struct Insert {
 
 // The new order's id; its number is the day it was placed and its id.
 std::int64_t insertOrder(Connection& c, const Insert& o, CivilSeconds now) {
-    auto next = c.prepare("SELECT coalesce(max(id), 0) + 1 FROM orderform");
+    // Drawn before the insert, because the number contains it. SQLite's writers take turns, so
+    // the next free key is free; PostgreSQL's instances draw from the key's own sequence.
+    auto next = c.prepare(c.pick("SELECT coalesce(max(id), 0) + 1 FROM orderform",
+                                 "SELECT nextval(pg_get_serial_sequence('orderform', 'id'))"));
     next.step();
     std::int64_t id = next.integer(0);
     auto d = DateTime::fromSeconds(now);
@@ -189,6 +193,32 @@ std::string reference(const char* kind, std::int64_t orderId) {
 }
 std::string onlineReference(const std::string& token) { return "online:" + digestHex(token); }
 
+// The one open payment of an order (or of a customer's recharge) takes the new page's token;
+// the page opened before stops working. Pages past their time are dropped: they moved nothing.
+void openPending(Connection& c, const PaymentPage& p, std::int64_t customerId, std::optional<std::int64_t> orderId,
+                 CivilSeconds now, CivilSeconds lifetime) {
+    c.prepare("DELETE FROM payment WHERE state = 'pending' AND expires_at <= ?").with(now).run();
+    auto ref = onlineReference(p.token);
+    if (orderId)
+        c.prepare(
+             "UPDATE payment SET reference = ?, kind = ?, amount_fen = ?, created_at = ?, expires_at = ? "
+             "WHERE orderform_id = ? AND state = 'pending'")
+            .with(ref, p.kind, p.amountFen, now, now + lifetime, *orderId)
+            .run();
+    else
+        c.prepare(
+             "UPDATE payment SET reference = ?, amount_fen = ?, created_at = ?, expires_at = ? "
+             "WHERE customer_id = ? AND kind = 'recharge' AND state = 'pending'")
+            .with(ref, p.amountFen, now, now + lifetime, customerId)
+            .run();
+    if (c.changes() == 1) return;
+    c.prepare(
+         "INSERT INTO payment (reference, customer_id, orderform_id, kind, method, amount_fen, state, created_at, "
+         "expires_at) VALUES (?, ?, ?, ?, 'online', ?, 'pending', ?, ?)")
+        .with(ref, customerId, orderId, p.kind, p.amountFen, now, now + lifetime)
+        .run();
+}
+
 } // namespace
 
 Outcome<Price> OrderFlow::quote(std::int64_t customerId, Fen base, CivilSeconds start,
@@ -214,6 +244,7 @@ Outcome<json> OrderFlow::save(const Booking& b) {
         auto contact = ownAddress(c, b.customerId, b.addressId);
         if (!contact) return R::refused("地址不存在");
         if (b.start <= now) return R::refused("预约时间已过，请重新选择");
+        if (b.latestStart && b.start > *b.latestStart) return R::refused("预约时间超出可预约范围，请重新选择");
         if (!onGrid(b.start)) return R::refused("预约时间无效");
         std::optional<CouponTerms> coupon;
         if (b.customerCouponId) {
@@ -339,7 +370,7 @@ std::string OrderFlow::cancel(std::int64_t orderId) {
     });
 }
 
-Outcome<PaymentPage> OrderFlow::openOrderPayment(std::int64_t orderId) {
+Outcome<PaymentPage> OrderFlow::openOrderPayment(std::int64_t orderId, CivilSeconds lifetime) {
     using R = Outcome<PaymentPage>;
     auto now = clock_();
     return db_.write([&](Connection& c) -> R {
@@ -355,22 +386,16 @@ Outcome<PaymentPage> OrderFlow::openOrderPayment(std::int64_t orderId) {
         } else {
             return R::refused(stateText(o->state) + "，无需支付");
         }
-        auto st = c.prepare(
-            "SELECT o.order_num, p.name FROM orderform o JOIN project d ON d.id = o.project_id "
-            "JOIN projectkk p ON p.id = d.projectkk_id WHERE o.id = ?");
+        auto st = c.prepare("SELECT order_num FROM orderform WHERE id = ?");
         st.with(orderId);
-        if (st.step()) {
-            p.orderNum = st.text(0);
-            p.projectName = st.text(1);
-        }
+        if (st.step()) p.orderNum = st.text(0);
         p.token = newToken();
-        recordPayment(c, onlineReference(p.token), o->customerId, orderId, p.kind.c_str(), "online", p.amountFen,
-                      "pending", now);
+        openPending(c, p, o->customerId, orderId, now, lifetime);
         return {p, {}};
     });
 }
 
-Outcome<PaymentPage> OrderFlow::openRecharge(std::int64_t customerId, Fen amountFen) {
+Outcome<PaymentPage> OrderFlow::openRecharge(std::int64_t customerId, Fen amountFen, CivilSeconds lifetime) {
     using R = Outcome<PaymentPage>;
     auto now = clock_();
     if (amountFen <= 0 || amountFen > kMaxRechargeFen) return R::refused("充值金额无效");
@@ -382,8 +407,7 @@ Outcome<PaymentPage> OrderFlow::openRecharge(std::int64_t customerId, Fen amount
         p.kind = "recharge";
         p.amountFen = amountFen;
         p.token = newToken();
-        recordPayment(c, onlineReference(p.token), customerId, std::nullopt, "recharge", "online", amountFen, "pending",
-                      now);
+        openPending(c, p, customerId, std::nullopt, now, lifetime);
         return {p, {}};
     });
 }
@@ -394,10 +418,10 @@ Outcome<PaymentDone> OrderFlow::confirmPayment(const std::string& token) {
     if (!looksLikeToken(token)) return R::refused("支付链接无效");
     return db_.write([&](Connection& c) -> R {
         auto st = c.prepare(
-            "SELECT id, customer_id, orderform_id, kind, amount_fen, state FROM payment WHERE reference = ? AND method "
-            "= 'online'");
+            "SELECT id, customer_id, orderform_id, kind, amount_fen, state, coalesce(expires_at, 0) FROM payment "
+            "WHERE reference = ? AND method = 'online'");
         st.with(onlineReference(token));
-        if (!st.step()) return R::refused("支付链接无效");
+        if (!st.step()) return R::refused(kNoPayment);
         std::int64_t paymentId = st.integer(0), customerId = st.integer(1);
         auto orderId = st.optInteger(2);
         PaymentDone done{st.text(3), st.integer(4), false, orderId};
@@ -407,6 +431,7 @@ Outcome<PaymentDone> OrderFlow::confirmPayment(const std::string& token) {
             return {done, {}};
         }
         if (state != "pending") return R::refused("该支付已取消");
+        if (st.integer(6) <= now) return R::refused(kNoPayment);
         auto voidIt = [&] {
             c.prepare("UPDATE payment SET state = 'cancelled', done_at = ? WHERE id = ?").with(now, paymentId).run();
         };

@@ -30,6 +30,8 @@ struct Booking {
     util::CivilSeconds start = 0;
     util::Fen monyFen = 0; // what the customer was shown; must equal the server's total
     bool isWeixin = false;
+    // The booking horizon: no start after this.
+    std::optional<util::CivilSeconds> latestStart;
 };
 
 struct OnCallBooking {
@@ -42,7 +44,7 @@ struct PaymentPage {
     std::string token; // single use; only its digest is stored
     std::string kind;  // "order", "addMoney" or "recharge"
     util::Fen amountFen = 0;
-    std::string orderNum, projectName; // empty for a recharge
+    std::string orderNum; // empty for a recharge
 };
 
 struct PaymentDone {
@@ -72,9 +74,10 @@ public:
     std::string payAddMoneyFromBalance(std::int64_t orderId);
     std::string cancel(std::int64_t orderId);
 
-    // The simulated payment service. Opening a page makes a pending payment with a fresh token.
-    Outcome<PaymentPage> openOrderPayment(std::int64_t orderId);
-    Outcome<PaymentPage> openRecharge(std::int64_t customerId, util::Fen amountFen);
+    // The simulated payment service. Opening a page gives the order's (or the customer's
+    // recharge's) one open payment a fresh token, good for lifetime.
+    Outcome<PaymentPage> openOrderPayment(std::int64_t orderId, util::CivilSeconds lifetime);
+    Outcome<PaymentPage> openRecharge(std::int64_t customerId, util::Fen amountFen, util::CivilSeconds lifetime);
     Outcome<PaymentDone> confirmPayment(const std::string& token);
     Outcome<PaymentDone> cancelPayment(const std::string& token);
 

@@ -22,6 +22,10 @@ constexpr const char* kOrderSelect =
     "LEFT JOIN technician t ON t.id = o.technician_id "
     "LEFT JOIN customer_coupon cc ON cc.id = o.customer_coupon_id LEFT JOIN coupons k ON k.id = cc.coupons_id ";
 
+// The database keeps these counts with every change of an order.
+constexpr const char* kTally =
+    "SELECT coalesce((SELECT n FROM order_tally WHERE role = ? AND owner_id = ? AND state = ?), 0)";
+
 json couponValue(Statement& st, int typeCol) {
     if (st.integer(typeCol) == 0) return yuan(st.integer(typeCol + 1));
     return static_cast<double>(st.integer(typeCol + 2)) / 1000.0;
@@ -88,7 +92,8 @@ json orderRow(Statement& st) {
 }
 
 json listRows(Connection& c, const std::string& where, std::int64_t id, int state, Paging paging) {
-    auto st = c.prepare(std::string(kOrderSelect) + where + " ORDER BY o.start_at DESC, o.id DESC LIMIT ? OFFSET ?");
+    auto st = c.prepare(std::string(kOrderSelect) + where +
+                        " ORDER BY o.start_at DESC NULLS LAST, o.id DESC LIMIT ? OFFSET ?");
     st.with(id, state, paging.rows, paging.offset());
     json rows = json::array();
     while (st.step()) rows.push_back(orderRow(st));
@@ -120,8 +125,8 @@ std::optional<json> OrderStore::record(std::int64_t orderId) {
 json OrderStore::byCustomerAndState(std::int64_t customerId, int state, Paging paging) {
     return db_.read([&](Connection& c) {
         json rows = listRows(c, "WHERE o.customer_id = ? AND o.state = ?", customerId, state, paging);
-        auto total = c.prepare("SELECT count(*) FROM orderform WHERE customer_id = ? AND state = ?");
-        total.with(customerId, state);
+        auto total = c.prepare(kTally);
+        total.with("customer", customerId, state);
         return pagination(std::move(rows), total.step() ? total.integer(0) : 0);
     });
 }
@@ -129,8 +134,8 @@ json OrderStore::byCustomerAndState(std::int64_t customerId, int state, Paging p
 json OrderStore::byTechnicianAndState(std::int64_t technicianId, int state, Paging paging) {
     return db_.read([&](Connection& c) {
         json rows = listRows(c, "WHERE o.technician_id = ? AND o.state = ?", technicianId, state, paging);
-        auto total = c.prepare("SELECT count(*) FROM orderform WHERE technician_id = ? AND state = ?");
-        total.with(technicianId, state);
+        auto total = c.prepare(kTally);
+        total.with("technician", technicianId, state);
         return pagination(std::move(rows), total.step() ? total.integer(0) : 0);
     });
 }

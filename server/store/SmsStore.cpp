@@ -8,12 +8,14 @@ namespace {
 
 constexpr const char* kChangedPurpose = "passwordChanged";
 
-// Codes are kept as digests bound to their number.
-std::string codeDigest(const std::string& phone, const std::string& code) {
-    return util::digestHex(phone + ":" + code);
-}
-
 } // namespace
+
+SmsStore::SmsStore(Database& db, util::Clock clock) : db_(db), clock_(std::move(clock)), key_(util::newKey()) {}
+
+// Codes are kept as keyed digests bound to their number.
+std::string SmsStore::digest(const std::string& phone, const std::string& code) const {
+    return util::keyedDigestHex(key_, phone + ":" + code);
+}
 
 std::int64_t SmsStore::insert(Connection& c, const NewText& t, util::CivilSeconds now) {
     std::optional<std::string> kind;
@@ -23,15 +25,31 @@ std::int64_t SmsStore::insert(Connection& c, const NewText& t, util::CivilSecond
         who = t.sender->id;
     }
     c.prepare(
-         "INSERT INTO sms_outbox (phone, msg, template, sender_kind, sender_id, created_at) VALUES (?, ?, ?, ?, ?, ?)")
-        .with(t.phone, t.msg, t.templateName, kind, who, now)
+         "INSERT INTO sms_outbox (phone, msg, template, sender_kind, sender_id, created_at, client_addr) "
+         "VALUES (?, ?, ?, ?, ?, ?, ?)")
+        .with(t.phone, t.msg, t.templateName, kind, who, now, t.clientAddr)
         .run();
     return c.lastInsertId();
 }
 
-Relay SmsStore::queueCode(const NewText& t, const std::string& code, const std::string& purpose, std::int64_t& id) {
+Relay SmsStore::queueCode(const NewText& t, const std::string& code, const std::string& purpose,
+                          const CodeTextLimits& limits, std::int64_t& id) {
     auto now = clock_();
     return db_.write([&](Connection& c) {
+        {
+            auto all = c.prepare(
+                "SELECT count(*) FROM sms_outbox WHERE template IN ('registrationCode', 'resetCode') AND created_at > "
+                "?");
+            all.with(now - util::kHour);
+            all.step();
+            if (all.integer(0) >= limits.total) return Relay::busy;
+            auto from = c.prepare(
+                "SELECT count(*) FROM sms_outbox WHERE client_addr = ? AND template IN ('registrationCode', "
+                "'resetCode') AND created_at > ?");
+            from.with(t.clientAddr, now - util::kHour);
+            from.step();
+            if (from.integer(0) >= limits.perAddress) return Relay::addressLimit;
+        }
         auto st = c.prepare(
             "SELECT coalesce(max(created_at), -1), count(*) FROM sms_outbox "
             "WHERE phone = ? AND template IN ('registrationCode', 'resetCode') AND created_at > ?");
@@ -46,7 +64,7 @@ Relay SmsStore::queueCode(const NewText& t, const std::string& code, const std::
              "INSERT INTO sms_code (phone, code_hash, purpose, created_at, expires_at, tries_left, used) "
              "VALUES (?1, ?2, ?3, ?4, ?5, ?6, 0) ON CONFLICT (phone) DO UPDATE SET code_hash = ?2, purpose = ?3, "
              "created_at = ?4, expires_at = ?5, tries_left = ?6, used = 0")
-            .with(t.phone, codeDigest(t.phone, code), purpose, now, now + kCodeLifetime, kCodeTries)
+            .with(t.phone, digest(t.phone, code), purpose, now, now + kCodeLifetime, kCodeTries)
             .run();
         return Relay::queued;
     });
@@ -64,9 +82,35 @@ Relay SmsStore::queuePasswordChanged(const NewText& t, std::int64_t& id) {
     });
 }
 
-std::int64_t SmsStore::queue(const NewText& t) {
+Relay SmsStore::queueOrderText(const NewText& t, std::int64_t orderId, std::int64_t& id) {
     auto now = clock_();
-    return db_.write([&](Connection& c) { return insert(c, t, now); });
+    return db_.write([&](Connection& c) {
+        c.prepare(
+             "INSERT INTO sms_order_text (orderform_id, template, phone, outbox_id) VALUES (?, ?, ?, 0) "
+             "ON CONFLICT DO NOTHING")
+            .with(orderId, t.templateName, t.phone)
+            .run();
+        if (c.changes() == 0) return Relay::repeated;
+        id = insert(c, t, now);
+        c.prepare("UPDATE sms_order_text SET outbox_id = ? WHERE orderform_id = ? AND template = ? AND phone = ?")
+            .with(id, orderId, t.templateName, t.phone)
+            .run();
+        return Relay::queued;
+    });
+}
+
+std::vector<OrderTextFacts> SmsStore::orderFacts(std::int64_t customerId, int limit) {
+    auto c = db_.acquire();
+    auto st = c->prepare(
+        "SELECT o.id, o.state, o.contact_name, o.contact_phone, o.addr, o.start_at, coalesce(t.name, ''), "
+        "coalesce(t.phone, '') FROM orderform o LEFT JOIN technician t ON t.id = o.technician_id "
+        "WHERE o.customer_id = ? ORDER BY o.id DESC LIMIT ?");
+    st.with(customerId, limit);
+    std::vector<OrderTextFacts> out;
+    while (st.step())
+        out.push_back({st.integer(0), static_cast<int>(st.integer(1)), st.text(2), st.text(3), st.text(4),
+                       st.optInteger(5), st.text(6), st.text(7)});
+    return out;
 }
 
 void SmsStore::markDelivered(std::int64_t id, bool sent) {
@@ -99,23 +143,14 @@ bool SmsStore::codeWaiting(const std::string& phone, const std::string& purpose)
     return st.step();
 }
 
-bool SmsStore::isOrderPeer(std::int64_t customerId, const std::string& phone) {
-    auto c = db_.acquire();
-    auto st = c->prepare(
-        "SELECT 1 FROM orderform o JOIN technician t ON t.id = o.technician_id WHERE o.customer_id = ? AND t.phone = ? "
-        "LIMIT 1");
-    st.with(customerId, phone);
-    return st.step();
-}
-
 CodeCheck SmsStore::useCode(Connection& c, const std::string& phone, const std::string& purpose,
-                            const std::string& code, util::CivilSeconds now) {
+                            const std::string& code, util::CivilSeconds now) const {
     auto st = c.prepare(
         "SELECT code_hash FROM sms_code WHERE phone = ? AND purpose = ? AND used = 0 AND tries_left > 0 AND expires_at "
         "> ?");
     st.with(phone, purpose, now);
     if (!st.step()) return CodeCheck::none;
-    bool right = st.text(0) == codeDigest(phone, code);
+    bool right = st.text(0) == digest(phone, code);
     if (right) {
         c.prepare("UPDATE sms_code SET used = 1 WHERE phone = ?").with(phone).run();
         return CodeCheck::ok;

@@ -23,17 +23,39 @@ struct OutboxRow {
 struct NewText {
     std::string phone, msg, templateName;
     std::optional<SessionUser> sender;
+    // The client address that asked for it.
+    std::string clientAddr;
 };
 
-// What became of a text handed to the outbox.
-enum class Relay { queued, tooSoon, tooMany, notAllowed };
+// What became of a text handed to the outbox. repeated: the order's text had gone to this
+// receiver already, so nothing new was queued.
+enum class Relay { queued, repeated, tooSoon, tooMany, addressLimit, busy, notAllowed };
+
+// Limits on code texts beyond the per-number ones, within an hour.
+struct CodeTextLimits {
+    int perAddress = 10;
+    int total = 1000;
+};
+
+// What an order's texts may say, for checking a text against the order.
+struct OrderTextFacts {
+    std::int64_t orderId = 0;
+    int state = 0;
+    std::string contactName, contactPhone, addr;
+    std::optional<util::CivilSeconds> startAt;
+    std::string technicianName, technicianPhone; // empty for an unassigned order
+};
 
 // The outcome of checking a code typed by the user.
 enum class CodeCheck { ok, wrong, none };
 
 class SmsStore {
 public:
-    SmsStore(Database& db, util::Clock clock) : db_(db), clock_(std::move(clock)) {}
+    // The key of the code digests is random until a deployment sets its own (the same on
+    // every instance).
+    SmsStore(Database& db, util::Clock clock);
+    void setKey(std::string key) { key_ = std::move(key); }
+    const std::string& key() const { return key_; }
 
     // Limits for code texts, per receiving number.
     static constexpr util::CivilSeconds kCodeGap = 60;
@@ -43,11 +65,14 @@ public:
 
     // Queues a code text within the limits and makes the code the number's current one
     // (replacing any earlier code). purpose says what the code may be used for.
-    Relay queueCode(const NewText& t, const std::string& code, const std::string& purpose, std::int64_t& id);
+    Relay queueCode(const NewText& t, const std::string& code, const std::string& purpose, const CodeTextLimits& limits,
+                    std::int64_t& id);
     // Queues the password-changed text, once per reset, to a number reset in the last ten minutes.
     Relay queuePasswordChanged(const NewText& t, std::int64_t& id);
-    // Queues any other text.
-    std::int64_t queue(const NewText& t);
+    // Queues an order's text, once per order, template and receiver.
+    Relay queueOrderText(const NewText& t, std::int64_t orderId, std::int64_t& id);
+    // The customer's latest orders, as their texts may describe them.
+    std::vector<OrderTextFacts> orderFacts(std::int64_t customerId, int limit = 50);
     void markDelivered(std::int64_t id, bool sent);
 
     // Newest first.
@@ -55,21 +80,21 @@ public:
 
     // Whether a code for purpose is waiting at phone (a cheap look before hashing a password).
     bool codeWaiting(const std::string& phone, const std::string& purpose);
-    // Whether phone is the number of a technician of one of the customer's orders.
-    bool isOrderPeer(std::int64_t customerId, const std::string& phone);
-
     // Inside the caller's write transaction: checks the code sent to phone for purpose. A right
     // code is used up; a wrong one costs a try, and the code is void after the last.
-    static CodeCheck useCode(Connection& c, const std::string& phone, const std::string& purpose,
-                             const std::string& code, util::CivilSeconds now);
+    CodeCheck useCode(Connection& c, const std::string& phone, const std::string& purpose, const std::string& code,
+                      util::CivilSeconds now) const;
     // Inside the caller's write transaction: allows the one password-changed text to phone.
     static void notePasswordChanged(Connection& c, const std::string& phone, util::CivilSeconds now);
 
 private:
     static std::int64_t insert(Connection& c, const NewText& t, util::CivilSeconds now);
 
+    std::string digest(const std::string& phone, const std::string& code) const;
+
     Database& db_;
     util::Clock clock_;
+    std::string key_;
 };
 
 } // namespace orvessa::store

@@ -4,8 +4,8 @@
 
 namespace orvessa::store {
 
-Store::Store(const std::string& path, util::Clock clock)
-    : db(path),
+Store::Store(const std::string& target, util::Clock clock, DatabaseOptions options)
+    : db(target, options),
       clock_(std::move(clock)),
       accounts(db),
       sessions(db, clock_),
@@ -18,8 +18,9 @@ Store::Store(const std::string& path, util::Clock clock)
       comments(db),
       collections(db),
       orderFlow(db, clock_),
-      writes(db, clock_),
-      sms(db, clock_) {
+      sms(db, clock_),
+      writes(db, clock_, sms),
+      throttles(db, clock_) {
     auto c = db.acquire();
     wasNew_ = migrate(*c) == 0;
 }

@@ -15,13 +15,15 @@
 #include "store/SessionStore.h"
 #include "store/SmsStore.h"
 #include "store/TechnicianStore.h"
+#include "store/ThrottleStore.h"
 
 namespace orvessa::store {
 
 class Store {
 public:
-    // Opens (or creates) the database file and brings its schema up to date.
-    Store(const std::string& path, util::Clock clock);
+    // Opens (or creates) the database (a SQLite file path or a PostgreSQL URI) and brings its
+    // schema up to date.
+    Store(const std::string& target, util::Clock clock, DatabaseOptions options = {});
 
     // Whether the file had no schema before (so the caller seeds it).
     bool wasNew() const { return wasNew_; }
@@ -40,8 +42,9 @@ public:
     CommentStore comments;
     CollectionStore collections;
     OrderFlow orderFlow;
-    AccountWrites writes;
     SmsStore sms;
+    AccountWrites writes;
+    ThrottleStore throttles;
 
 private:
     bool wasNew_ = false;

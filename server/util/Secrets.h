@@ -18,6 +18,10 @@ struct PasswordCost {
 // Must be called once before any other function here.
 void initSecrets();
 
+// Bounds how many hashes (and verifications) run at once; the others wait their turn. Each
+// takes the cost's memory, so unbounded parallel logins could exhaust the machine.
+void limitConcurrentHashes(int n);
+
 std::string hashPassword(std::string_view password, PasswordCost cost);
 bool verifyPassword(const std::string& hash, std::string_view password);
 
@@ -26,8 +30,23 @@ std::string newToken();
 // The digest under which a token is stored (32 bytes), so a stolen database holds no usable token.
 std::string tokenDigest(std::string_view token);
 bool looksLikeToken(std::string_view token);
-// tokenDigest as 64 hex digits, for keys kept in text columns (codes, payment references).
+// tokenDigest as 64 hex digits, for keys kept in text columns (payment references).
 std::string digestHex(std::string_view text);
+// A digest keyed with a server secret (64 hex digits): without the key, a stolen database
+// does not let anyone try the 10 000 codes of a number offline.
+std::string keyedDigestHex(std::string_view key, std::string_view text);
+// A random secret key for keyedDigestHex.
+std::string newKey();
+// A uniformly drawn number of `digits` decimal digits, from the system's secure source.
+std::string randomDigits(int digits);
+
+// The server's secret key from a file only its owner may read; a missing file is created with
+// a new key (owner-only). Throws when the file is readable by others or cannot be made.
+std::string loadOrCreateSecretFile(const std::string& path);
+
+// Writes text to a new file only the owner can read (never over an existing one); false when
+// the file exists or cannot be written.
+bool writeOwnerOnlyFile(const std::string& path, const std::string& text);
 
 // A random password of letters and digits for demo accounts.
 std::string newPassword(std::size_t length = 10);

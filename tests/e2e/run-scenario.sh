@@ -58,7 +58,7 @@ trap cleanup EXIT
 
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 "$server_bin" --listen "127.0.0.1:$port" --db "$work/db.sqlite" --media "$work/media" \
-  --password-cost minimum --log-level warn >"$work/server.log" 2>&1 &
+  --password-cost minimum --simulated-payments --log-level warn >"$work/server.log" 2>&1 &
 server_pid=$!
 for _ in $(seq 1 100); do
   curl -sf -o /dev/null "http://127.0.0.1:$port/massagist/city_findAll" && break

@@ -40,10 +40,13 @@ TEST_F(Access, UserScopedOperationsNeedTheirOwnersSession) {
         // Someone else of the same role, someone of the other role with no part in it, a made-up token.
         const std::string& sameRole = op.owner == Scoped::alice ? bobCookie() : dayShiftCookie();
         const std::string& otherRole = op.owner == Scoped::alice ? dayShiftCookie() : aliceCookie();
+        // Another's order is answered as a missing one to anyone logged in.
+        std::string name = op.operation;
+        bool ofAnOrder = name == "orderform_findById" || name == "comment_findCommentByOrderformId";
         for (const std::string* cookie : std::vector<const std::string*>{&sameRole, &otherRole, &garbage}) {
             auto a = server().get(op.operation, op.vars, *cookie);
             EXPECT_EQ(a.body["message"], "0") << op.operation << " with " << *cookie;
-            EXPECT_EQ(a.body["cause"], "请先登录") << op.operation;
+            EXPECT_EQ(a.body["cause"], ofAnOrder && cookie != &garbage ? "订单不存在" : "请先登录") << op.operation;
         }
         auto none = server().get(op.operation, op.vars);
         EXPECT_EQ(none.body["cause"], "请先登录") << op.operation;

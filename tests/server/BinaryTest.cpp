@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -66,8 +67,41 @@ protected:
         dir_ = fs::temp_directory_path() / ("orvessa-binary-test-" + std::to_string(std::random_device{}()));
         fs::create_directories(dir_);
     }
-    void TearDown() override { fs::remove_all(dir_); }
+    // A server a failed check left running is stopped here.
+    void TearDown() override {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        fs::remove_all(dir_);
+    }
+    // Starts the server and waits until it answers or ends; a busy machine (sanitizers, parallel
+    // tests) may take long to start it, so the wait ends on the server's own outcome.
+    bool startAndWait(const std::vector<std::string>& args, const fs::path& out, int port) {
+        pid_ = start(args, out);
+        httplib::Client client("127.0.0.1", port);
+        auto until = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+        while (std::chrono::steady_clock::now() < until) {
+            auto res = client.Get("/healthz");
+            if (res && res->status == 200) return true;
+            if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+                pid_ = -1;
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+    // Stops the server as a service manager would; true when it ended cleanly.
+    bool stop() {
+        int status = 0;
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
     fs::path dir_;
+    pid_t pid_ = -1;
 };
 
 TEST_F(Binary, HelpListsEveryFlag) {
@@ -77,37 +111,58 @@ TEST_F(Binary, HelpListsEveryFlag) {
     ::waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     std::string help = slurp(out);
-    for (const char* flag :
-         {"--listen", "--db", "--media", "--threads", "--log-level", "--session-days", "--secure-cookie",
-          "--operator-mobile", "--password-cost", "--demo-customer-phone", "--demo-customer-password",
-          "--demo-technician-phone", "--demo-technician-password", "--welcome-coupon-code", "--no-seed"})
+    for (const char* flag : {"--listen",
+                             "--db",
+                             "--media",
+                             "--threads",
+                             "--log-level",
+                             "--session-days",
+                             "--secure-cookie",
+                             "--operator-mobile",
+                             "--password-cost",
+                             "--demo-customer-phone",
+                             "--demo-customer-password",
+                             "--demo-technician-phone",
+                             "--demo-technician-password",
+                             "--welcome-coupon-code",
+                             "--no-seed",
+                             "--secret-file",
+                             "--demo-accounts-file",
+                             "--simulated-payments",
+                             "--booking-days",
+                             "--max-connections",
+                             "--head-timeout",
+                             "--max-hashes",
+                             "--code-texts-per-address",
+                             "--code-texts-per-hour"})
         EXPECT_NE(help.find(flag), std::string::npos) << flag;
 }
 
 TEST_F(Binary, FreshFolderGetsTheDemoSeedAndPrintsTheAccounts) {
     int port = freePort();
     auto out = dir_ / "out.txt";
-    pid_t pid = start({ORVESSA_SERVER_BINARY, "--listen", "127.0.0.1:" + std::to_string(port), "--db",
-                       (dir_ / "demo.db").string(), "--media", (dir_ / "media").string(), "--password-cost", "minimum",
-                       "--demo-technician-password", "tech-pass-42"},
-                      out);
+    ASSERT_TRUE(startAndWait({ORVESSA_SERVER_BINARY, "--listen", "127.0.0.1:" + std::to_string(port), "--db",
+                              (dir_ / "demo.db").string(), "--media", (dir_ / "media").string(), "--password-cost",
+                              "minimum", "--demo-technician-password", "tech-pass-42"},
+                             out, port))
+        << slurp(out);
     httplib::Client client("127.0.0.1", port);
-    bool up = false;
-    // Seeding the demo pictures takes seconds under the sanitizers, more on a busy machine.
-    for (int i = 0; i < 1200 && !up; ++i) {
-        auto res = client.Get("/healthz");
-        up = res && res->status == 200;
-        if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ASSERT_TRUE(up) << slurp(out);
 
+    // The passwords are in an owner-only file whose name is printed; the output (a log) has none.
     std::string printed = slurp(out);
+    auto accountsFile = dir_ / "demo.db.demo-accounts";
+    EXPECT_NE(printed.find(accountsFile.string()), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("password "), std::string::npos) << printed;
+    EXPECT_EQ(fs::status(accountsFile).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
+    EXPECT_EQ(fs::status(dir_ / "demo.db.secret").permissions() & (fs::perms::group_all | fs::perms::others_all),
+              fs::perms::none);
+    std::string accounts = slurp(accountsFile);
     std::smatch m;
-    ASSERT_TRUE(std::regex_search(printed, m, std::regex("Demo customer: +phone (\\d{11}) +password (\\S+)")))
-        << printed;
+    ASSERT_TRUE(std::regex_search(accounts, m, std::regex("Demo customer: +phone (\\d{11}) +password (\\S+)")))
+        << accounts;
     std::string customerPhone = m[1], customerPassword = m[2];
     EXPECT_GE(customerPassword.size(), 10u);
-    EXPECT_NE(printed.find("Demo technician: phone 13800000002  password tech-pass-42"), std::string::npos) << printed;
+    EXPECT_NE(accounts.find("Demo technician: phone 13800000002  password tech-pass-42"), std::string::npos);
 
     auto login = [&](const std::string& phone, const std::string& password) {
         httplib::Params p{{"phoneNum", phone}, {"password", password}};
@@ -159,27 +214,75 @@ TEST_F(Binary, FreshFolderGetsTheDemoSeedAndPrintsTheAccounts) {
             ->body)["pagination"]["rows"];
     EXPECT_GE(durations.size(), 2u);
 
-    ::kill(pid, SIGTERM);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << slurp(out);
+    EXPECT_TRUE(stop()) << slurp(out);
 
-    // A second start on the same files keeps the data and prints no new passwords.
+    // A second start on the same files keeps the data and writes no new passwords.
     auto again = dir_ / "again.txt";
-    pid = start({ORVESSA_SERVER_BINARY, "--listen", "127.0.0.1:" + std::to_string(port), "--db",
-                 (dir_ / "demo.db").string(), "--media", (dir_ / "media").string()},
-                again);
-    up = false;
-    for (int i = 0; i < 1200 && !up; ++i) {
-        auto res = client.Get("/healthz");
-        up = res && res->status == 200;
-        if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    EXPECT_TRUE(up);
+    ASSERT_TRUE(startAndWait({ORVESSA_SERVER_BINARY, "--listen", "127.0.0.1:" + std::to_string(port), "--db",
+                              (dir_ / "demo.db").string(), "--media", (dir_ / "media").string()},
+                             again, port))
+        << slurp(again);
     EXPECT_EQ(login(customerPhone, customerPassword)["type"], "customer");
     EXPECT_EQ(slurp(again).find("password"), std::string::npos);
-    ::kill(pid, SIGTERM);
-    ::waitpid(pid, &status, 0);
+    EXPECT_EQ(slurp(accountsFile), accounts);
+    EXPECT_TRUE(stop());
+}
+
+} // namespace
+
+namespace {
+
+// kill -9 in the middle of a run of payments: every payment the server acknowledged is there
+// after a restart.
+TEST_F(Binary, KillDuringPaymentsLosesNoAcknowledgedOne) {
+    int port = freePort();
+    std::vector<std::string> args = {ORVESSA_SERVER_BINARY,
+                                     "--listen",
+                                     "127.0.0.1:" + std::to_string(port),
+                                     "--db",
+                                     (dir_ / "demo.db").string(),
+                                     "--media",
+                                     (dir_ / "media").string(),
+                                     "--password-cost",
+                                     "minimum",
+                                     "--demo-customer-password",
+                                     "cust-pass-42",
+                                     "--simulated-payments"};
+    auto out = dir_ / "out.txt";
+    ASSERT_TRUE(startAndWait(args, out, port)) << slurp(out);
+    httplib::Client client("127.0.0.1", port);
+    auto customer = [&] {
+        auto res = client.Get("/massagist/customer_login.action?phoneNum=13800000001&password=cust-pass-42");
+        return res ? json::parse(res->body)["customer"] : json();
+    };
+    auto before = customer();
+    ASSERT_TRUE(before.is_object());
+    std::string id = before["id"];
+    double acknowledged = 0;
+    std::atomic<bool> killed{false};
+    std::thread killer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+        killed = true;
+    });
+    std::regex confirmLink("id=\"confirm\" href=\"([^\"]+)\"");
+    while (!killed) {
+        auto page = client.Get("/massagist/orderform_alipay?cId=" + id + "&money=1");
+        std::smatch m;
+        if (!page || !std::regex_search(page->body, m, confirmLink)) continue;
+        auto done = client.Get("/massagist/" + m[1].str());
+        if (done && done->body.find("充值成功") != std::string::npos) acknowledged += 1;
+    }
+    killer.join();
+    EXPECT_GT(acknowledged, 0);
+    ASSERT_TRUE(startAndWait(args, dir_ / "again.txt", port)) << slurp(dir_ / "again.txt");
+    double balance = std::stod(customer()["balance"].dump());
+    EXPECT_GE(balance, std::stod(before["balance"].dump()) + acknowledged);
+    std::printf("%g payments acknowledged before kill -9; balance grew by %g\n", acknowledged,
+                balance - std::stod(before["balance"].dump()));
+    EXPECT_TRUE(stop());
 }
 
 } // namespace

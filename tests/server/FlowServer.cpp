@@ -8,6 +8,7 @@ FlowServer::FlowServer(const std::function<void(http::Settings&)>& tune) {
     settings_.mediaDir = (base_.dir() / "media").string();
     settings_.threads = 64;
     settings_.passwordCost = util::PasswordCost::minimum();
+    settings_.simulatedPayments = true;
     if (tune) tune(settings_);
     server_ = std::make_unique<BookingServer>(base_.store(), settings_);
     port_ = server_->bind("127.0.0.1", 0);

@@ -42,6 +42,7 @@ public:
     const http::Settings& settings() const { return settings_; }
     const std::filesystem::path& dir() const { return base_.dir(); }
     int port() const { return port_; }
+    std::size_t connections() const { return server_->connections(); }
     std::string base() const { return "http://127.0.0.1:" + std::to_string(port_) + "/massagist/"; }
 
     Answer get(const std::string& operation, const Vars& vars = {}, const std::string& cookie = "");

@@ -130,11 +130,11 @@ TEST_F(OrderStates, OnlyTheOrdersOwnPeopleMayAct) {
         std::string cookie;
         const char* cause;
     } cases[] = {
-        {"another customer cancels", "orderform_cancel", {{"id", str(unpaid)}}, bob, "请先登录"},
-        {"another customer pays", "orderform_beforeStart", {{"id", str(unpaid)}}, bob, "请先登录"},
+        {"another customer cancels", "orderform_cancel", {{"id", str(unpaid)}}, bob, "订单不存在"},
+        {"another customer pays", "orderform_beforeStart", {{"id", str(unpaid)}}, bob, "订单不存在"},
         {"the technician cancels", "orderform_cancel", {{"id", str(paid)}}, near, "请先登录"},
         {"the customer starts", "orderform_underWay", {{"id", str(paid)}}, alice, "请先登录"},
-        {"another technician starts", "orderform_underWay", {{"id", str(paid)}}, dayShift, "请先登录"},
+        {"another technician starts", "orderform_underWay", {{"id", str(paid)}}, dayShift, "订单不存在"},
         {"finishing in another's name",
          "orderform_finishOrderform",
          {{"id", str(serving)}, {"tId", str(f.dayShift)}, {"addMoney", ""}},

@@ -59,7 +59,7 @@ TEST_F(PaymentPages, APageOvertakenByAnotherPaymentTakesNothing) {
                   .body["orderform"]["id"]
                   .get<std::string>();
     auto page = open("id=" + id);
-    auto cancel = link(open("id=" + id).raw, "cancel");
+    auto cancel = link(page.raw, "cancel");
     s.store().db.write([&](store::Connection& c) {
         c.prepare("UPDATE customer SET balance_fen = 50000 WHERE id = ?").with(f.alice).run();
     });

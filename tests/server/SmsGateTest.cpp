@@ -5,6 +5,8 @@
 
 #include "sms/SmsTemplates.h"
 
+#include <regex>
+
 namespace orvessa::testing {
 namespace {
 
@@ -25,9 +27,17 @@ const std::string kNewOrderTimed =
     "【Sorvia】Tibbun客服提醒您有新订单。 顾客：Alice,13900000001，预约时间：2015-03-08T14:00:00，地址：上海市 杨浦区 "
     "国定路1号，记得打电话去确认哦！";
 const std::string kCancelled = "【Sorvia】您的订单已成功取消，不知为何就这么离我而去，Tibbun们期待下次为您服务。";
+// The fixture's cancelled order: Alice's, with the technician near, at 18:00.
 const std::string kCancelledPeer =
-    "【Sorvia】Tibbun客服提醒您有个订单取消了，顾客：A,lice,13900000001，预约时间：2015-3-8 "
-    "14:00，地址：上海，没关系继续加油哦！";
+    "【Sorvia】Tibbun客服提醒您有个订单取消了，顾客：Alice,13900000001，预约时间：2015-03-08T18:00:00，地址：上海市 "
+    "杨浦区 国定路1号，没关系继续加油哦！";
+
+std::string codeIn(const std::string& text) {
+    std::smatch m;
+    return std::regex_search(text, m, std::regex("：(\\d{4})。")) ? m[1].str() : "";
+}
+// A code that is not this one.
+std::string otherThan(const std::string& code) { return code == "0000" ? "1111" : "0000"; }
 
 TEST(SmsTemplates, AppTextsMatchAndOthersDoNot) {
     struct Case {
@@ -43,6 +53,10 @@ TEST(SmsTemplates, AppTextsMatchAndOthersDoNot) {
         {kNewOrderTimed, TextKind::newOrder},
         {kCancelled, TextKind::orderCancelled},
         {kCancelledPeer, TextKind::orderCancelledPeer},
+        {"【Sorvia】Tibbun客服提醒您有个订单取消了，顾客：A,lice,13900000001，预约时间：2015-3-8 "
+         "14:00，地址：上海，没关系继续"
+         "加油哦！",
+         TextKind::orderCancelledPeer},
         {regText("042"), std::nullopt},
         {regText("04215"), std::nullopt},
         {regText("04a1"), std::nullopt},
@@ -87,11 +101,46 @@ protected:
     Answer reset(const std::string& phone, const std::string& code, const std::string& pw = "newsecret") {
         return s.get("customer_forgetPassword", {{"phoneNum", phone}, {"newPassword", pw}, {"code", code}});
     }
+    // The code of the latest code text that really went to phone.
+    std::string codeSentTo(const std::string& phone) {
+        auto texts = sender->texts();
+        for (auto it = texts.rbegin(); it != texts.rend(); ++it)
+            if (it->phone == phone) return codeIn(it->msg);
+        return "";
+    }
 };
 
-TEST_F(SmsGate, OrderTextsGoOnlyToTheirReceivers) {
+TEST_F(SmsGate, TheServerDrawsTheCodeAndTheClientsDigitsNeverWork) {
+    // With no session, as anyone could: a code text to someone else's number.
+    const std::string victim = Fixture::alicePhone;
+    auto asked = send(victim, resetText("4242"));
+    ASSERT_EQ(asked.body["message"], "1");
+    std::string drawn = codeSentTo(victim);
+    ASSERT_EQ(drawn.size(), 4u);
+    EXPECT_EQ(asked.raw.find(drawn), std::string::npos) << "the answer must not carry the code";
+    EXPECT_EQ(sender->texts().back().msg, resetText(drawn));
+    // One draw in ten thousand is the client's own; only then is there nothing to show.
+    if (drawn != "4242") { EXPECT_EQ(reset(victim, "4242").body["cause"], "验证码不正确"); }
+    // A sender is configured, so the outbox keeps no readable code.
+    EXPECT_EQ(s.store().sms.recent(1).at(0).msg, resetText("****"));
+    EXPECT_EQ(s.getPath("/admin/sms").raw.find(drawn + "。"), std::string::npos);
+    // The receiver's code works, once.
+    EXPECT_EQ(reset(victim, drawn).body["message"], "1");
+    EXPECT_EQ(reset(victim, drawn).body["message"], "0");
+
+    // Registration likewise.
+    const std::string fresh = "13712345678";
+    ASSERT_EQ(send(fresh, regText("1234")).body["message"], "1");
+    std::string code = codeSentTo(fresh);
+    if (code != "1234") { EXPECT_EQ(regist(fresh, "1234").body["cause"], "验证码不正确"); }
+    EXPECT_EQ(regist(fresh, code).body["message"], "1");
+}
+
+TEST_F(SmsGate, OrderTextsSayWhatAnOrderOfTheCustomerHoldsAndGoToItsReceiversOnce) {
     auto bob = s.login(Fixture::bobPhone);
     auto near = s.login(Fixture::nearPhone);
+    const std::string linked =
+        "【Sorvia】Tibbun客服提醒您有新订单。 顾客：Alice,13900000001，地址：http://spam.example，记得打电话去确认哦！";
     struct Case {
         const char* what;
         std::string phone, msg, cookie;
@@ -101,13 +150,16 @@ TEST_F(SmsGate, OrderTextsGoOnlyToTheirReceivers) {
         {"confirmation to someone else", Fixture::bobPhone, confirmedText(), alice, false},
         {"confirmation without a session", Fixture::alicePhone, confirmedText(), "", false},
         {"confirmation under a technician's session", Fixture::nearPhone, confirmedText(), near, false},
+        {"confirmation naming a technician of none of his orders", Fixture::bobPhone, confirmedText(), bob, false},
         {"new order to the order's technician", Fixture::nearPhone, kNewOrderNoTime, alice, true},
         {"new order to the operator", "13900000099", kNewOrderTimed, alice, true},
         {"new order to a technician of none of her orders", Fixture::dayShiftPhone, kNewOrderTimed, alice, false},
         {"new order to the customer herself", Fixture::alicePhone, kNewOrderTimed, alice, false},
-        {"bob's technician is dayShift", Fixture::dayShiftPhone, kCancelledPeer, bob, true},
-        {"cancellation to the customer", Fixture::bobPhone, kCancelled, bob, true},
-        {"cancellation to a stranger", "13712345678", kCancelled, bob, false},
+        {"new order with holes that are not the order's", "13900000099", linked, alice, false},
+        {"cancellation note of her cancelled order to its technician", Fixture::nearPhone, kCancelledPeer, alice, true},
+        {"cancellation to the customer", Fixture::alicePhone, kCancelled, alice, true},
+        {"cancellation to a customer with no cancelled order", Fixture::bobPhone, kCancelled, bob, false},
+        {"cancellation to a stranger", "13712345678", kCancelled, alice, false},
         {"text of no template", Fixture::alicePhone, "你好", alice, false},
     };
     for (const auto& c : cases) {
@@ -117,10 +169,16 @@ TEST_F(SmsGate, OrderTextsGoOnlyToTheirReceivers) {
     // What was relayed is in the outbox and went to the sender, newest first.
     auto rows = s.store().sms.recent(100);
     ASSERT_EQ(rows.size(), 5u);
-    EXPECT_EQ(rows[0].phone, Fixture::bobPhone);
+    EXPECT_EQ(rows[0].phone, Fixture::alicePhone);
     EXPECT_EQ(rows[0].templateName, "orderCancelled");
     EXPECT_EQ(rows[0].state, "sent");
     EXPECT_EQ(rows[4].msg, confirmedText());
+    EXPECT_EQ(sender->texts().size(), 5u);
+
+    // The app sends a chain again when it comes back to an order: accepted, nothing new goes out.
+    EXPECT_EQ(send("13900000099", kNewOrderTimed, alice).body["message"], "1");
+    EXPECT_EQ(send(Fixture::alicePhone, kCancelled, alice).body["message"], "1");
+    EXPECT_EQ(s.store().sms.recent(100).size(), 5u);
     EXPECT_EQ(sender->texts().size(), 5u);
 }
 
@@ -146,59 +204,103 @@ TEST_F(SmsGate, RegistrationNeedsTheCodeSentToTheNumber) {
     const std::string phone = "13712345678";
     EXPECT_EQ(regist(phone, "1234").body["cause"], "验证码已失效，请重新获取");
     ASSERT_EQ(send(phone, regText("1234")).body["message"], "1");
+    std::string code = codeSentTo(phone);
     // The code is bound to its number, and a reset code is not a registration code.
-    EXPECT_EQ(regist("13712345679", "1234").body["cause"], "验证码已失效，请重新获取");
+    EXPECT_EQ(regist("13712345679", code).body["cause"], "验证码已失效，请重新获取");
     ASSERT_EQ(send("13712345679", resetText("1234")).body["message"], "1");
-    EXPECT_EQ(regist("13712345679", "1234").body["cause"], "验证码已失效，请重新获取");
-    EXPECT_EQ(regist(phone, "4321").body["cause"], "验证码不正确");
-    auto ok = regist(phone, "1234");
+    EXPECT_EQ(regist("13712345679", codeSentTo("13712345679")).body["cause"], "验证码已失效，请重新获取");
+    EXPECT_EQ(regist(phone, otherThan(code)).body["cause"], "验证码不正确");
+    auto ok = regist(phone, code);
     EXPECT_EQ(ok.body["message"], "1") << ok.raw;
     auto login = s.get("customer_login.action", {{"phoneNum", phone}, {"password", "secret1"}});
     EXPECT_EQ(login.body["customer"]["sex"], "2");
     // Used once.
-    EXPECT_EQ(regist(phone, "1234").body["cause"], "该手机号已注册");
+    EXPECT_EQ(regist(phone, code).body["cause"], "该手机号已注册");
 
     // Three wrong tries void the code.
     const std::string other = "13712345670";
     ASSERT_EQ(send(other, regText("5678")).body["message"], "1");
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(regist(other, "0000").body["cause"], "验证码不正确");
-    EXPECT_EQ(regist(other, "5678").body["cause"], "验证码已失效，请重新获取");
+    std::string otherCode = codeSentTo(other);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(regist(other, otherThan(otherCode)).body["cause"], "验证码不正确");
+    EXPECT_EQ(regist(other, otherCode).body["cause"], "验证码已失效，请重新获取");
 
     // A code lasts ten minutes.
     const std::string late = "13712345671";
     ASSERT_EQ(send(late, regText("2468")).body["message"], "1");
     s.setNow(at("2015-03-08 09:10"));
-    EXPECT_EQ(regist(late, "2468").body["cause"], "验证码已失效，请重新获取");
+    EXPECT_EQ(regist(late, codeSentTo(late)).body["cause"], "验证码已失效，请重新获取");
 }
 
 TEST_F(SmsGate, PasswordResetNeedsTheCodeAndAllowsOneConfirmation) {
     const std::string phone = Fixture::alicePhone;
     EXPECT_EQ(send(phone, kChanged).body["cause"], "不能向该号码发送此短信");
     ASSERT_EQ(send(phone, resetText("8642")).body["message"], "1");
-    EXPECT_EQ(reset(phone, "2468").body["cause"], "验证码不正确");
-    EXPECT_EQ(reset(phone, "8642", "short").body["cause"], "密码不可以少于6位");
-    EXPECT_EQ(reset(phone, "8642").body["message"], "1");
+    std::string code = codeSentTo(phone);
+    EXPECT_EQ(reset(phone, otherThan(code)).body["cause"], "验证码不正确");
+    EXPECT_EQ(reset(phone, code, "short").body["cause"], "密码不可以少于6位");
+    EXPECT_EQ(reset(phone, code).body["message"], "1");
     // The old login no longer works, the old session is gone, the new password works.
     EXPECT_EQ(s.get("address_showAddresses", {{"cId", str(f.alice)}}, alice).body["cause"], "请先登录");
     EXPECT_EQ(s.get("customer_login.action", {{"phoneNum", phone}, {"password", "newsecret"}}).body["message"], "1");
     EXPECT_EQ(send(phone, kChanged).body["message"], "1");
     EXPECT_EQ(send(phone, kChanged).body["message"], "0");
-    EXPECT_EQ(reset("13712345678", "8642").body["cause"], "该手机号尚未注册");
+    EXPECT_EQ(reset("13712345678", code).body["cause"], "该手机号尚未注册");
 }
 
-TEST_F(SmsGate, OutboxPageListsCodesToThisMachineOnly) {
-    ASSERT_EQ(send("13712345678", regText("1357")).body["message"], "1");
-    auto page = s.getPath("/admin/sms");
+TEST(SmsOutbox, WithoutASenderThePageListsCodesToThisMachineOnly) {
+    FlowServer demo;
+    ASSERT_EQ(demo.get("customer_sendMessage", {{"phoneNum", "13712345678"}, {"msg", regText("1357")}}).body["message"],
+              "1");
+    std::string code = codeIn(demo.store().sms.recent(1).at(0).msg);
+    ASSERT_EQ(code.size(), 4u);
+    auto page = demo.getPath("/admin/sms");
     EXPECT_EQ(page.status, 200);
-    EXPECT_NE(page.raw.find("1357"), std::string::npos);
+    EXPECT_NE(page.raw.find(regText(code)), std::string::npos);
     EXPECT_NE(page.raw.find("13712345678"), std::string::npos);
-    auto proxied = s.getPath("/admin/sms", "", {{"X-Forwarded-For", "203.0.113.9"}});
+    auto proxied = demo.getPath("/admin/sms", "", {{"X-Forwarded-For", "203.0.113.9"}});
     EXPECT_EQ(proxied.status, 403);
-    EXPECT_EQ(proxied.raw.find("1357"), std::string::npos);
+    EXPECT_EQ(proxied.raw.find(code), std::string::npos);
+}
+
+TEST_F(SmsGate, CodeTextsAreLimitedPerClientAddressAndOverall) {
+    const store::CodeTextLimits limits{3, 5};
+    auto queue = [&](const std::string& phone, const std::string& addr) {
+        std::int64_t id = 0;
+        return s.store().sms.queueCode({phone, regText("0000"), "registrationCode", std::nullopt, addr}, "0000",
+                                       "regist", limits, id);
+    };
+    using store::Relay;
+    struct Step {
+        const char* phone;
+        const char* addr;
+        Relay expected;
+    } steps[] = {
+        {"13700000001", "192.0.2.1", Relay::queued}, {"13700000002", "192.0.2.1", Relay::queued},
+        {"13700000003", "192.0.2.1", Relay::queued}, {"13700000004", "192.0.2.1", Relay::addressLimit},
+        {"13700000005", "192.0.2.2", Relay::queued}, {"13700000006", "192.0.2.3", Relay::queued},
+        {"13700000007", "192.0.2.4", Relay::busy},
+    };
+    for (const auto& step : steps) EXPECT_EQ(queue(step.phone, step.addr), step.expected) << step.phone;
+    s.setNow(at("2015-03-08 10:00:01"));
+    EXPECT_EQ(queue("13700000008", "192.0.2.1"), Relay::queued);
+}
+
+TEST(SmsOutbox, TheAddressLimitReachesTheApp) {
+    FlowServer few([](http::Settings& st) { st.codeTextsPerAddressHour = 2; });
+    for (const char* phone : {"13700000001", "13700000002"})
+        EXPECT_EQ(few.get("customer_sendMessage", {{"phoneNum", phone}, {"msg", regText("0000")}}).body["message"],
+                  "1");
+    EXPECT_EQ(few.get("customer_sendMessage", {{"phoneNum", "13700000003"}, {"msg", regText("0000")}}).body["cause"],
+              "获取验证码过于频繁，请一小时后再试");
 }
 
 TEST_F(SmsGate, OutboxPageEscapesTexts) {
     // A name typed into an address reaches an order text and the page; it must stay text.
+    s.store().db.write([&](store::Connection& c) {
+        c.prepare("UPDATE orderform SET contact_name = '<script>x</script>', addr = 'a' WHERE id = ?")
+            .with(f.paidOrder)
+            .run();
+    });
     std::string msg =
         "【Sorvia】Tibbun客服提醒您有新订单。 顾客：<script>x</script>,13900000001，地址：a，记得打电话去确认哦！";
     ASSERT_EQ(send("13900000099", msg, alice).body["message"], "1");

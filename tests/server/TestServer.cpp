@@ -4,12 +4,72 @@
 
 #include <spdlog/spdlog.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
 #include <random>
+#include <sstream>
 
 namespace orvessa::testing {
 
 using namespace util;
 using store::SeedStore;
+
+namespace {
+
+std::string slurp(const std::filesystem::path& p) {
+    std::ifstream in(p);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string s = ss.str();
+    while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+    return s;
+}
+
+// A run over PostgreSQL whose server could not start is skipped whole, saying why; the exit
+// status is the one ctest reads as "skipped" for these tests.
+constexpr int kSkipped = 77;
+class PostgresRun : public ::testing::Environment {
+public:
+    void SetUp() override {
+        const char* dir = std::getenv("ORVESSA_TEST_POSTGRES");
+        if (!dir || !TestDatabase::postgresServer().empty()) return;
+        std::string why = slurp(std::filesystem::path(dir) / "unavailable");
+        std::cout << "SKIPPED: PostgreSQL could not start here, so the tests over it do not run: "
+                  << (why.empty() ? "no connection string in " + std::string(dir) : why) << std::endl;
+        std::exit(kSkipped);
+    }
+};
+[[maybe_unused]] const auto* postgresRun = ::testing::AddGlobalTestEnvironment(new PostgresRun);
+
+} // namespace
+
+std::string TestDatabase::postgresServer() {
+    const char* dir = std::getenv("ORVESSA_TEST_POSTGRES");
+    if (!dir) return {};
+    return slurp(std::filesystem::path(dir) / "conninfo");
+}
+
+TestDatabase::TestDatabase(const std::filesystem::path& dir) {
+    std::string server = postgresServer();
+    if (server.empty()) {
+        target_ = (dir / "test.db").string();
+        return;
+    }
+    std::random_device rd;
+    name_ = "t" + std::to_string(rd()) + std::to_string(rd());
+    auto admin = store::openPostgres(server + " dbname=postgres");
+    admin->exec("CREATE DATABASE " + name_ + " TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C'");
+    target_ = server + " dbname=" + name_;
+}
+
+TestDatabase::~TestDatabase() {
+    if (name_.empty()) return;
+    try {
+        auto admin = store::openPostgres(postgresServer() + " dbname=postgres");
+        admin->exec("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");
+    } catch (const std::exception& e) { ADD_FAILURE() << "could not drop the test database: " << e.what(); }
+}
 
 CivilSeconds at(const char* dateTime) { return parseDateTime(dateTime)->seconds(); }
 
@@ -23,11 +83,13 @@ TestServer::TestServer() : now_(at("2015-03-08 09:00")) {
         std::ofstream photo(dir_ / "media" / "images" / "technician" / "1.jpg", std::ios::binary);
         photo << "\xFF\xD8\xFF\xE0 not really a picture";
     }
-    store_ = std::make_unique<store::Store>((dir_ / "test.db").string(), [this] { return now_.load(); });
+    db_ = std::make_unique<TestDatabase>(dir_);
+    store_ = std::make_unique<store::Store>(db_->target(), [this] { return now_.load(); });
     seed();
     http::Settings settings;
     settings.mediaDir = (dir_ / "media").string();
     settings.threads = 16;
+    settings.simulatedPayments = true;
     server_ = std::make_unique<BookingServer>(*store_, settings);
     port_ = server_->bind("127.0.0.1", 0);
     thread_ = std::thread([this] { server_->serve(); });
@@ -39,6 +101,7 @@ TestServer::~TestServer() {
     thread_.join();
     server_.reset();
     store_.reset();
+    db_.reset();
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
 }

@@ -55,6 +55,27 @@ std::string sessionOf(const Answer& loginAnswer);
 // An answer as the tests read it.
 Answer toAnswer(const httplib::Result& res);
 
+// The database a test runs on: a file in its folder; or, when the test run has a PostgreSQL
+// server (ORVESSA_TEST_POSTGRES names the folder scripts/cluster postgres-up wrote), a new
+// database of its own there, dropped again at the end.
+class TestDatabase {
+public:
+    explicit TestDatabase(const std::filesystem::path& dir);
+    ~TestDatabase();
+    TestDatabase(const TestDatabase&) = delete;
+    TestDatabase& operator=(const TestDatabase&) = delete;
+    // What --db or store::Store take.
+    const std::string& target() const { return target_; }
+
+    // The test run's PostgreSQL server's connection string without a database, or "" when the
+    // tests run on SQLite.
+    static std::string postgresServer();
+
+private:
+    std::string target_;
+    std::string name_;
+};
+
 class TestServer {
 public:
     TestServer();
@@ -63,6 +84,8 @@ public:
     int port() const { return port_; }
     const Fixture& fx() const { return fx_; }
     store::Store& store() { return *store_; }
+    // The --db value of the test's database, for more servers over it.
+    const std::string& databaseTarget() const { return db_->target(); }
     const std::filesystem::path& dir() const { return dir_; }
     void setNow(util::CivilSeconds t) { now_ = t; }
 
@@ -77,6 +100,7 @@ private:
 
     std::filesystem::path dir_;
     std::atomic<util::CivilSeconds> now_;
+    std::unique_ptr<TestDatabase> db_;
     std::unique_ptr<store::Store> store_;
     std::unique_ptr<BookingServer> server_;
     std::thread thread_;

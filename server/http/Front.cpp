@@ -1,0 +1,666 @@
+#include "http/Front.h"
+
+#include <spdlog/spdlog.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace orvessa::http {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::uint64_t kListenId = 0;
+constexpr std::uint64_t kWakeId = 1;
+constexpr std::size_t kReadChunk = 64 * 1024;
+// After a refusal the rest of what the client sends is read and dropped for a while, so the
+// client can read the answer instead of a reset.
+constexpr std::size_t kDrainBytes = 1024 * 1024;
+constexpr std::chrono::milliseconds kDrainTime{2000};
+constexpr std::size_t kMaxRequestLine = 8192;
+
+struct Peer {
+    std::string ip, localIp;
+    int port = 0, localPort = 0;
+};
+
+// A complete request in memory for the engine; the answer collects in out.
+class MemoryStream : public httplib::Stream {
+public:
+    MemoryStream(const std::string& in, const Peer& peer) : in_(in), peer_(peer) {}
+    bool is_readable() const override { return true; }
+    bool is_writable() const override { return true; }
+    ssize_t read(char* ptr, size_t size) override {
+        size_t n = std::min(size, in_.size() - pos_);
+        std::memcpy(ptr, in_.data() + pos_, n);
+        pos_ += n;
+        return static_cast<ssize_t>(n);
+    }
+    ssize_t write(const char* ptr, size_t size) override {
+        out.append(ptr, size);
+        return static_cast<ssize_t>(size);
+    }
+    void get_remote_ip_and_port(std::string& ip, int& port) const override {
+        ip = peer_.ip;
+        port = peer_.port;
+    }
+    void get_local_ip_and_port(std::string& ip, int& port) const override {
+        ip = peer_.localIp;
+        port = peer_.localPort;
+    }
+    // Workers never touch the socket.
+    socket_t socket() const override { return INVALID_SOCKET; }
+
+    std::string out;
+
+private:
+    const std::string& in_;
+    std::size_t pos_ = 0;
+    const Peer& peer_;
+};
+
+std::string lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+std::string trim(const std::string& s) {
+    auto b = s.find_first_not_of(" \t");
+    if (b == std::string::npos) return {};
+    auto e = s.find_last_not_of(" \t");
+    return s.substr(b, e - b + 1);
+}
+
+std::string refusal(int status, const char* reason, const char* cause) {
+    std::string body = std::string("{\"message\":\"0\",\"cause\":\"") + cause + "\"}";
+    return "HTTP/1.1 " + std::to_string(status) + " " + reason +
+           "\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\nConnection: close\r\n\r\n" + body;
+}
+
+void addressText(const sockaddr_storage& a, std::string& ip, int& port) {
+    char buf[INET6_ADDRSTRLEN] = {0};
+    if (a.ss_family == AF_INET) {
+        auto* v4 = reinterpret_cast<const sockaddr_in*>(&a);
+        ::inet_ntop(AF_INET, &v4->sin_addr, buf, sizeof buf);
+        port = ntohs(v4->sin_port);
+    } else if (a.ss_family == AF_INET6) {
+        auto* v6 = reinterpret_cast<const sockaddr_in6*>(&a);
+        ::inet_ntop(AF_INET6, &v6->sin6_addr, buf, sizeof buf);
+        port = ntohs(v6->sin6_port);
+    }
+    ip = buf;
+}
+
+} // namespace
+
+struct Front::Loop {
+    enum class State { idle, head, body, busy, writing, draining };
+    enum class Chunk { size, data, dataEnd, trailer };
+
+    struct Conn {
+        std::uint64_t id = 0;
+        int fd = -1;
+        Peer peer;
+        State state = State::idle;
+        std::string in;
+        std::size_t scanned = 0, lines = 0; // of the head in `in`
+        std::string head;                   // request line and kept headers, CRLF after each
+        std::size_t contentLength = 0;
+        bool chunked = false;
+        Chunk chunk = Chunk::size;
+        std::size_t chunkLeft = 0, trailerBytes = 0;
+        std::string body;
+        std::string out;
+        std::size_t outPos = 0;
+        bool closeAfterWrite = false;
+        std::size_t served = 0, drained = 0;
+        Clock::time_point deadline, lastActive;
+        std::uint32_t events = 0;
+        // Closed, and erased from the table after the current turn of the loop.
+        bool dead = false;
+        // The peer went away while a worker had the request.
+        bool gone = false;
+    };
+
+    struct Done {
+        std::uint64_t id;
+        std::string answer;
+        bool close;
+    };
+
+    Front& front;
+    int epfd = -1;
+    std::unordered_map<std::uint64_t, std::unique_ptr<Conn>> conns;
+    std::uint64_t nextId = 2;
+    std::vector<std::uint64_t> graveyard;
+
+    // Workers and their queues.
+    std::mutex mutex;
+    std::condition_variable work;
+    std::deque<std::function<void()>> jobs;
+    std::vector<Done> done;
+    bool quit = false;
+    std::vector<std::thread> workers;
+
+    explicit Loop(Front& f) : front(f) {}
+
+    const FrontLimits& limits() const { return front.limits_; }
+
+    void watch(Conn& c, std::uint32_t events) {
+        if (c.events == events) return;
+        epoll_event ev{};
+        ev.events = events;
+        ev.data.u64 = c.id;
+        ::epoll_ctl(epfd, EPOLL_CTL_MOD, c.fd, &ev);
+        c.events = events;
+    }
+
+    void close(Conn& c) {
+        if (c.dead) return;
+        ::epoll_ctl(epfd, EPOLL_CTL_DEL, c.fd, nullptr);
+        ::close(c.fd);
+        c.dead = true;
+        graveyard.push_back(c.id);
+    }
+
+    void bury() {
+        for (auto id : graveyard) conns.erase(id);
+        graveyard.clear();
+        front.connections_ = conns.size();
+    }
+
+    void accept(Clock::time_point now) {
+        for (;;) {
+            sockaddr_storage addr{};
+            socklen_t len = sizeof addr;
+            int fd = ::accept4(front.listenFd_, reinterpret_cast<sockaddr*>(&addr), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
+            if (fd < 0) return;
+            if (conns.size() - graveyard.size() >= limits().maxConnections && !makeRoom()) {
+                ::close(fd);
+                continue;
+            }
+            int one = 1;
+            ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+            auto c = std::make_unique<Conn>();
+            c->id = nextId++;
+            c->fd = fd;
+            addressText(addr, c->peer.ip, c->peer.port);
+            sockaddr_storage local{};
+            socklen_t localLen = sizeof local;
+            ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLen);
+            addressText(local, c->peer.localIp, c->peer.localPort);
+            c->deadline = now + limits().keepAliveTimeout;
+            c->lastActive = now;
+            epoll_event ev{};
+            ev.events = EPOLLIN;
+            ev.data.u64 = c->id;
+            c->events = EPOLLIN;
+            ::epoll_ctl(epfd, EPOLL_CTL_ADD, fd, &ev);
+            conns.emplace(c->id, std::move(c));
+            front.connections_ = conns.size();
+        }
+    }
+
+    // At the connection limit: the longest idle keep-alive connection goes first, then the
+    // slowest unfinished request head. Connections with a request in work are kept.
+    bool makeRoom() {
+        Conn* victim = nullptr;
+        for (State wanted : {State::idle, State::draining, State::head}) {
+            for (auto& [id, c] : conns)
+                if (!c->dead && c->state == wanted && (!victim || c->lastActive < victim->lastActive)) victim = c.get();
+            if (victim) break;
+        }
+        if (!victim) return false;
+        close(*victim);
+        return true;
+    }
+
+    void refuse(Conn& c, int status, const char* reason, const char* cause, Clock::time_point now) {
+        spdlog::info("{} refused before routing: {} {}", c.peer.ip, status, cause);
+        c.in.clear();
+        c.body.clear();
+        c.out = refusal(status, reason, cause);
+        c.outPos = 0;
+        c.state = State::draining;
+        c.drained = 0;
+        c.deadline = now + kDrainTime;
+        flush(c, now);
+    }
+
+    // Writes what is pending; true while the connection lives.
+    bool flush(Conn& c, Clock::time_point now) {
+        while (c.outPos < c.out.size()) {
+            ssize_t n = ::send(c.fd, c.out.data() + c.outPos, c.out.size() - c.outPos, MSG_NOSIGNAL);
+            if (n > 0) {
+                c.outPos += static_cast<std::size_t>(n);
+                c.lastActive = now;
+                if (c.state == State::writing) c.deadline = now + limits().writeTimeout;
+                continue;
+            }
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                watch(c, c.state == State::draining ? EPOLLIN | EPOLLOUT : EPOLLOUT);
+                return true;
+            }
+            close(c);
+            return false;
+        }
+        c.out.clear();
+        c.outPos = 0;
+        if (c.state == State::draining) {
+            ::shutdown(c.fd, SHUT_WR);
+            watch(c, EPOLLIN);
+            return true;
+        }
+        if (c.state == State::writing) {
+            if (c.closeAfterWrite) {
+                close(c);
+                return false;
+            }
+            c.state = State::idle;
+            c.deadline = now + limits().keepAliveTimeout;
+            watch(c, EPOLLIN);
+            // A request sent before this answer went out (pipelining) is already here.
+            return advance(c, now);
+        }
+        // An interim "100 Continue" went out; the body is still being read.
+        watch(c, EPOLLIN);
+        return true;
+    }
+
+    void readable(Conn& c, Clock::time_point now) {
+        char buf[kReadChunk];
+        for (;;) {
+            ssize_t n = ::recv(c.fd, buf, sizeof buf, 0);
+            if (n > 0) {
+                c.lastActive = now;
+                if (c.state == State::draining) {
+                    c.drained += static_cast<std::size_t>(n);
+                    if (c.drained > kDrainBytes) return close(c);
+                    continue;
+                }
+                c.in.append(buf, static_cast<std::size_t>(n));
+                advance(c, now);
+                if (c.dead) return;
+                // Stop reading once a request is complete; the rest waits in the kernel.
+                if (c.state != State::idle && c.state != State::head && c.state != State::body) return;
+                continue;
+            }
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+            return close(c);
+        }
+    }
+
+    // Moves the request in `in` on as far as it goes; false when the connection was closed.
+    bool advance(Conn& c, Clock::time_point now) {
+        if (c.state == State::idle) {
+            // Empty lines before a request are allowed.
+            std::size_t skip = 0;
+            while (skip < c.in.size() && (c.in[skip] == '\r' || c.in[skip] == '\n')) ++skip;
+            c.in.erase(0, skip);
+            if (c.in.empty()) return true;
+            c.state = State::head;
+            c.scanned = c.lines = 0;
+            c.deadline = now + limits().headTimeout;
+        }
+        if (c.state == State::head) {
+            std::size_t from = c.scanned >= 3 ? c.scanned - 3 : 0;
+            std::size_t end = c.in.find("\r\n\r\n", from);
+            std::size_t upto = end == std::string::npos ? c.in.size() : end + 2;
+            c.lines +=
+                static_cast<std::size_t>(std::count(c.in.begin() + static_cast<long>(c.scanned),
+                                                    c.in.begin() + static_cast<long>(std::max(upto, c.scanned)), '\n'));
+            c.scanned = std::max(c.scanned, upto);
+            // The engine takes addresses of up to 8 KiB.
+            std::size_t lineEnd = c.in.find('\n');
+            if ((lineEnd == std::string::npos ? c.in.size() : lineEnd) > kMaxRequestLine) {
+                refuse(c, 414, "URI Too Long", "请求地址过长", now);
+                return true;
+            }
+            // The request line is one of the lines.
+            if (c.lines > limits().maxHeaderLines + 1) {
+                refuse(c, 431, "Request Header Fields Too Large", "请求头过多", now);
+                return true;
+            }
+            if ((end == std::string::npos ? c.in.size() : end + 4) > limits().maxHeadBytes) {
+                refuse(c, 431, "Request Header Fields Too Large", "请求头过大", now);
+                return true;
+            }
+            if (end == std::string::npos) return true;
+            if (!parseHead(c, end, now) || c.dead) return true;
+            c.in.erase(0, end + 4);
+            c.state = State::body;
+            c.deadline = now + limits().bodyIdleTimeout;
+        }
+        if (c.state == State::body) {
+            if (!c.chunked) {
+                if (c.in.size() < c.contentLength) {
+                    c.deadline = now + limits().bodyIdleTimeout;
+                    return true;
+                }
+                c.body = c.in.substr(0, c.contentLength);
+                c.in.erase(0, c.contentLength);
+            } else if (!dechunk(c, now)) {
+                return true;
+            }
+            dispatch(c);
+        }
+        return true;
+    }
+
+    // Reads the framing headers; false when the request was refused.
+    bool parseHead(Conn& c, std::size_t end, Clock::time_point now) {
+        std::size_t pos = c.in.find("\r\n");
+        c.head = c.in.substr(0, pos + 2);
+        std::optional<std::size_t> length;
+        bool chunked = false, expectContinue = false, badFraming = false;
+        while (pos < end) {
+            std::size_t next = c.in.find("\r\n", pos + 2);
+            std::string line = c.in.substr(pos + 2, next - pos - 2);
+            pos = next;
+            auto colon = line.find(':');
+            std::string name = lower(trim(line.substr(0, colon)));
+            std::string value = colon == std::string::npos ? "" : trim(line.substr(colon + 1));
+            if (name == "content-length") {
+                if (value.empty() || value.size() > 18 || value.find_first_not_of("0123456789") != std::string::npos) {
+                    badFraming = true;
+                    continue;
+                }
+                std::size_t n = std::stoull(value);
+                if (length && *length != n) badFraming = true;
+                length = n;
+            } else if (name == "transfer-encoding") {
+                if (lower(value) != "chunked" || chunked) badFraming = true;
+                chunked = true;
+            } else if (name == "expect") {
+                expectContinue = lower(value) == "100-continue";
+            } else {
+                c.head += line + "\r\n";
+            }
+        }
+        // Both framings at once is how requests are smuggled past proxies.
+        if (badFraming || (chunked && length)) {
+            refuse(c, 400, "Bad Request", "请求无效", now);
+            return false;
+        }
+        if (length && *length > limits().maxBodyBytes) {
+            refuse(c, 413, "Payload Too Large", "请求内容过大", now);
+            return false;
+        }
+        c.chunked = chunked;
+        c.contentLength = length.value_or(0);
+        c.chunk = Chunk::size;
+        c.chunkLeft = c.trailerBytes = 0;
+        c.body.clear();
+        if (expectContinue && (chunked || c.contentLength > 0)) {
+            c.out += "HTTP/1.1 100 Continue\r\n\r\n";
+            if (!flush(c, now)) return false;
+        }
+        return true;
+    }
+
+    // Decodes as much of a chunked body as has arrived; true when it is complete.
+    bool dechunk(Conn& c, Clock::time_point now) {
+        c.deadline = now + limits().bodyIdleTimeout;
+        std::size_t pos = 0;
+        bool complete = false, bad = false, tooBig = false;
+        while (!complete && !bad && !tooBig) {
+            if (c.chunk == Chunk::data) {
+                std::size_t n = std::min(c.chunkLeft, c.in.size() - pos);
+                if (n == 0) break;
+                c.body.append(c.in, pos, n);
+                pos += n;
+                c.chunkLeft -= n;
+                if (c.chunkLeft == 0) c.chunk = Chunk::dataEnd;
+                continue;
+            }
+            std::size_t eol = c.in.find("\r\n", pos);
+            if (eol == std::string::npos) {
+                // A size line is short; a trailer counts against the head's limit.
+                if (c.in.size() - pos > 1024) bad = c.chunk != Chunk::trailer;
+                if (c.chunk == Chunk::trailer && c.trailerBytes + c.in.size() - pos > limits().maxHeadBytes) bad = true;
+                break;
+            }
+            std::string line = c.in.substr(pos, eol - pos);
+            pos = eol + 2;
+            if (c.chunk == Chunk::dataEnd) {
+                if (!line.empty()) bad = true;
+                c.chunk = Chunk::size;
+            } else if (c.chunk == Chunk::trailer) {
+                c.trailerBytes += line.size() + 2;
+                if (c.trailerBytes > limits().maxHeadBytes) bad = true;
+                complete = line.empty();
+            } else {
+                std::string hex = trim(line.substr(0, line.find(';')));
+                if (hex.empty() || hex.size() > 15 ||
+                    hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+                    bad = true;
+                    break;
+                }
+                std::size_t size = std::stoull(hex, nullptr, 16);
+                if (size > limits().maxBodyBytes - c.body.size()) {
+                    tooBig = true;
+                    break;
+                }
+                c.chunkLeft = size;
+                c.chunk = size == 0 ? Chunk::trailer : Chunk::data;
+            }
+        }
+        c.in.erase(0, pos);
+        if (tooBig) refuse(c, 413, "Payload Too Large", "请求内容过大", now);
+        if (bad) refuse(c, 400, "Bad Request", "请求无效", now);
+        return complete && !bad && !tooBig;
+    }
+
+    void dispatch(Conn& c) {
+        std::string request = std::move(c.head);
+        if (!c.body.empty() || c.chunked || c.contentLength > 0)
+            request += "Content-Length: " + std::to_string(c.body.size()) + "\r\n";
+        request += "\r\n";
+        request += c.body;
+        c.body.clear();
+        c.head.clear();
+        c.state = State::busy;
+        watch(c, 0);
+        ++c.served;
+        bool closeAfter = c.served >= limits().maxRequestsPerConnection || front.stopping_;
+        std::uint64_t id = c.id;
+        Peer peer = c.peer;
+        auto job = [this, id, peer, closeAfter, request = std::move(request)] {
+            MemoryStream strm(request, peer);
+            bool closed = false;
+            bool ok = false;
+            try {
+                ok = front.engine_.handle(strm, closeAfter, closed);
+            } catch (const std::exception& e) { spdlog::error("request failed: {}", e.what()); }
+            std::lock_guard lock(mutex);
+            done.push_back({id, std::move(strm.out), closed || closeAfter || !ok});
+            std::uint64_t one = 1;
+            [[maybe_unused]] auto n = ::write(front.wakeFd_, &one, sizeof one);
+        };
+        std::lock_guard lock(mutex);
+        jobs.push_back(std::move(job));
+        work.notify_one();
+    }
+
+    void finished(Clock::time_point now) {
+        std::vector<Done> ready;
+        {
+            std::lock_guard lock(mutex);
+            ready.swap(done);
+        }
+        for (auto& d : ready) {
+            auto it = conns.find(d.id);
+            if (it == conns.end() || it->second->dead) continue;
+            Conn& c = *it->second;
+            if (c.gone) {
+                close(c);
+                continue;
+            }
+            c.out = std::move(d.answer);
+            c.outPos = 0;
+            c.closeAfterWrite = d.close || c.out.empty();
+            c.state = State::writing;
+            c.deadline = now + limits().writeTimeout;
+            flush(c, now);
+        }
+    }
+
+    void expire(Clock::time_point now) {
+        std::vector<Conn*> late;
+        for (auto& [id, c] : conns)
+            if (!c->dead && c->state != State::busy && c->deadline <= now) late.push_back(c.get());
+        for (Conn* c : late) {
+            if (c->state == State::head || c->state == State::body)
+                refuse(*c, 408, "Request Timeout", "请求超时", now);
+            else
+                close(*c);
+        }
+    }
+
+    void workerLoop() {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock lock(mutex);
+                work.wait(lock, [&] { return quit || !jobs.empty(); });
+                if (jobs.empty()) return;
+                job = std::move(jobs.front());
+                jobs.pop_front();
+            }
+            job();
+        }
+    }
+
+    bool run() {
+        epfd = ::epoll_create1(EPOLL_CLOEXEC);
+        if (epfd < 0) return false;
+        epoll_event ev{};
+        ev.events = EPOLLIN;
+        ev.data.u64 = kListenId;
+        ::epoll_ctl(epfd, EPOLL_CTL_ADD, front.listenFd_, &ev);
+        ev.data.u64 = kWakeId;
+        ::epoll_ctl(epfd, EPOLL_CTL_ADD, front.wakeFd_, &ev);
+        for (int i = 0; i < std::max(1, limits().workers); ++i) workers.emplace_back([this] { workerLoop(); });
+        front.running_ = true;
+        std::vector<epoll_event> events(256);
+        auto lastSweep = Clock::now();
+        while (!front.stopping_) {
+            int n = ::epoll_wait(epfd, events.data(), static_cast<int>(events.size()), 100);
+            auto now = Clock::now();
+            for (int i = 0; i < n; ++i) {
+                std::uint64_t id = events[i].data.u64;
+                if (id == kListenId) {
+                    accept(now);
+                } else if (id == kWakeId) {
+                    std::uint64_t count;
+                    [[maybe_unused]] auto r = ::read(front.wakeFd_, &count, sizeof count);
+                    finished(now);
+                } else {
+                    auto it = conns.find(id);
+                    if (it == conns.end() || it->second->dead) continue;
+                    Conn& c = *it->second;
+                    std::uint32_t got = events[i].events;
+                    if (c.state == State::busy) {
+                        // Only errors are watched while a worker has the request.
+                        ::epoll_ctl(epfd, EPOLL_CTL_DEL, c.fd, nullptr);
+                        c.events = 0;
+                        c.gone = true;
+                        continue;
+                    }
+                    if (got & (EPOLLOUT | EPOLLERR | EPOLLHUP)) flush(c, now);
+                    if (!c.dead && c.state != State::writing && (got & (EPOLLIN | EPOLLERR | EPOLLHUP)))
+                        readable(c, now);
+                }
+            }
+            if (now - lastSweep >= std::chrono::milliseconds(50)) {
+                expire(now);
+                lastSweep = now;
+            }
+            bury();
+        }
+        {
+            std::lock_guard lock(mutex);
+            quit = true;
+        }
+        work.notify_all();
+        for (auto& t : workers) t.join();
+        for (auto& [id, c] : conns) ::close(c->fd);
+        conns.clear();
+        front.connections_ = 0;
+        ::close(epfd);
+        return true;
+    }
+};
+
+Front::Front(Engine& engine, FrontLimits limits) : engine_(engine), limits_(std::move(limits)) {
+    wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+}
+
+Front::~Front() {
+    if (listenFd_ >= 0) ::close(listenFd_);
+    if (wakeFd_ >= 0) ::close(wakeFd_);
+}
+
+int Front::bind(const std::string& host, int port) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_PASSIVE;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0) return -1;
+    int bound = -1;
+    for (addrinfo* a = found; a && bound < 0; a = a->ai_next) {
+        int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
+        if (fd < 0) continue;
+        int one = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        if (::bind(fd, a->ai_addr, a->ai_addrlen) != 0 || ::listen(fd, 1024) != 0) {
+            ::close(fd);
+            continue;
+        }
+        sockaddr_storage addr{};
+        socklen_t len = sizeof addr;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+        std::string ip;
+        addressText(addr, ip, bound);
+        listenFd_ = fd;
+    }
+    ::freeaddrinfo(found);
+    return bound;
+}
+
+bool Front::serve() {
+    if (listenFd_ < 0 || wakeFd_ < 0) return false;
+    Loop loop(*this);
+    bool ok = loop.run();
+    running_ = false;
+    return ok;
+}
+
+void Front::stop() {
+    stopping_ = true;
+    std::uint64_t one = 1;
+    [[maybe_unused]] auto n = ::write(wakeFd_, &one, sizeof one);
+}
+
+} // namespace orvessa::http
