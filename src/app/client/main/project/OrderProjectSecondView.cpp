@@ -88,7 +88,15 @@ void OrderProjectSecondView::build(const std::vector<Json>& records) {
         headArr_.push_back(rec::text(r, "weipic"));
     }
     scroll_->layout();
-    pictures_.start(headArr_, PictureStrip::intoRows(rows_, "picMc", 0));
+    // The small pictures are drawn for wide headers: each covers its row's square, centred.
+    std::vector<std::weak_ptr<display::Sprite>> rows(rows_.begin(), rows_.end());
+    pictures_.start(headArr_, [rows](std::size_t i, const display::BitmapPtr& picture) {
+        auto row = i < rows.size() ? rows[i].lock() : nullptr;
+        if (!row) return;
+        auto holder = row->child<display::Sprite>("picMc");
+        holder->removeChildren();
+        holder->addChild(PictureStrip::cover(picture, PICTURE_SIZE, PICTURE_SIZE));
+    });
 }
 
 void OrderProjectSecondView::onTap(display::Event& e) {

@@ -15,6 +15,9 @@ class ScrollArea;
 /// with a technician), one row each; a row opens the project detail.
 class OrderProjectSecondView : public MySprite {
 public:
+    /// The square a row's picture covers.
+    static constexpr double PICTURE_SIZE = 100;
+
     OrderProjectSecondView(std::string proId, std::string serId, std::string proName = "项目列表");
     ~OrderProjectSecondView() override;
 
