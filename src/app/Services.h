@@ -1,7 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
+#include "app/data/LocalTime.h"
 #include "platform/Forward.h"
 
 namespace display {
@@ -30,6 +32,8 @@ struct Services {
     platform::JpegEncoder* jpeg = nullptr;
     platform::PictureDecoder* pictures = nullptr;
     platform::Device* device = nullptr;
+    /// The local calendar time; empty: the system's local time (tests set a fixed one).
+    std::function<LocalTime()> localTime;
     /// Folder of the packaged files (artwork, com/pics/...).
     std::string assetRoot;
 

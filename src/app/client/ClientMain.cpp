@@ -4,6 +4,11 @@
 
 #include "app/AllPages.h"
 #include "app/client/main/ClientMainView.h"
+#include "app/client/main/project/ClientProjectDetView.h"
+#include "app/client/main/project/OrderProjectFirstView.h"
+#include "app/client/main/project/OrderProjectSecondView.h"
+#include "app/client/main/service/ClientServiceDetView.h"
+#include "app/client/main/service/OrderServiceView.h"
 #include "app/data/Globe.h"
 
 namespace app {
@@ -21,12 +26,43 @@ void ClientMain::init() { myPage = addChild(std::make_shared<ClientMainView>());
 
 std::shared_ptr<ClientMainView> ClientMain::home() const { return std::static_pointer_cast<ClientMainView>(myPage); }
 
-bool ClientMain::addProjectFirstList() { return notYet("the project catalogue"); }
-bool ClientMain::addServiceList(const std::string&, int) { return notYet("the technician list"); }
+template <class Page>
+std::shared_ptr<Page> ClientMain::open(std::shared_ptr<Page> page) {
+    addChild(page);
+    return page;
+}
+
+bool ClientMain::addProjectFirstList() {
+    myProjectFirstList = open(std::make_shared<OrderProjectFirstView>());
+    return true;
+}
+
+bool ClientMain::addProjectSecondList(const std::string& kindId, const std::string& technicianId,
+                                      const std::string& title) {
+    myProjectSecondList = open(std::make_shared<OrderProjectSecondView>(kindId, technicianId, title));
+    return true;
+}
+
+bool ClientMain::addServiceList(const std::string& projectId, int minutes) {
+    myService = open(std::make_shared<OrderServiceView>(projectId, minutes));
+    return true;
+}
+
+bool ClientMain::addProjectDet(const std::string& projectId, const std::string& projectName) {
+    myProjectDet = open(std::make_shared<ClientProjectDetView>(projectId, projectName));
+    return true;
+}
+
+bool ClientMain::addServiceDet(const std::string& technicianId, int minutes) {
+    myServiceDet = open(std::make_shared<ClientServiceDetView>(technicianId, "1", minutes));
+    return true;
+}
+
 bool ClientMain::addAnytime() { return notYet("the on-call appointment"); }
 bool ClientMain::addLessonList() { return notYet("the lessons"); }
-bool ClientMain::addProjectDet(const std::string&, const std::string&) { return notYet("the project detail"); }
-bool ClientMain::addServiceDet(const std::string&, int) { return notYet("the technician detail"); }
+bool ClientMain::addAppointment() { return notYet("the appointment"); }
+bool ClientMain::addProject(const std::string&) { return notYet("a technician's projects"); }
+bool ClientMain::addScore(const std::string&) { return notYet("a technician's ratings"); }
 
 void ClientOrder::init() { myPage = addChild(std::make_shared<ClientTabTitleView>("我的订单")); }
 

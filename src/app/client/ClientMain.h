@@ -3,11 +3,17 @@
 #include <memory>
 #include <string>
 
+#include "app/PageRef.h"
 #include "app/client/ClientTab.h"
 
 namespace app {
 
 class ClientMainView;
+class OrderProjectFirstView;
+class OrderProjectSecondView;
+class ClientProjectDetView;
+class OrderServiceView;
+class ClientServiceDetView;
 
 /// Tab 1, home: holds the home page and opens the booking and lesson pages started from it.
 /// Each entry point returns whether it opened a page; the opener hides only then.
@@ -22,11 +28,30 @@ public:
     std::shared_ptr<ClientMainView> home() const;
 
     bool addProjectFirstList();
+    bool addProjectSecondList(const std::string& kindId, const std::string& technicianId,
+                              const std::string& title = "项目列表");
     bool addServiceList(const std::string& projectId = "", int minutes = 60);
     bool addAnytime();
     bool addLessonList();
     bool addProjectDet(const std::string& projectId, const std::string& projectName);
     bool addServiceDet(const std::string& technicianId, int minutes);
+    bool addAppointment();
+    /// A technician's projects and ratings; both come back to the page that opened them.
+    bool addProject(const std::string& technicianId);
+    bool addScore(const std::string& technicianId);
+
+    // The pages this tab opened, while they are live.
+    PageRef<OrderProjectFirstView> myProjectFirstList;
+    PageRef<OrderProjectSecondView> myProjectSecondList;
+    PageRef<ClientProjectDetView> myProjectDet;
+    PageRef<OrderServiceView> myService;
+    PageRef<ClientServiceDetView> myServiceDet;
+    PageRef<MySprite> myAppointment;
+    PageRef<MySprite> myAnytime;
+
+private:
+    template <class Page>
+    std::shared_ptr<Page> open(std::shared_ptr<Page> page);
 };
 
 /// Tab 2, orders. Opens the login page whenever it finishes showing while nobody is logged in.

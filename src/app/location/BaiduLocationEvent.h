@@ -7,9 +7,9 @@
 
 namespace app {
 
-/// The result of a location lookup: "loadCompleted" with the whole decoded geocoding answer.
-/// The two failure types exist for listeners written against them; a lookup that fails ends
-/// silently and raises nothing.
+/// The result of a location lookup: "loadCompleted" with the whole decoded geocoding answer, or
+/// "io_Error" (without an answer) when the lookup ended without one, so that a page waiting for
+/// the position can go on. Nothing is shown for a failure.
 class BaiduLocationEvent : public display::Event {
 public:
     // The same three names every transfer reports with.

@@ -173,6 +173,13 @@ void BaiduMapGetLocation::endRequest() {
     request_ = 0;
 }
 
-void BaiduMapGetLocation::end() { running_ = false; }
+void BaiduMapGetLocation::end() {
+    if (!running_) return;
+    running_ = false;
+    // Pages that wait for the lookup before they load hear that it is over.
+    auto self = shared_from_this();
+    BaiduLocationEvent ended(BaiduLocationEvent::IO_ERROR);
+    notify(ended);
+}
 
 } // namespace app

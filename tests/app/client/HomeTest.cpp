@@ -108,13 +108,20 @@ TEST_F(Home, NoBannerWithoutAnAnswer) {
 
 TEST_F(Home, EntriesSetTheBookingSelectionAndDragsAreIgnored) {
     answerBanner(Json::array());
+    http->on(api::kind_pageQuery).json({{"message", "0"}});
+    http->on(api::technician_findTechnicianByProjectkk).json({{"message", "0"}});
+    Globe::LOC_X = 121.47;
+    Globe::LOC_Y = 31.23;
     openShell();
     struct Case {
         const char* btn;
         unsigned state;
         bool anytime;
+        const char* opens; // the page the entry opens; nothing while it is still to come
     };
-    const Case cases[] = {{"btn1", 0, false}, {"btn2", 1, false}, {"btn3", 2, true}};
+    const Case cases[] = {{"btn1", 0, false, "OrderProjectFirstView"},
+                          {"btn2", 1, false, "OrderServiceView"},
+                          {"btn3", 2, true, nullptr}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.btn);
         ClientMainView::AppointmentState = 9;
@@ -129,7 +136,15 @@ TEST_F(Home, EntriesSetTheBookingSelectionAndDragsAreIgnored) {
         EXPECT_EQ(ClientMainView::CollectState, 0u);
         EXPECT_EQ(ClientMainView::AnytimeBol, c.anytime);
         passTransition();
-        EXPECT_TRUE(home()->visible && home()->x == 0) << "nothing opened, so the home page stays";
+        if (!c.opens) {
+            EXPECT_TRUE(home()->visible && home()->x == 0) << "nothing opened, so the home page stays";
+            continue;
+        }
+        EXPECT_TRUE(h().visible(c.opens));
+        EXPECT_FALSE(home()->visible);
+        back();
+        passTransition();
+        EXPECT_TRUE(home()->visible && home()->x == 0) << "back from the entry's page";
     }
     ClientMainView::AppointmentState = 9;
     h().tap("btn4");
@@ -179,6 +194,8 @@ TEST_F(Home, ScrollsVerticallyOnShortScreens) {
 
 TEST_F(Home, FavouritesStartABooking) {
     answerBanner(Json::array());
+    http->on(api::projectkk_findById).json({{"message", "0"}});
+    http->on(api::technician_findById).json({{"message", "0"}});
     openShell();
     ClientMainView::collectProId = "5";
     orvessa::pushBackEvent(Globe::COL_PRO_START);
@@ -188,6 +205,8 @@ TEST_F(Home, FavouritesStartABooking) {
     EXPECT_EQ(ClientMainView::CollectState, 1u);
     EXPECT_EQ(ClientMainView::AppointmentState, 1u);
     EXPECT_FALSE(ClientMainView::AnytimeBol);
+    // The detail pages opened for the favourites ask the server; let their answers come.
+    settle();
 }
 
 } // namespace

@@ -1,0 +1,40 @@
+#include "app/client/main/BookingTime.h"
+
+#include <fmt/format.h>
+
+namespace app::booking {
+
+int startHour(int row) { return (10 + row / 2) % 24; }
+
+int startMinute(int row) { return row % 2 == 0 ? 0 : 30; }
+
+std::string startText(int row) { return fmt::format("{:02}:{:02}", startHour(row), startMinute(row)); }
+
+int startRow(const std::string& hhmm) {
+    for (int i = 0; i < kStarts; ++i)
+        if (startText(i) == hhmm) return i;
+    return -1;
+}
+
+CivilDay startDay(const CivilDay& day, int row) { return startHour(row) < 10 ? day.plus(1) : day; }
+
+bool tooSoon(const CivilDay& day, int row, const LocalTime& now) {
+    const LocalTime start{startDay(day, row), startHour(row), startMinute(row)};
+    return start.minutes() - now.minutes() < kLeadMinutes;
+}
+
+int tooSoonRows(const CivilDay& day, const LocalTime& now) {
+    // Starts only get later down the list, so the too-soon ones are the leading rows.
+    int n = 0;
+    while (n < kStarts && tooSoon(day, n, now)) ++n;
+    return n;
+}
+
+const char* weekdayName(int weekday) {
+    static const char* names[] = {"周日", "周一", "周二", "周三", "周四", "周五", "周六"};
+    return names[((weekday % 7) + 7) % 7];
+}
+
+std::string shortDate(const CivilDay& day) { return fmt::format("{}-{}-{}", day.year, day.month, day.day); }
+
+} // namespace app::booking

@@ -1,0 +1,302 @@
+#include "app/client/main/project/ClientProjectDetView.h"
+
+#include <fmt/format.h>
+
+#include "app/AllPages.h"
+#include "app/PictureStrip.h"
+#include "app/ScrollArea.h"
+#include "app/TitleBar.h"
+#include "app/client/ClientMain.h"
+#include "app/client/main/BookingPages.h"
+#include "app/client/main/BookingTime.h"
+#include "app/client/main/ClientMainView.h"
+#include "app/client/main/project/OrderProjectFirstView.h"
+#include "app/client/main/project/OrderProjectSecondView.h"
+#include "app/data/Globe.h"
+#include "app/manager/Records.h"
+#include "app/orvessa.h"
+#include "artwork/Artwork.h"
+
+namespace app {
+
+namespace {
+
+constexpr display::Color kGreen = 0xFF0ABB64;
+constexpr display::Color kText = 0xFF333333;
+/// The header picture's place at the top of the content.
+constexpr double kHeadWidth = 640;
+constexpr double kHeadHeight = 360;
+
+std::string customerId() { return rec::text(Globe::USER_OBJ, "id"); }
+
+} // namespace
+
+ClientProjectDetView::ClientProjectDetView(std::string proId, std::string proName) : proId_(std::move(proId)) {
+    name = "ClientProjectDetView";
+    ClientMainView::curProName = std::move(proName);
+}
+
+ClientProjectDetView::~ClientProjectDetView() = default;
+
+std::vector<CivilDay> ClientProjectDetView::dayList(const CivilDay& today) {
+    return {today, today.plus(1), today.plus(2), today.plus(3)};
+}
+
+std::string ClientProjectDetView::dayLabel(const CivilDay& day) {
+    return fmt::format("{}月{}日 {}", day.month, day.day, booking::weekdayName(day.weekday()));
+}
+
+void ClientProjectDetView::init() {
+    page_ = addChild(artwork::make("ClientProjectDetPage"));
+    page_->name = "myPage";
+    TitleBar::bind(*this, *page_, ClientMainView::curProName);
+    info_ = page_->child<display::Sprite>("info");
+    headMc_ = page_->child<display::Sprite>("info.headMc");
+    timesMc_ = page_->child<display::Sprite>("info.timesMc");
+    descMc_ = page_->child<display::Sprite>("info.descMc");
+    favBtn_ = page_->child<display::Clip>("info.favBtn");
+    priceTxt_ = page_->child<display::TextField>("info.priceTxt");
+    timeShowMc_ = page_->child<display::Sprite>("timeShowMc");
+    btn2_ = page_->child<display::DisplayObject>("btn2");
+    selMc_ = page_->child<display::Sprite>("selMc");
+    canBtn_ = selMc_->child<display::DisplayObject>("sheet.canBtn");
+    comBtn_ = selMc_->child<display::DisplayObject>("sheet.comBtn");
+
+    // 1. The picker and the tab bar are out of sight.
+    selMc_->visible = false;
+    booking::showTabBar(false);
+
+    // 2. The main button stands at the bottom; in a booking by project the time bar above it.
+    const double screen = Globe::SCREEN_HEIGHT;
+    btn2_->y = screen - btn2_->height() - 24;
+    const bool byProject = ClientMainView::AppointmentState == 0;
+    timeShowMc_->visible = byProject;
+    timeShowMc_->y = btn2_->y - 24 - timeShowMc_->height();
+    if (byProject) ClientMainView::curSerTime.clear();
+    timeShowMc_->child<display::TextField>("txt")->setText(CHOOSE_TIME_TEXT);
+    priceTxt_->setText("-");
+    selMc_->child<display::Sprite>("sheet")->y = screen - selMc_->child<display::Sprite>("sheet")->height();
+
+    scroll_ = std::make_unique<ScrollArea>(page_->child<display::DisplayObject>("maskMc"), info_);
+    const double bottom = byProject ? timeShowMc_->y : btn2_->y - 24;
+    scroll_->setMaskHeight(bottom - scroll_->maskTop());
+    scroll_->layout();
+
+    // 3. The day list and both wheels, resting on their second rows.
+    days_ = dayList(localNow().date);
+    std::vector<std::string> dayLabels, dayCodes, times;
+    for (const auto& d : days_) {
+        dayLabels.push_back(dayLabel(d));
+        dayCodes.push_back(booking::shortDate(d));
+    }
+    for (int i = 0; i < booking::kStarts; ++i) times.push_back(booking::startText(i));
+    auto panel = selMc_->child<display::Sprite>("sheet.selMc");
+    day_.build(panel->child<display::Sprite>("dayMcBlack"), panel->child<display::Sprite>("dayMcGreen"), dayLabels,
+               dayCodes, curTime1);
+    time_.build(panel->child<display::Sprite>("timeMcBlack"), panel->child<display::Sprite>("timeMcGreen"), times,
+                times, curTime2);
+    day_.attach(*this, [this] { dayReleased(); });
+    time_.attach(*this, [this] { timeReleased(); });
+
+    listenOn(*this, display::EventType::tap, [this](display::Event& e) { onTap(e); });
+    listenRoot(Globe::COL_START, [this](display::Event&) { clearFn(); });
+    listenRoot(Globe::LOGIN_COM, [this](display::Event&) { askCollected(); });
+
+    urlLoad(api::projectkk_findById, {{"id", proId_}}, &ClientProjectDetView::projectCom);
+}
+
+// ---- loading chain ----
+
+void ClientProjectDetView::projectCom(const Json& answer) {
+    if (!rec::ok(answer)) return;
+    project_ = rec::at(answer, "project");
+    placeDescription();
+    description_.start(descMc_, 0, rec::text(project_, "descriptionText"), rec::kProjectDescriptionPictures);
+    ClientMainView::curProPic = rec::text(project_, "picture");
+    urlLoad(api::project_pageQueryByPkId, {{"pkId", proId_}, {"rows", "20"}, {"page", "1"}},
+            &ClientProjectDetView::timesCom);
+    picLoad(rec::text(project_, "weipic"), [this](const display::BitmapPtr& picture) {
+        headMc_->addChild(PictureStrip::cover(picture, kHeadWidth, kHeadHeight));
+    });
+}
+
+void ClientProjectDetView::timesCom(const Json& answer) {
+    if (rec::ok(answer)) {
+        timesMc_->removeChildren();
+        options_.clear();
+        for (const auto& r : rec::rows(answer)) {
+            auto option = artwork::make("ProjectTimeMc");
+            const auto k = options_.size();
+            option->name = "option" + std::to_string(k);
+            option->x = static_cast<double>(k % OPTIONS_PER_ROW) * OPTION_STEP_X;
+            option->y = static_cast<double>(k / OPTIONS_PER_ROW) * OPTION_STEP_Y;
+            option->child<display::TextField>("txt")->setText(rec::text(r, "time") + " min");
+            option->child<display::TextField>("timeTxt")->setText(rec::text(r, "time"));
+            option->child<display::TextField>("priceTxt")->setText(rec::text(r, "price"));
+            option->child<display::TextField>("idTxt")->setText(rec::text(r, "id"));
+            timesMc_->addChild(option);
+            options_.push_back(option);
+        }
+        placeDescription();
+        if (!options_.empty()) chooseOption(0);
+    }
+    if (Globe::loggedIn()) askCollected();
+}
+
+void ClientProjectDetView::askCollected() {
+    if (!Globe::loggedIn()) return;
+    urlLoad(api::collection_isCollected, {{"cId", customerId()}, {"pkId", proId_}}, &ClientProjectDetView::collectCom);
+}
+
+void ClientProjectDetView::collectCom(const Json& answer) {
+    if (!rec::ok(answer)) return;
+    favBtn_->gotoAndStop(rec::text(answer, "isCollected") == "1" ? 2 : 1);
+}
+
+void ClientProjectDetView::placeDescription() {
+    // The description follows the durations, however many rows of them there are.
+    const double optionsBottom = timesMc_->y + (options_.empty() ? OPTION_STEP_Y : timesMc_->height());
+    descMc_->y = optionsBottom + 24;
+}
+
+// ---- durations ----
+
+void ClientProjectDetView::chooseOption(size_t k) {
+    for (size_t i = 0; i < options_.size(); ++i) {
+        auto& o = options_[i];
+        o->child<display::Clip>("bg")->gotoAndStop(i == k ? 2 : 1);
+        o->child<display::TextField>("txt")->setColor(i == k ? kGreen : kText);
+    }
+    const auto& o = options_[k];
+    const auto price = o->child<display::TextField>("priceTxt")->text();
+    priceTxt_->setText("￥ " + price);
+    ClientMainView::curProId = o->child<display::TextField>("idTxt")->text();
+    ClientMainView::curProTime = o->child<display::TextField>("timeTxt")->text();
+    ClientMainView::curProPrice = price;
+}
+
+// ---- picker ----
+
+void ClientProjectDetView::dayReleased() {
+    curTime1 = day_.index();
+    // Recounted from nothing each time: only the chosen day's own too-soon rows are hidden.
+    const auto& day = days_.at(static_cast<size_t>(curTime1));
+    tempTimeNum = booking::tooSoonRows(day, localNow());
+    time_.setFirst(tempTimeNum);
+    curTime2 = time_.index();
+}
+
+void ClientProjectDetView::timeReleased() { curTime2 = time_.index(); }
+
+void ClientProjectDetView::commit() {
+    const auto& day = days_.at(static_cast<size_t>(curTime1));
+    const auto text = booking::startText(curTime2);
+    timeShowMc_->child<display::TextField>("txt")->setText(dayLabel(day) + " / " + text + " >");
+    // The rows after midnight are the night after the chosen day.
+    ClientMainView::curSerTime = booking::shortDate(booking::startDay(day, curTime2)) + " " + text;
+    chosen_ = std::make_pair(day, curTime2);
+}
+
+// ---- taps ----
+
+void ClientProjectDetView::onTap(display::Event& e) {
+    const auto* t = e.target;
+    if (selMc_->visible) {
+        // The wheels are dragged, so the picker's two controls are not filtered for drags.
+        if (isWithin(t, canBtn_)) {
+            selMc_->visible = false;
+        } else if (isWithin(t, comBtn_)) {
+            selMc_->visible = false;
+            commit();
+        }
+        return;
+    }
+    if (isDrag()) return;
+    if (isWithin(t, timeShowMc_)) {
+        selMc_->visible = true;
+        return;
+    }
+    for (size_t k = 0; k < options_.size(); ++k) {
+        if (!isWithin(t, options_[k])) continue;
+        if (options_.size() > 1) chooseOption(k);
+        return;
+    }
+    if (hits(t, favBtn_))
+        favourite();
+    else if (hits(t, btn2_))
+        mainButton();
+}
+
+void ClientProjectDetView::favourite() {
+    const bool isFavourite = favBtn_->currentState() == 2;
+    if (!isFavourite && !Globe::loggedIn()) {
+        AllPages::addLogin();
+        return;
+    }
+    const int after = isFavourite ? 1 : 2;
+    urlLoad(isFavourite ? api::collection_cancelCollect : api::collection_addProjectToCollection,
+            {{"cId", customerId()}, {"pkId", proId_}},
+            [this, after](const Json& answer) {
+                if (!rec::ok(answer)) return;
+                favBtn_->gotoAndStop(after);
+                orvessa::pushBackEvent(Globe::PRO_REFRESH);
+            },
+            {}, {.control = favBtn_.get()});
+}
+
+void ClientProjectDetView::mainButton() {
+    const unsigned mode = ClientMainView::AppointmentState;
+    if (priceTxt_->text() == "-") return toast(NO_DURATION_TEXT);
+    if (timeShowMc_->visible && ClientMainView::curSerTime.empty()) return toast(NO_TIME_TEXT);
+    if (mode == 0 && chosen_ && booking::tooSoon(chosen_->first, chosen_->second, localNow()))
+        return toast(booking::TOO_SOON_TEXT);
+    ClientMainView::curProName = rec::text(project_, "name");
+    auto main = booking::homeTab();
+    if (!main) return;
+    if (mode == 0) {
+        if (main->addServiceList(proId_, std::atoi(ClientMainView::curProTime.c_str()))) changeVisible();
+    } else if (mode == 1) {
+        if (!Globe::loggedIn()) return AllPages::addLogin();
+        if (main->addAppointment()) changeVisible();
+    } else {
+        comBol = true;
+        if (auto taker = std::dynamic_pointer_cast<ProjectTaker>(main->myAnytime.lock()))
+            taker->showPro(project_, ClientMainView::curProTime, ClientMainView::curProPrice, ClientMainView::curProId,
+                           ClientMainView::curProPrice);
+        for (MySpritePtr list :
+             {MySpritePtr(main->myProjectFirstList.lock()), MySpritePtr(main->myProjectSecondList.lock())}) {
+            if (!list) continue;
+            list->outNum = 2;
+            list->clearFn();
+        }
+        orvessa::pushBackEvent(Globe::BACK_TOUCHED);
+    }
+}
+
+void ClientProjectDetView::backClick() {
+    if (!booking::homeTabShown()) return;
+    for (auto* s : {&ClientMainView::curProId, &ClientMainView::curProName, &ClientMainView::curProPrice,
+                    &ClientMainView::curProTime})
+        s->clear();
+    const unsigned mode = ClientMainView::AppointmentState;
+    auto main = booking::homeTab();
+    booking::showTabBar(true);
+    if (main) {
+        if (ClientMainView::CollectState == 1) {
+            if (mode == 0) {
+                orvessa::pushBackEvent(Globe::COL_END);
+                if (main->myPage) main->myPage->changeVisible(true);
+            } else {
+                main->myProjectSecondList.changeVisible(true);
+            }
+        } else if (mode == 2 && comBol) {
+            main->myAnytime.changeVisible(true);
+        } else {
+            if (mode == 0) ClientMainView::curSerTime.clear();
+            main->myProjectSecondList.changeVisible(true);
+        }
+    }
+    clearFn();
+}
+
+} // namespace app

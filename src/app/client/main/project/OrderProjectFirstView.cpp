@@ -1,0 +1,83 @@
+#include "app/client/main/project/OrderProjectFirstView.h"
+
+#include "app/ScrollArea.h"
+#include "app/TitleBar.h"
+#include "app/client/ClientMain.h"
+#include "app/client/main/BookingPages.h"
+#include "app/client/main/ClientMainView.h"
+#include "app/data/Globe.h"
+#include "app/manager/Records.h"
+#include "app/orvessa.h"
+#include "artwork/Artwork.h"
+#include "display/TextField.h"
+
+namespace app {
+
+OrderProjectFirstView::OrderProjectFirstView() { name = "OrderProjectFirstView"; }
+
+OrderProjectFirstView::~OrderProjectFirstView() = default;
+
+void OrderProjectFirstView::init() {
+    page_ = addChild(artwork::make("AllListPage"));
+    page_->name = "myPage";
+    TitleBar::bind(*this, *page_, "项目列表");
+    // The tab bar stays in view below the list.
+    scroll_ = std::make_unique<ScrollArea>(page_->child<display::DisplayObject>("maskMc"),
+                                           page_->child<display::Sprite>("info"));
+    scroll_->setMaskHeight(Globe::SCREEN_HEIGHT - booking::tabBarHeight() - scroll_->maskTop());
+    scroll_->layout();
+
+    listenOn(*this, display::EventType::tap, [this](display::Event& e) { onTap(e); });
+    listenRoot(Globe::COL_START, [this](display::Event&) { clearFn(); });
+
+    urlLoad(api::kind_pageQuery, {{"page", "1"}, {"rows", "100"}, {"cityId", Globe::CUR_CITY_ID}},
+            &OrderProjectFirstView::kindUrlCom);
+}
+
+void OrderProjectFirstView::kindUrlCom(const Json& answer) {
+    if (!rec::ok(answer)) return;
+    scroll_->clearRows();
+    tiles_.clear();
+    headArr_.clear();
+    int i = 0;
+    for (const auto& kind : rec::rows(answer)) {
+        auto tile = artwork::make("FirstProjectBar");
+        tile->name = "kind" + std::to_string(i);
+        tile->child<display::TextField>("titleTxt")->setText(rec::text(kind, "name"));
+        tile->child<display::TextField>("idTxt")->setText(rec::text(kind, "id"));
+        const double rowHeight = tile->height();
+        tile->x = (i % 2) * COLUMN_STEP;
+        tile->y = (i / 2) * rowHeight;
+        scroll_->info()->addChild(tile);
+        tiles_.push_back(tile);
+        headArr_.push_back(rec::text(kind, "picture"));
+        ++i;
+    }
+    scroll_->layout();
+    pictures_.start(headArr_, PictureStrip::intoRows(tiles_, "picMc", 0));
+}
+
+void OrderProjectFirstView::onTap(display::Event& e) {
+    if (isDrag()) return;
+    for (const auto& tile : tiles_) {
+        if (!isWithin(e.target, tile)) continue;
+        auto main = booking::homeTab();
+        const auto id = tile->child<display::TextField>("idTxt")->text();
+        const auto title = tile->child<display::TextField>("titleTxt")->text();
+        if (main && main->addProjectSecondList(id, "0", title)) changeVisible();
+        return;
+    }
+}
+
+void OrderProjectFirstView::backClick() {
+    if (!booking::homeTabShown()) return;
+    clearFn();
+    auto main = booking::homeTab();
+    if (!main) return;
+    if (ClientMainView::AnytimeBol)
+        main->myAnytime.changeVisible(true);
+    else if (main->myPage)
+        main->myPage->changeVisible(true);
+}
+
+} // namespace app

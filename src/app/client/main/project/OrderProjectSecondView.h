@@ -1,0 +1,51 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/MySprite.h"
+#include "app/PictureStrip.h"
+
+namespace app {
+
+class ScrollArea;
+
+/// The projects of one kind (`proId`) or of one technician (`serId`, the booking that began
+/// with a technician), one row each; a row opens the project detail.
+class OrderProjectSecondView : public MySprite {
+public:
+    /// The square a row's picture covers.
+    static constexpr double PICTURE_SIZE = 100;
+
+    OrderProjectSecondView(std::string proId, std::string serId, std::string proName = "项目列表");
+    ~OrderProjectSecondView() override;
+
+    void init() override;
+    void backClick() override;
+    void clearFnOver() override { removeSelf(); }
+
+    /// The answers of projectkk_pageQueryByKindId and projectkk_findProjectByTechnicianId.
+    void kindProjectsCom(const Json& answer);
+    void technicianProjectsCom(const Json& answer);
+
+    /// A technician's projects in the order they are listed: by their kind's order, then by
+    /// their own, both as numbers (a missing kind or order counts as 0); equal ones keep the
+    /// answer's order.
+    static std::vector<Json> technicianOrder(const Json& rows);
+
+    const std::vector<display::SpritePtr>& rows() const { return rows_; }
+
+private:
+    void build(const std::vector<Json>& records);
+    void onTap(display::Event& e);
+
+    std::string proId_, serId_, proName_;
+    display::SpritePtr page_;
+    std::unique_ptr<ScrollArea> scroll_;
+    std::vector<display::SpritePtr> rows_;
+    std::vector<std::string> headArr_;
+    PictureStrip pictures_{*this};
+};
+
+} // namespace app

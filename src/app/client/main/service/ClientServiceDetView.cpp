@@ -1,0 +1,232 @@
+#include "app/client/main/service/ClientServiceDetView.h"
+
+#include <fmt/format.h>
+
+#include "app/AllPages.h"
+#include "app/PictureStrip.h"
+#include "app/ScrollArea.h"
+#include "app/TitleBar.h"
+#include "app/client/ClientMain.h"
+#include "app/client/main/BookingPages.h"
+#include "app/client/main/ClientMainView.h"
+#include "app/client/main/service/OrderServiceView.h"
+#include "app/client/main/service/ServiceText.h"
+#include "app/data/Globe.h"
+#include "app/manager/Records.h"
+#include "app/orvessa.h"
+#include "artwork/Artwork.h"
+
+namespace app {
+
+namespace {
+
+std::string customerId() { return rec::text(Globe::USER_OBJ, "id"); }
+bool byTechnician() { return ClientMainView::AppointmentState == 1; }
+
+} // namespace
+
+ClientServiceDetView::ClientServiceDetView(std::string serId, std::string, int proTime)
+    : serId_(std::move(serId)), proTime_(proTime) {
+    name = "ClientServiceDetView";
+}
+
+ClientServiceDetView::~ClientServiceDetView() = default;
+
+void ClientServiceDetView::init() {
+    page_ = addChild(artwork::make("ClientServiceDetPage"));
+    page_->name = "myPage";
+    TitleBar::bind(*this, *page_, "美疗师详情");
+    info_ = page_->child<display::Sprite>("info");
+    timeMc_ = info_->child<display::Sprite>("timeMc");
+    picMc_ = info_->child<display::Sprite>("picMc");
+    nameTxt_ = info_->child<display::TextField>("nameTxt");
+    juliTxt_ = info_->child<display::TextField>("juliTxt");
+    orderTimeTxt_ = info_->child<display::TextField>("orderTimeTxt");
+    detTxt_ = info_->child<display::TextField>("detTxt");
+    proMc_ = info_->child<display::DisplayObject>("proMc");
+    recordBtn_ = info_->child<display::DisplayObject>("recordBtn");
+    favBtn_ = info_->child<display::Clip>("favBtn");
+    btn2_ = page_->child<display::DisplayObject>("btn2");
+    btn22_ = page_->child<display::DisplayObject>("btn22");
+
+    booking::showTabBar(false);
+    const double screen = Globe::SCREEN_HEIGHT;
+    // In a booking by project the time is already chosen: no schedule, and btn2 goes on.
+    btn2_->visible = false;
+    btn22_->y = screen - btn22_->height() - 24;
+    btn22_->visible = byTechnician();
+    if (!byTechnician()) info_->removeChild(timeMc_);
+    if (byTechnician()) {
+        // The smaller photo of a booking by technician: the profile closes up to it.
+        auto picBg = info_->child<display::DisplayObject>("picBg");
+        picBg->setWidth(PHOTO_SMALL);
+        picBg->setHeight(PHOTO_SMALL);
+        for (const char* n : {"nameTxt", "heart0", "heart1", "heart2", "heart3", "heart4", "juliTxt", "orderTimeTxt"})
+            info_->child<display::DisplayObject>(n)->x -= PHOTO_LARGE - PHOTO_SMALL;
+    }
+
+    const auto now = localNow();
+    timeMc_->child<display::TextField>("monthTxt")->setText(fmt::format("{}.{}", now.date.year, now.date.month));
+    slots_.build(*timeMc_, now);
+
+    scroll_ = std::make_unique<ScrollArea>(page_->child<display::DisplayObject>("maskMc"), info_);
+    scroll_->setMaskHeight((byTechnician() ? btn22_->y - 24 : screen) - scroll_->maskTop());
+    scroll_->layout();
+
+    listenOn(*this, display::EventType::tap, [this](display::Event& e) { onTap(e); });
+    listenRoot(Globe::COL_START, [this](display::Event&) { clearFn(); });
+    listenRoot(Globe::LOGIN_COM, [this](display::Event&) { askCollected(); });
+
+    profile_ = urlLoad(
+        api::technician_findById,
+        {{"id", serId_}, {"longitude", rec::numberText(Globe::LOC_X)}, {"latitude", rec::numberText(Globe::LOC_Y)}},
+        &ClientServiceDetView::technicianCom);
+}
+
+// ---- loading chain ----
+
+void ClientServiceDetView::technicianCom(const Json& answer) {
+    if (!rec::ok(answer)) return;
+    record_ = rec::at(answer, "technician");
+    juliTxt_->setText("距我 " + service::distanceText(service::number(record_, "distance")));
+    orderTimeTxt_->setText("累计接单：" + rec::numberText(service::number(record_, "orderCount")) + "次");
+    nameTxt_->setText(rec::text(record_, "name"));
+    detTxt_->setText(rec::textOr(record_, "introduce", "暂无简介"));
+    // The introduction takes as many lines as it needs.
+    detTxt_->setBoxSize(detTxt_->boxWidth(), std::max(1, detTxt_->numLines()) * 37 - 3);
+    const double profileBottom = detTxt_->y + detTxt_->boxHeight() + 24;
+    auto introBg = info_->child<display::DisplayObject>("introBg");
+    introBg->setHeight(profileBottom - introBg->y);
+    if (byTechnician()) {
+        timeMc_->y = profileBottom;
+    } else {
+        btn2_->visible = true;
+        btn2_->y = info_->y + profileBottom;
+    }
+    scroll_->layout();
+    service::showHearts(*info_, record_);
+    const double photoWidth = byTechnician() ? PHOTO_SMALL : PHOTO_LARGE;
+    picLoad(rec::text(record_, "photo"), [this, photoWidth](const display::BitmapPtr& picture) {
+        PictureStrip::fitWidth(*picture, photoWidth);
+        picMc_->removeChildren();
+        picMc_->addChild(picture);
+    });
+    const auto today = localNow().date;
+    urlLoad(api::technician_testNextFourDay,
+            {{"id", serId_}, {"date", fmt::format("{}-{:02}-{}", today.year, today.month, today.day)}},
+            &ClientServiceDetView::fourDayCom);
+}
+
+void ClientServiceDetView::fourDayCom(const Json& answer) {
+    if (!rec::ok(answer)) return;
+    int d = 1;
+    for (const auto& entry : rec::list(answer, "dates")) {
+        if (d > SlotTable::DAYS) break;
+        if (auto date = CivilDay::parse(entry.is_string() ? entry.get<std::string>() : std::string()))
+            slots_.setDate(d, *date);
+        ++d;
+    }
+    curDayPage = 1;
+    askPlan();
+}
+
+void ClientServiceDetView::askPlan() {
+    while (curDayPage <= SlotTable::DAYS && !slots_.date(curDayPage)) ++curDayPage;
+    if (curDayPage > SlotTable::DAYS) {
+        curDayPage = SlotTable::DAYS + 1;
+        if (Globe::loggedIn()) askCollected();
+        return;
+    }
+    urlLoad(api::technician_queryPlanByDate,
+            {{"id", serId_}, {"projectTime", std::to_string(proTime_)}, {"date", slots_.date(curDayPage)->padded()}},
+            &ClientServiceDetView::planCom);
+}
+
+void ClientServiceDetView::planCom(const Json& answer) {
+    if (rec::ok(answer)) slots_.markTaken(curDayPage, rec::list(answer, "planTimes"));
+    ++curDayPage;
+    askPlan();
+}
+
+void ClientServiceDetView::askCollected() {
+    if (!Globe::loggedIn()) return;
+    urlLoad(api::collection_isCollected, {{"cId", customerId()}, {"tId", serId_}}, &ClientServiceDetView::collectCom);
+}
+
+void ClientServiceDetView::collectCom(const Json& answer) {
+    if (!rec::ok(answer)) return;
+    favBtn_->gotoAndStop(rec::text(answer, "isCollected") == "1" ? 2 : 1);
+}
+
+// ---- taps ----
+
+void ClientServiceDetView::onTap(display::Event& e) {
+    if (isDrag()) return;
+    const auto* t = e.target;
+    if (byTechnician() && slots_.tap(t)) return;
+    auto main = booking::homeTab();
+    if (isWithin(t, proMc_)) {
+        if (main && main->addProject(serId_)) changeVisible();
+    } else if (isWithin(t, recordBtn_)) {
+        if (main && main->addScore(serId_)) changeVisible();
+    } else if (hits(t, favBtn_)) {
+        favourite();
+    } else if ((btn2_->visible && hits(t, btn2_)) || (btn22_->visible && hits(t, btn22_))) {
+        // Nothing to book before the technician's record has come.
+        if (!profile_.pending()) mainButton();
+    }
+}
+
+void ClientServiceDetView::mainButton() {
+    ClientMainView::curSerId = rec::text(record_, "id");
+    ClientMainView::curSerName = rec::text(record_, "name");
+    ClientMainView::curSerTel = rec::text(record_, "phoneNum");
+    auto main = booking::homeTab();
+    if (!main) return;
+    if (!byTechnician()) {
+        if (!Globe::loggedIn()) return AllPages::addLogin();
+        if (main->addAppointment()) changeVisible();
+        return;
+    }
+    if (myTime().empty()) return toast(CHOOSE_TIME_TEXT);
+    ClientMainView::curSerTime = myTime();
+    if (main->addProjectSecondList("0", serId_)) changeVisible();
+}
+
+void ClientServiceDetView::favourite() {
+    const bool isFavourite = favBtn_->currentState() == 2;
+    if (!isFavourite && !Globe::loggedIn()) return AllPages::addLogin();
+    const int after = isFavourite ? 1 : 2;
+    urlLoad(isFavourite ? api::collection_cancelCollect : api::collection_addTechnicianToCollection,
+            {{"cId", customerId()}, {"tId", serId_}},
+            [this, after](const Json& answer) {
+                if (!rec::ok(answer)) return;
+                favBtn_->gotoAndStop(after);
+                orvessa::pushBackEvent(Globe::SER_REFRESH);
+            },
+            {}, {.control = favBtn_.get()});
+}
+
+void ClientServiceDetView::backClick() {
+    if (!booking::homeTabShown()) return;
+    ClientMainView::curSerId.clear();
+    ClientMainView::curSerName.clear();
+    auto main = booking::homeTab();
+    if (ClientMainView::CollectState == 1) {
+        booking::showTabBar(true);
+        if (!byTechnician()) {
+            if (main) main->myService.changeVisible(true);
+        } else {
+            outNum = 2;
+            orvessa::pushBackEvent(Globe::COL_END);
+            if (main && main->myPage) main->myPage->changeVisible(true);
+        }
+    } else {
+        if (byTechnician()) ClientMainView::curSerTime.clear();
+        booking::showTabBar(true);
+        if (main) main->myService.changeVisible(true);
+    }
+    clearFn();
+}
+
+} // namespace app

@@ -1,0 +1,201 @@
+#include "app/client/main/service/OrderServiceView.h"
+
+#include <algorithm>
+
+#include "app/AttTwoBtnView.h"
+#include "app/ScrollArea.h"
+#include "app/Services.h"
+#include "app/TitleBar.h"
+#include "app/client/ClientMain.h"
+#include "app/client/main/BookingPages.h"
+#include "app/client/main/ClientMainView.h"
+#include "app/client/main/project/ClientProjectDetView.h"
+#include "app/client/main/service/ServiceText.h"
+#include "app/data/Globe.h"
+#include "app/location/BaiduLocationEvent.h"
+#include "app/location/BaiduMapGetLocation.h"
+#include "app/manager/Records.h"
+#include "app/orvessa.h"
+#include "artwork/Artwork.h"
+#include "display/TextField.h"
+#include "display/Tween.h"
+#include "platform/SystemLinks.h"
+
+namespace app {
+
+OrderServiceView::OrderServiceView(std::string serId, int proTime) : serId_(std::move(serId)), proTime_(proTime) {
+    name = "OrderServiceView";
+}
+
+OrderServiceView::~OrderServiceView() = default;
+
+void OrderServiceView::init() {
+    booking::showTabBar(true);
+    page_ = addChild(artwork::make("ClientServiceListPage"));
+    page_->name = "myPage";
+    TitleBar::bind(*this, *page_, "美疗师列表");
+    tab1_ = page_->child<display::DisplayObject>("titleBar1");
+    tab2_ = page_->child<display::DisplayObject>("titleBar2");
+    tabMask_ = page_->child<display::DisplayObject>("titleBarMask");
+    scroll_ = std::make_unique<ScrollArea>(page_->child<display::DisplayObject>("maskMc"),
+                                           page_->child<display::Sprite>("info"));
+    scroll_->setMaskHeight(Globe::SCREEN_HEIGHT - booking::tabBarHeight() - scroll_->maskTop());
+    scroll_->layout();
+
+    listenOn(*this, display::EventType::tap, [this](display::Event& e) { onTap(e); });
+    listenRoot(Globe::COL_START, [this](display::Event&) { clearFn(); });
+
+    if (Globe::LOC_Y != 0) return load();
+    // No position yet: look for it, and load once the lookup is over, found or not.
+    location_ = std::make_shared<BaiduMapGetLocation>();
+    listenOn(*location_, BaiduLocationEvent::COMPLETE, [this](display::Event&) { load(); });
+    listenOn(*location_, BaiduLocationEvent::IO_ERROR, [this](display::Event&) { load(); });
+    location_->startLocation();
+}
+
+void OrderServiceView::load() {
+    const std::string x = rec::numberText(Globe::LOC_X), y = rec::numberText(Globe::LOC_Y);
+    if (ClientMainView::AppointmentState == 0) {
+        if (Globe::LOC_Y == 0) return toast(NO_LOCATION_TEXT);
+        urlLoad(api::technician_findTechnicianByProjectkkAndDatetime,
+                {{"pkId", serId_},
+                 {"page", "1"},
+                 {"rows", "50"},
+                 {"duration", ClientMainView::curProTime},
+                 {"cityId", Globe::CUR_CITY_ID},
+                 {"datetime", ClientMainView::curSerTime},
+                 {"longitude", x},
+                 {"latitude", y}},
+                &OrderServiceView::projectSearchCom);
+    } else {
+        urlLoad(api::technician_findTechnicianByProjectkk,
+                {{"cityId", Globe::CUR_CITY_ID}, {"page", "1"}, {"rows", "50"}, {"longitude", x}, {"latitude", y}},
+                &OrderServiceView::citySearchCom);
+    }
+}
+
+void OrderServiceView::projectSearchCom(const Json& answer) {
+    if (rec::ok(answer)) build(rec::list(answer, "technicians"));
+}
+
+void OrderServiceView::citySearchCom(const Json& answer) {
+    if (rec::ok(answer)) build(rec::rows(answer));
+}
+
+void OrderServiceView::build(const Json& list) {
+    if (list.empty()) return noResult();
+    scroll_->clearRows();
+    records_.assign(list.begin(), list.end());
+    rows_.clear();
+    std::vector<std::string> photos;
+    for (const auto& r : records_) {
+        auto row = artwork::make("ServiceBar");
+        row->name = "service" + std::to_string(rows_.size());
+        row->child<display::TextField>("disTxt")->setText(service::distanceText(service::number(r, "distance")));
+        row->child<display::TextField>("nameTxt")->setText(rec::text(r, "name"));
+        row->child<display::TextField>("numTxt")->setText(rec::numberText(service::number(r, "orderCount")));
+        row->child<display::TextField>("idTxt")->setText(rec::text(r, "id"));
+        service::showHearts(*row, r);
+        scroll_->addRow(row);
+        rows_.push_back(row);
+        photos.push_back(rec::text(r, "photo"));
+    }
+    scroll_->layout();
+    sortRows();
+    pictures_.start(photos, PictureStrip::intoRows(rows_, "picMc", 100));
+}
+
+void OrderServiceView::sortRecords(std::vector<Json>& records, int tab) {
+    auto stars = [](const Json& r) { return service::number(r, "starLevel"); };
+    auto orders = [](const Json& r) { return service::number(r, "orderCount"); };
+    auto distance = [](const Json& r) { return service::number(r, "distance"); };
+    std::stable_sort(records.begin(), records.end(), [&](const Json& a, const Json& b) {
+        if (tab == 2) {
+            if (distance(a) != distance(b)) return distance(a) < distance(b);
+            if (stars(a) != stars(b)) return stars(a) < stars(b);
+            return orders(a) > orders(b);
+        }
+        if (stars(a) != stars(b)) return stars(a) > stars(b);
+        if (orders(a) != orders(b)) return orders(a) > orders(b);
+        return distance(a) < distance(b);
+    });
+}
+
+void OrderServiceView::sortRows() {
+    // Rows keep their answer order in rows_; only their places change.
+    std::vector<size_t> order(records_.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::vector<Json> tagged;
+    for (size_t i = 0; i < records_.size(); ++i) {
+        Json r = records_[i];
+        r["@row"] = i;
+        tagged.push_back(std::move(r));
+    }
+    sortRecords(tagged, curPage_);
+    const double rowHeight = rows_.empty() ? 0 : rows_.front()->height();
+    for (size_t place = 0; place < tagged.size(); ++place)
+        rows_[tagged[place]["@row"].get<size_t>()]->y = static_cast<double>(place) * rowHeight;
+    scroll_->layout();
+}
+
+std::vector<display::SpritePtr> OrderServiceView::shownRows() const {
+    auto out = rows_;
+    std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a->y < b->y; });
+    return out;
+}
+
+void OrderServiceView::noResult() {
+    if (!orvessa::myTwoBtnAtt) return;
+    orvessa::myTwoBtnAtt->showAtt(NO_RESULT_TEXT, "重试", "联系客服");
+    auto* root = orvessa::root();
+    if (!root) return;
+    auto close = [this] {
+        twoAttCom_.reset();
+        twoAttCan_.reset();
+    };
+    // Heard only while the dialog is open; the page's leaving drops them with it.
+    twoAttCan_ = root->listen(Globe::TWO_ATT_CAN, [this, close](display::Event&) {
+        close();
+        orvessa::pushBackEvent(Globe::BACK_TOUCHED);
+    });
+    twoAttCom_ = root->listen(Globe::TWO_ATT_COM, [this, close](display::Event&) {
+        close();
+        if (services().links) services().links->open("tel:" + Globe::HOTLINE);
+        orvessa::pushBackEvent(Globe::BACK_TOUCHED);
+        if (orvessa::myTwoBtnAtt) orvessa::myTwoBtnAtt->changeVisible(false);
+    });
+}
+
+void OrderServiceView::onTap(display::Event& e) {
+    const auto* t = e.target;
+    // The sort tabs change the order only; they do not care for drags.
+    for (auto [tab, control] : {std::pair{1, tab1_}, std::pair{2, tab2_}}) {
+        if (!isWithin(t, control)) continue;
+        tabMask_->x = control->x;
+        curPage_ = tab;
+        sortRows();
+        return;
+    }
+    if (isDrag()) return;
+    for (const auto& row : rows_) {
+        if (!isWithin(t, row)) continue;
+        auto main = booking::homeTab();
+        if (main && main->addServiceDet(row->child<display::TextField>("idTxt")->text(), proTime_)) changeVisible();
+        return;
+    }
+}
+
+void OrderServiceView::backClick() {
+    if (!booking::homeTabShown()) return;
+    if (auto main = booking::homeTab()) {
+        if (ClientMainView::AppointmentState == 0) {
+            main->myProjectDet.changeVisible(true);
+            booking::showTabBar(false);
+        } else if (main->myPage) {
+            main->myPage->changeVisible(true);
+        }
+    }
+    clearFn();
+}
+
+} // namespace app

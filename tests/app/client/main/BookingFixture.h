@@ -1,0 +1,40 @@
+#pragma once
+
+#include "../ClientFixture.h"
+#include "app/client/main/ClientMainView.h"
+#include "app/data/LocalTime.h"
+
+namespace apptest {
+
+/// The customer shell with a known city, position and local time, and the demo answers the
+/// booking pages ask for: four kinds, two projects of a kind, the project 中式推拿 with three
+/// durations, and technicians.
+class BookingFixture : public ClientFixture {
+protected:
+    static constexpr app::CivilDay TODAY{2026, 3, 8}; // a Sunday
+
+    BookingFixture();
+
+    /// The local time the pages read.
+    void setNow(int hour, int minute, app::CivilDay day = TODAY);
+    /// Opens the shell with the position known.
+    void start();
+    void tapOn(const std::string& path) { tap(h().find(path)); }
+    bool shows(const std::string& path) { return h().visible(path); }
+
+    void answerKinds(int count);
+    void answerProjects();
+    void answerProject(const std::string& description = "@text传统中式手法。", int durations = 3);
+    void answerTechnicians(const Json& list);
+    static Json technician(const char* id, const char* name, Json stars, Json orders, Json distance);
+
+    /// home → kinds → the first kind's projects → the first project, in a booking by project.
+    void openProjectDetail();
+    /// Opens the picker, drags the day wheel by `dayRows` (negative: towards today) and the
+    /// time wheel by `timeRows`, and confirms.
+    void pickTime(int dayRows, int timeRows);
+
+    app::LocalTime now_{TODAY, 10, 0};
+};
+
+} // namespace apptest

@@ -1,0 +1,265 @@
+// The project kinds, a kind's projects and the project detail, driven as a customer would.
+#include <gtest/gtest.h>
+
+#include "BookingFixture.h"
+#include "app/AllPages.h"
+#include "app/AttView.h"
+#include "app/client/main/project/ClientProjectDetView.h"
+#include "app/client/main/project/OrderProjectFirstView.h"
+#include "app/client/main/project/OrderProjectSecondView.h"
+#include "app/client/main/service/OrderServiceView.h"
+#include "display/Clip.h"
+#include "display/TextField.h"
+
+using namespace app;
+
+namespace {
+
+class ProjectPages : public apptest::BookingFixture {
+protected:
+    std::shared_ptr<ClientMain> main() { return Cmain::myMain.lock(); }
+    std::shared_ptr<ClientProjectDetView> detail() { return main()->myProjectDet.lock(); }
+    std::string timeBar() { return h().text("timeShowMc.txt"); }
+};
+
+TEST_F(ProjectPages, KindTilesInTwoColumnsOpenTheirProjects) {
+    answerKinds(5);
+    answerProjects();
+    start();
+    tapOn("btn1");
+    passTransition();
+    auto kinds = main()->myProjectFirstList.lock();
+    ASSERT_TRUE(kinds);
+    EXPECT_EQ(h().text("titleTxt"), "项目列表");
+    auto q = http->last(api::kind_pageQuery);
+    EXPECT_EQ(q->var("cityId"), "sh");
+    EXPECT_EQ(q->var("rows"), "100");
+    ASSERT_EQ(kinds->tiles().size(), 5u);
+    const double row = kinds->tiles()[0]->height();
+    const std::pair<double, double> places[] = {{0, 0}, {300, 0}, {0, row}, {300, row}, {0, 2 * row}};
+    for (size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(kinds->tiles()[i]->x, places[i].first) << i;
+        EXPECT_EQ(kinds->tiles()[i]->y, places[i].second) << i;
+    }
+    // Kind 1 has no picture; the ones after it still load.
+    EXPECT_EQ(h().get<display::Sprite>("kind1.picMc").numChildren(), 0);
+    EXPECT_EQ(h().get<display::Sprite>("kind2.picMc").numChildren(), 1);
+
+    tapOn("kind0");
+    passTransition();
+    auto p = http->last(api::projectkk_pageQueryByKindId);
+    EXPECT_EQ(p->var("kId"), "k0");
+    EXPECT_EQ(p->var("rows"), "100");
+    EXPECT_FALSE(p->var("page").has_value()) << "no page for this one";
+    EXPECT_EQ(h().text("titleTxt"), "种类0");
+    EXPECT_FALSE(kinds->visible);
+    EXPECT_EQ(h().text("project1.titleTxt"), "精油SPA");
+    EXPECT_EQ(h().text("project0.desTxt"), "");
+}
+
+TEST_F(ProjectPages, DetailShowsDurationsDescriptionAndTakesTheFirstOption) {
+    answerProject("@text第一段##gone.jpg##@text第二段##p2.jpg##@text第三段");
+    http->on("gone.jpg").status(404);
+    http->on("p2.jpg").body(jpegOf(300, 120));
+    openProjectDetail();
+    auto page = detail();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(h().text("titleTxt"), "中式推拿");
+    EXPECT_FALSE(Cmain::myBtns->visible) << "the tab bar is away";
+    EXPECT_EQ(timeBar(), "选择服务时间 >");
+    ASSERT_EQ(page->options().size(), 3u);
+    EXPECT_EQ(h().text("option1.txt"), "90 min");
+    EXPECT_EQ(h().text("priceTxt"), "￥ 198");
+    EXPECT_EQ(ClientMainView::curProId, "o0");
+    EXPECT_EQ(ClientMainView::curProTime, "60");
+    EXPECT_EQ(ClientMainView::curProPrice, "198");
+    EXPECT_EQ(ClientMainView::curProPic, "images/big7.jpg");
+    EXPECT_EQ(http->last(api::project_pageQueryByPkId)->var("rows"), "20");
+    EXPECT_FALSE(http->last(api::collection_isCollected).has_value()) << "nobody is logged in";
+
+    tapOn("option2");
+    EXPECT_EQ(h().text("priceTxt"), "￥ 368");
+    EXPECT_EQ(ClientMainView::curProTime, "120");
+    EXPECT_EQ(h().get<display::Clip>("option2.bg").currentState(), 2);
+    EXPECT_EQ(h().get<display::Clip>("option0.bg").currentState(), 1);
+
+    // The picture that failed is left out; the text after it and the next picture still show.
+    const auto& blocks = page->description().blocks();
+    ASSERT_EQ(blocks.size(), 4u);
+    EXPECT_EQ(blocks[1]->child<display::TextField>("txt")->text(), "第二段");
+    EXPECT_EQ(blocks[3]->child<display::TextField>("txt")->text(), "第三段");
+    for (size_t i = 1; i < blocks.size(); ++i)
+        EXPECT_DOUBLE_EQ(blocks[i]->y, blocks[i - 1]->y + blocks[i - 1]->height()) << i;
+    EXPECT_DOUBLE_EQ(blocks[2]->height(), 120 + 40);
+    EXPECT_DOUBLE_EQ(blocks[0]->height(), 35 + 4 + 40);
+}
+
+TEST_F(ProjectPages, OneDurationIsChosenAtOnceAndStays) {
+    answerProject("@text一段", 1);
+    openProjectDetail();
+    EXPECT_EQ(h().text("priceTxt"), "￥ 198");
+    tapOn("option0");
+    EXPECT_EQ(h().get<display::Clip>("option0.bg").currentState(), 2);
+    EXPECT_EQ(ClientMainView::curProId, "o0");
+}
+
+TEST_F(ProjectPages, MainButtonChecksInOrder) {
+    http->on(api::projectkk_findById).json({{"message", "0"}});
+    openProjectDetail();
+    tapOn("btn2");
+    EXPECT_EQ(toast(), "\r请先选择服务时长！") << "no durations came";
+    detail()->clearFn();
+    passTransition();
+
+    setNow(10, 45);
+    answerProject();
+    main()->myProjectSecondList.changeVisible(false);
+    main()->addProjectDet("7", "中式推拿");
+    passTransition();
+    tapOn("btn2");
+    EXPECT_EQ(toast(), "\r请选择服务时间！");
+    advance(AttView::HIDE_MS); // a toast that shows takes no other
+    pickTime(-1, 0);           // today, moved on to the first start left: 12:30
+    setNow(11, 1);             // a minute later 12:30 is less than 90 minutes away
+    tapOn("btn2");
+    EXPECT_EQ(toast(), "\r请至少提前1.5小时预约！");
+    EXPECT_TRUE(detail()->visible) << "nothing opened";
+}
+
+TEST_F(ProjectPages, LeadTimeOnTheWheelAndOnTheWire) {
+    answerProject();
+    answerTechnicians(Json::array({technician("t1", "李静", 5, 10, 800)}));
+    struct Case {
+        int hour, minute;
+        int firstRow;          // the first start left for today
+        const char* sentStart; // what goes to the technician search
+    };
+    const Case cases[] = {
+        {10, 45, 5, "2026-3-8 12:30"},  // 10:00 … 12:00 hidden
+        {11, 0, 5, "2026-3-8 12:30"},   // exactly 90 minutes ahead is accepted
+        {23, 10, 30, "2026-3-9 01:00"}, // the night after: tomorrow's date
+    };
+    openProjectDetail();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.hour << ":" << c.minute);
+        setNow(c.hour, c.minute);
+        pickTime(-1, 0);
+        auto page = detail();
+        EXPECT_EQ(page->tempTimeNum, c.firstRow);
+        EXPECT_EQ(page->curTime2, c.firstRow);
+        EXPECT_FALSE(h().find("timeMcBlack.row" + std::to_string(c.firstRow - 1)).visible);
+        EXPECT_TRUE(h().find("timeMcBlack.row" + std::to_string(c.firstRow)).visible);
+        EXPECT_EQ(ClientMainView::curSerTime, c.sentStart);
+        tapOn("btn2");
+        passTransition();
+        ASSERT_TRUE(main()->myService) << toast();
+        EXPECT_EQ(http->last(api::technician_findTechnicianByProjectkkAndDatetime)->var("datetime"), c.sentStart);
+        back();
+        passTransition();
+        ASSERT_TRUE(detail()->visible);
+        // Another day shows every start again.
+        pickTime(1, 0);
+        EXPECT_EQ(detail()->tempTimeNum, 0);
+        EXPECT_TRUE(h().find("timeMcBlack.row0").visible);
+    }
+}
+
+TEST_F(ProjectPages, PickerWithoutDraggingGivesTomorrowHalfPastTen) {
+    answerProject();
+    openProjectDetail();
+    tapOn("timeShowMc");
+    EXPECT_TRUE(shows("selMc"));
+    tapOn("canBtn");
+    EXPECT_FALSE(shows("selMc"));
+    EXPECT_EQ(ClientMainView::curSerTime, "") << "cancel changes nothing";
+    tapOn("timeShowMc");
+    tapOn("comBtn");
+    EXPECT_EQ(timeBar(), "3月9日 周一 / 10:30 >");
+    EXPECT_EQ(ClientMainView::curSerTime, "2026-3-9 10:30");
+}
+
+TEST_F(ProjectPages, FavouriteNeedsALoginAndIgnoresTapsWhileItIsSent) {
+    answerProject();
+    openProjectDetail();
+    tapOn("favBtn");
+    passTransition();
+    EXPECT_TRUE(AllPages::myLogin) << "nobody is logged in";
+
+    Globe::USER_OBJ = {{"id", "c1"}, {"phoneNum", "13800138000"}};
+    http->on(api::collection_isCollected).json({{"message", "1"}, {"isCollected", "0"}});
+    orvessa::pushBackEvent(Globe::LOGIN_COM);
+    settle();
+    EXPECT_EQ(http->last(api::collection_isCollected)->var("pkId"), "7");
+    AllPages::myLogin.lock()->clearFn();
+    AllPages::myCView.changeVisible(true);
+    passTransition();
+
+    int refreshes = 0;
+    auto sub = orvessa::root()->listen(Globe::PRO_REFRESH, [&](display::Event&) { ++refreshes; });
+    http->on(api::collection_addProjectToCollection).hold().json({{"message", "1"}});
+    tapOn("favBtn");
+    tapOn("favBtn");
+    EXPECT_EQ(http->requestsFor(api::collection_addProjectToCollection).size(), 1u) << "the second tap waits";
+    http->release();
+    settle();
+    EXPECT_EQ(h().get<display::Clip>("favBtn").currentState(), 2);
+    EXPECT_EQ(refreshes, 1);
+    http->on(api::collection_cancelCollect).json({{"message", "1"}});
+    tapOn("favBtn");
+    EXPECT_EQ(http->last(api::collection_cancelCollect)->var("cId"), "c1");
+    EXPECT_EQ(h().get<display::Clip>("favBtn").currentState(), 1);
+    EXPECT_EQ(refreshes, 2);
+}
+
+TEST_F(ProjectPages, BackDestinations) {
+    answerProject();
+    openProjectDetail();
+    struct Case {
+        unsigned mode, collect;
+        const char* shows;
+        bool colEnd;
+    };
+    const Case cases[] = {
+        {0, 0, "OrderProjectSecondView", false},
+        {1, 0, "OrderProjectSecondView", false},
+        {1, 1, "OrderProjectSecondView", false},
+        {0, 1, "ClientMainView", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " collect " << c.collect);
+        ClientMainView::AppointmentState = c.mode;
+        ClientMainView::CollectState = c.collect;
+        main()->myProjectSecondList.changeVisible(false);
+        main()->myPage->changeVisible(false);
+        main()->addProjectDet("7", "中式推拿");
+        passTransition();
+        ClientMainView::curSerTime = "2026-3-9 10:30";
+        int ends = 0;
+        auto sub = orvessa::root()->listen(Globe::COL_END, [&](display::Event&) { ++ends; });
+        back();
+        passTransition();
+        EXPECT_FALSE(detail());
+        if (c.colEnd) {
+            EXPECT_EQ(shell()->currentTab(), 3) << "back to the account tab";
+            EXPECT_TRUE(main()->myPage->visible);
+        } else {
+            EXPECT_TRUE(shows(c.shows));
+        }
+        EXPECT_TRUE(Cmain::myBtns->visible);
+        EXPECT_EQ(ends, c.colEnd ? 1 : 0);
+        EXPECT_EQ(ClientMainView::curProName, "");
+        EXPECT_EQ(ClientMainView::curSerTime.empty(), c.mode == 0 && c.collect == 0);
+    }
+}
+
+TEST_F(ProjectPages, ColStartClosesEveryBookingPage) {
+    answerProject();
+    openProjectDetail();
+    orvessa::pushBackEvent(Globe::COL_START);
+    passTransition();
+    EXPECT_FALSE(main()->myProjectFirstList);
+    EXPECT_FALSE(main()->myProjectSecondList);
+    EXPECT_FALSE(main()->myProjectDet);
+}
+
+} // namespace
