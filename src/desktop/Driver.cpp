@@ -188,22 +188,6 @@ void Driver::wait(std::int64_t ms) {
     checkLoop();
 }
 
-void Driver::waitUntil(const std::string& path, std::int64_t maxMs) {
-    auto& loop = s_.loop();
-    const std::int64_t end = loop.nowMs() + std::max<std::int64_t>(maxMs, 0);
-    const auto budgetEnd = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!isVisible(path)) {
-        if (loop.nowMs() >= end)
-            throw DriverError("'" + path + "' did not become visible within " + std::to_string(maxMs) + " ms");
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(budgetEnd - std::chrono::steady_clock::now()).count();
-        if (left > 0) loop.drainWorkers(left);
-        loop.advance(std::min<std::int64_t>(end - loop.nowMs(), loop.frameMs));
-        checkLoop();
-    }
-    checkLoop();
-}
-
 void Driver::settle(std::int64_t maxMs) {
     auto& loop = s_.loop();
     std::int64_t start = loop.nowMs();

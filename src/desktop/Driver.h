@@ -56,9 +56,6 @@ public:
     /// Moves the clock by `ms` a frame at a time, letting worker jobs finish between frames (at
     /// most 5 s of real time in all).
     void wait(std::int64_t ms);
-    /// Moves the clock a frame at a time, as `wait` does, until `path` is visible; throws when it
-    /// is not within `maxMs` of clock time.
-    void waitUntil(const std::string& path, std::int64_t maxMs = 10000);
     /// Runs until nothing moves: worker jobs done, posted work run, tweens finished (at most
     /// `maxMs` of clock time). Timers further away are not chased.
     void settle(std::int64_t maxMs = 10000);

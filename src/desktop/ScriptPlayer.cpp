@@ -87,11 +87,6 @@ void run(Driver& d, const Line& l) {
         // The clock moves a frame at a time, so a wait of years would never end.
         if (!(ms <= kMaxWaitMs)) throw DriverError(fmt::format("MS must be at most {} (an hour)", kMaxWaitMs));
         d.wait(static_cast<std::int64_t>(ms));
-    } else if (c == "wait-until") {
-        if (l.words.empty() || l.words.size() > 2) throw DriverError("usage: wait-until PATH [MS]");
-        double ms = l.words.size() == 2 ? number(l.words[1], "MS") : 10000;
-        if (ms < 0) throw DriverError("MS must not be negative");
-        d.waitUntil(l.words[0], static_cast<std::int64_t>(ms));
     } else if (c == "press" || c == "move" || c == "release") {
         exactly(l, 2, "press|move|release X Y");
         double x = number(l.words[0], "X"), y = number(l.words[1], "Y");
