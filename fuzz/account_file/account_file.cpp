@@ -10,9 +10,12 @@
 
 #include "app/Services.h"
 #include "app/login/AccountFile.h"
-#include "platform/SecretStore.h"
+#include "display/EventLoop.h"
+#include "platform/Dispatcher.h"
 #include "platform/Storage.h"
+#include "platform/WorkerThread.h"
 #include "support/Fuzz.h"
+#include "support/MemorySecretStore.h"
 
 namespace {
 
@@ -30,16 +33,28 @@ bool plain(const std::string& s) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    using orv::login::AccountFile;
+    using app::AccountFile;
     spdlog::set_level(spdlog::level::off);
-    platform::MemorySecretStore secrets;
-    orv::Services services;
+    // The protected storage is only asked on a worker, its results come back through the loop.
+    display::EventLoop loop(std::make_unique<display::ManualClock>());
+    platform::LoopDispatcher<display::EventLoop> dispatcher(loop);
+    platform::WorkerThread worker(dispatcher);
+    support::MemorySecretStore secrets;
+    app::Services services;
+    services.loop = &loop;
+    services.dispatcher = &dispatcher;
+    services.background = &worker;
     services.storage = &storage();
     services.secrets = &secrets;
-    orv::Services::set(services);
+    app::Services::set(services);
+    const auto settle = [&] {
+        FUZZ_CHECK(loop.drainWorkers(5000));
+        while (loop.runOnce()) {}
+    };
 
     FUZZ_CHECK(storage().writeFile(AccountFile::path, fuzz::asText(data, size)));
     const auto first = AccountFile::read();
+    settle();
 
     const auto after = storage().readFile(AccountFile::path);
     FUZZ_CHECK(after.has_value());
@@ -48,14 +63,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!doc.child("Date").child("password"));
 
     // The old clear-text password now lives in the protected storage only.
-    if (first.oldPassword && first.remember && !first.oldPassword->empty() && !first.account.empty())
-        FUZZ_CHECK(AccountFile::rememberedPassword(first.account) == *first.oldPassword);
+    if (first.oldPassword && first.remember && !first.oldPassword->empty() && !first.account.empty()) {
+        std::optional<std::string> remembered;
+        AccountFile::rememberedPassword(first.account,
+                                        [&](std::optional<std::string> p) { remembered = std::move(p); });
+        settle();
+        FUZZ_CHECK(remembered == *first.oldPassword);
+    }
 
     const auto second = AccountFile::read();
     FUZZ_CHECK(!second.oldPassword);
     FUZZ_CHECK(second.remember == first.remember);
     if (plain(first.account)) FUZZ_CHECK(second.account == first.account);
 
-    orv::Services::set({});
+    app::Services::set({});
     return 0;
 }

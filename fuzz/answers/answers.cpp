@@ -13,7 +13,7 @@
 #include "app/manager/Records.h"
 #include "support/Fuzz.h"
 
-namespace rec = orv::rec;
+namespace rec = app::rec;
 using Json = rec::Json;
 
 namespace {
@@ -120,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int tab = 0; tab <= 6; ++tab) (void)rec::orderTabStates(tab);
 
     if (answer.is_object() && answer.contains("message") && answer["message"].is_string()) {
-        const auto coords = orv::BaiduMapGetLocation::parseConverted(orv::Globe::unCode(answer["message"]));
+        const auto coords = app::BaiduMapGetLocation::parseConverted(app::Globe::unCode(answer["message"]));
         // The coordinates go out again as texts in the next request.
         if (coords) {
             checkNumberText(coords->first);

@@ -6,7 +6,7 @@
 #include "app/manager/Records.h"
 #include "support/Fuzz.h"
 
-namespace rec = orv::rec;
+namespace rec = app::rec;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto d = fuzz::asText(data, size);

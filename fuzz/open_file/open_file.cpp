@@ -22,20 +22,20 @@ platform::Storage& storage() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     spdlog::set_level(spdlog::level::off);
-    orv::Services services;
+    app::Services services;
     services.storage = &storage();
-    orv::Services::set(services);
+    app::Services::set(services);
 
-    FUZZ_CHECK(storage().writeFile(orv::OpeningView::OPEN_FILE, fuzz::asText(data, size)));
-    (void)orv::OpeningView::takeFirstRunMark();
+    FUZZ_CHECK(storage().writeFile(app::OpeningView::OPEN_FILE, fuzz::asText(data, size)));
+    (void)app::OpeningView::takeFirstRunMark();
 
-    const auto after = storage().readFile(orv::OpeningView::OPEN_FILE);
+    const auto after = storage().readFile(app::OpeningView::OPEN_FILE);
     FUZZ_CHECK(after.has_value());
     pugi::xml_document doc;
     FUZZ_CHECK(doc.load_buffer(after->data(), after->size(), pugi::parse_default, pugi::encoding_utf8));
     // The mark says the first run is over ("0", or "0" before text the damage left beside it).
     FUZZ_CHECK(std::string(doc.child("open").child("mark").text().as_string()).rfind('0', 0) == 0);
     // An interrupted first run is not repeated.
-    FUZZ_CHECK(!orv::OpeningView::takeFirstRunMark());
+    FUZZ_CHECK(!app::OpeningView::takeFirstRunMark());
     return 0;
 }
