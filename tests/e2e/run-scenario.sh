@@ -60,11 +60,14 @@ port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); p
 "$server_bin" --listen "127.0.0.1:$port" --db "$work/db.sqlite" --media "$work/media" \
   --password-cost minimum --simulated-payments --log-level warn >"$work/server.log" 2>&1 &
 server_pid=$!
-for _ in $(seq 1 100); do
-  curl -sf -o /dev/null "http://127.0.0.1:$port/massagist/city_findAll" && break
+# A fresh server draws its demo pictures first, which takes long on a busy machine.
+up=0
+for _ in $(seq 1 600); do
+  curl -sf -o /dev/null "http://127.0.0.1:$port/massagist/city_findAll" && { up=1; break; }
   kill -0 "$server_pid" 2>/dev/null || { echo "run-scenario: the server did not start:" >&2; cat "$work/server.log" >&2; exit 1; }
   sleep 0.1
 done
+[ "$up" = 1 ] || { echo "run-scenario: the server did not answer within 60 s:" >&2; cat "$work/server.log" >&2; exit 1; }
 
 [ "$later_run" = 1 ] && printf '<open><mark>0</mark></open>' >"$work/storage/data/open.xml"
 

@@ -4,6 +4,7 @@
 #include "BookingFixture.h"
 #include "app/AllPages.h"
 #include "app/AttView.h"
+#include "app/client/main/TimeWheel.h"
 #include "app/client/main/project/ClientProjectDetView.h"
 #include "app/client/main/project/OrderProjectFirstView.h"
 #include "app/client/main/project/OrderProjectSecondView.h"
@@ -260,6 +261,102 @@ TEST_F(ProjectPages, ColStartClosesEveryBookingPage) {
     EXPECT_FALSE(main()->myProjectFirstList);
     EXPECT_FALSE(main()->myProjectSecondList);
     EXPECT_FALSE(main()->myProjectDet);
+}
+
+} // namespace
+
+namespace {
+
+/// Stands in for the on-call page: it takes the chosen project.
+class OnCallStandIn : public MySprite, public ProjectTaker {
+public:
+    OnCallStandIn() { name = "OnCallStandIn"; }
+    void showPro(const nlohmann::json& project, const std::string& time, const std::string& price,
+                 const std::string& id, const std::string& price2) override {
+        taken.push_back({project.value("name", ""), time, price, id, price2});
+    }
+    std::vector<std::vector<std::string>> taken;
+};
+
+TEST_F(ProjectPages, OnCallTakesTheProjectAndClosesTheCatalogue) {
+    answerKinds(1);
+    answerProjects();
+    answerProject();
+    start();
+    ClientMainView::AppointmentState = 2;
+    ClientMainView::AnytimeBol = true;
+    auto onCall = std::make_shared<OnCallStandIn>();
+    main()->addChild(onCall);
+    main()->myAnytime = std::static_pointer_cast<MySprite>(onCall);
+    home()->changeVisible(false);
+    passTransition();
+
+    // Back from the kinds goes to the on-call page.
+    main()->addProjectFirstList();
+    onCall->changeVisible(false);
+    passTransition();
+    back();
+    passTransition();
+    EXPECT_FALSE(main()->myProjectFirstList);
+    EXPECT_TRUE(onCall->visible);
+    EXPECT_FALSE(home()->visible);
+
+    main()->addProjectFirstList();
+    onCall->changeVisible(false);
+    passTransition();
+    tapOn("kind0");
+    passTransition();
+    tapOn("project0");
+    passTransition();
+    EXPECT_FALSE(shows("timeShowMc")) << "the on-call page chooses no time";
+    tapOn("option1");
+    tapOn("btn2");
+    passTransition();
+    ASSERT_EQ(onCall->taken.size(), 1u);
+    EXPECT_EQ(onCall->taken[0], (std::vector<std::string>{"中式推拿", "90", "288", "o1", "288"}));
+    EXPECT_FALSE(main()->myProjectFirstList) << "the catalogue closed";
+    EXPECT_FALSE(main()->myProjectSecondList);
+    EXPECT_FALSE(main()->myProjectDet) << "and the detail went back";
+    EXPECT_TRUE(onCall->visible);
+    EXPECT_EQ(ClientMainView::curProId, "") << "going back clears the choice; the on-call page holds it";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ProjectPages, WheelsFollowTheFingerAndSnapToARow) {
+    answerProject();
+    openProjectDetail();
+    tapOn("timeShowMc");
+    auto page = detail();
+    auto& wheel = page->timeWheel();
+    auto band = centreOf(h().find("timeMcGreen.row1"));
+    struct Case {
+        double dy;
+        int index;
+    };
+    const Case cases[] = {
+        {-71 * 3 - 20, 4}, // three rows and a bit: the nearest row
+        {71 * 10, 0},      // past the first row: back to it
+        {-71 * 3 + 30, 3},
+        {-71 * 40, 32}, // past the last row: the last
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dy);
+        press(band.x, band.y);
+        move(band.x, band.y + c.dy / 2);
+        EXPECT_DOUBLE_EQ(wheel.y(), TimeWheel::REST_Y - 71 * page->curTime2 + c.dy / 2) << "it follows the finger";
+        move(band.x, band.y + c.dy);
+        release(band.x, band.y + c.dy);
+        passTransition();
+        EXPECT_EQ(wheel.index(), c.index);
+        EXPECT_EQ(page->curTime2, c.index);
+        EXPECT_DOUBLE_EQ(wheel.y(), TimeWheel::REST_Y - TimeWheel::ROW_HEIGHT * c.index);
+        EXPECT_DOUBLE_EQ(h().find("timeMcBlack").y, wheel.y()) << "both stacks move together";
+    }
+    tapOn("comBtn");
+    EXPECT_EQ(ClientMainView::curSerTime, "2026-3-10 02:00") << "the night after the 9th";
 }
 
 } // namespace
