@@ -2,9 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
-#include "app/AllPages.h"
 #include "app/client/main/ClientMainView.h"
-#include "app/data/Globe.h"
 
 namespace app {
 
@@ -27,16 +25,5 @@ bool ClientMain::addAnytime() { return notYet("the on-call appointment"); }
 bool ClientMain::addLessonList() { return notYet("the lessons"); }
 bool ClientMain::addProjectDet(const std::string&, const std::string&) { return notYet("the project detail"); }
 bool ClientMain::addServiceDet(const std::string&, int) { return notYet("the technician detail"); }
-
-void ClientOrder::init() { myPage = addChild(std::make_shared<ClientTabTitleView>("我的订单")); }
-
-void ClientOrder::showPage() {
-    const auto& user = Globe::USER_OBJ;
-    if (user.is_null() || (user.is_object() && user.empty())) AllPages::addLogin();
-}
-
-void ClientAccount::init() { myPage = addChild(std::make_shared<ClientTabTitleView>("我的")); }
-
-void ClientSetting::init() { myPage = addChild(std::make_shared<ClientTabTitleView>("设置")); }
 
 } // namespace app

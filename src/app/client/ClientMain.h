@@ -29,26 +29,4 @@ public:
     bool addServiceDet(const std::string& technicianId, int minutes);
 };
 
-/// Tab 2, orders. Opens the login page whenever it finishes showing while nobody is logged in.
-class ClientOrder : public ClientTab {
-public:
-    ClientOrder() { name = "myOrder"; }
-    void init() override;
-    void showPage() override;
-};
-
-/// Tab 3, the customer's account.
-class ClientAccount : public ClientTab {
-public:
-    ClientAccount() { name = "myAccount"; }
-    void init() override;
-};
-
-/// Tab 4, settings.
-class ClientSetting : public ClientTab {
-public:
-    ClientSetting() { name = "mySetting"; }
-    void init() override;
-};
-
 } // namespace app

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <memory>
-#include <string>
 
 #include "app/MySprite.h"
 
@@ -19,18 +18,6 @@ public:
 
     /// The tab's first page; it lives as long as the tab.
     MySpritePtr myPage;
-};
-
-/// The first page of a tab whose screens are still to come: the tab's title bar on the page
-/// background.
-class ClientTabTitleView : public MySprite {
-public:
-    explicit ClientTabTitleView(std::string title) : title_(std::move(title)) {}
-    void init() override;
-    const std::string& title() const { return title_; }
-
-private:
-    std::string title_;
 };
 
 } // namespace app
