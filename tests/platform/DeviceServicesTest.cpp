@@ -1,13 +1,17 @@
 // Location sensor, system links, web view and the process helpers behind them.
 #include "RecordingSystemLinks.h"
 #include "ScriptedLocationSensor.h"
+#include "platform/BrowserWebView.h"
+#include "platform/DesktopMediaPicker.h"
 #include "platform/Files.h"
+#include "platform/FixedLocationSensor.h"
 #include "platform/LocationSensor.h"
 #include "platform/MediaPicker.h"
 #include "platform/Process.h"
 #include "platform/QueuedDispatcher.h"
 #include "platform/SystemLinks.h"
 #include "platform/WebView.h"
+#include "platform/XdgSystemLinks.h"
 
 #include <gtest/gtest.h>
 
