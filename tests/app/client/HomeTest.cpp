@@ -144,7 +144,7 @@ TEST_F(Home, CityPicker) {
     h().tap("cityBtn");
     auto& picker = *orvessa::mySelList;
     ASSERT_TRUE(picker.visible);
-    advance(1100); // the notice that no position is known hides by itself
+    advance(1100);  // the notice that no position is known hides by itself
     press(30, 600); // on the frame, left of the rows
     release(30, 600);
     EXPECT_TRUE(picker.visible) << "a tap beside the rows keeps it open";
