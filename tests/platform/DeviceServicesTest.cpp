@@ -162,4 +162,31 @@ TEST(DesktopMediaPicker, ReadsTheFileTheChooserPrints) {
     EXPECT_EQ(**chosen, (Bytes{0xFF, 0xD8, 0xFF}));
 }
 
+TEST(DesktopMediaPicker, AScriptedFileAnswersEveryPickWithoutAChooser) {
+    namespace fs = std::filesystem;
+    fs::path photo = fs::path(::testing::TempDir()) / ("orvessa-pick-" + std::to_string(::getpid()) + ".jpg");
+    ASSERT_TRUE(writeFileAtomically(photo, Bytes{0xFF, 0xD8, 0x01}));
+    std::string savedPath = std::getenv("PATH");
+    ::setenv("PATH", "/nonexistent", 1); // no chooser to fall back on
+    QueuedDispatcher dispatcher;
+    std::vector<std::optional<Bytes>> answers;
+    {
+        DesktopMediaPicker picker(dispatcher);
+        EXPECT_FALSE(picker.librarySupported());
+        picker.answerWith(photo.string());
+        EXPECT_TRUE(picker.cameraSupported());
+        EXPECT_TRUE(picker.librarySupported());
+        picker.browseLibrary([&](std::optional<Bytes> b) { answers.push_back(std::move(b)); });
+        picker.captureStill([&](std::optional<Bytes> b) { answers.push_back(std::move(b)); });
+        EXPECT_TRUE(dispatcher.runUntil([&] { return answers.size() == 2; }));
+    }
+    ::setenv("PATH", savedPath.c_str(), 1);
+    fs::remove(photo);
+    ASSERT_EQ(answers.size(), 2u);
+    for (auto& a : answers) {
+        ASSERT_TRUE(a);
+        EXPECT_EQ(*a, (Bytes{0xFF, 0xD8, 0x01}));
+    }
+}
+
 } // namespace
