@@ -77,3 +77,6 @@ inline bool isWithin(const display::DisplayObject* target, const display::Displa
 }
 
 } // namespace app
+
+// The tabbed list was declared here when pages began to use it; it comes along for them.
+#include "app/TabbedList.h"

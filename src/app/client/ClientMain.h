@@ -4,6 +4,10 @@
 #include <string>
 
 #include "app/client/ClientTab.h"
+// The other three tabs were declared here when pages began to reach them; they come along.
+#include "app/client/ClientAccount.h"
+#include "app/client/ClientOrder.h"
+#include "app/client/ClientSetting.h"
 
 namespace app {
 

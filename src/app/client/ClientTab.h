@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "app/MySprite.h"
+// Declared here before it had a header of its own; it comes along for the pages that use it.
+#include "app/client/ClientTabTitleView.h"
 
 namespace app {
 
