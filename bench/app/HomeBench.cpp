@@ -18,6 +18,7 @@
 #include "platform/Http.h"
 #include "platform/JpegEncoder.h"
 #include "platform/LocationSensor.h"
+#include "platform/NoLocationSensor.h"
 #include "platform/PictureDecoder.h"
 #include "platform/Storage.h"
 #include "render/Renderer.h"

@@ -1,5 +1,7 @@
 #include "app/AttView.h"
 
+#include <algorithm>
+
 #include "app/Services.h"
 #include "app/data/Globe.h"
 #include "artwork/Artwork.h"
@@ -22,7 +24,9 @@ AttView::~AttView() {
 void AttView::showAtt(const std::string& text, bool autoHide) {
     if (visible) return;
     visible = true;
-    myPage->y = (static_cast<double>(Globe::SCREEN_HEIGHT) - 150) / 2;
+    // Centred, but never above TOP_MIN: the input rows and buttons of the sign-in pages lie
+    // above it, and a notice about a field must not hide the field, nor take the next tap.
+    myPage->y = std::max(TOP_MIN, (static_cast<double>(Globe::SCREEN_HEIGHT) - HEIGHT) / 2);
     conTxt_->setText(text);
     if (autoHide)
         hideTimer_ = services().loop->setTimeout(HIDE_MS, [this] {

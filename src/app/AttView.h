@@ -13,6 +13,10 @@ namespace app {
 class AttView : public display::Sprite {
 public:
     static constexpr std::int64_t HIDE_MS = 1000;
+    /// The notice box's height, and the highest it may stand (design units): below the sign-in
+    /// pages' rows and buttons, which end at 898.
+    static constexpr double HEIGHT = 150;
+    static constexpr double TOP_MIN = 904;
 
     AttView();
     ~AttView() override;

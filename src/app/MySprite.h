@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/RequestHandle.h"
 #include "app/manager/Api.h"
 #include "display/Bitmap.h"
 #include "display/EventDispatcher.h"
@@ -37,24 +38,6 @@ struct UrlOptions {
     /// Delivered even after the page left (a save that must finish); the page then lives until
     /// the answer or the time limit.
     bool afterLeaving = false;
-};
-
-/// A page's hold on one of its requests or picture loads: cancel it, or ask whether it runs.
-/// Copies refer to the same request; dropping a handle changes nothing.
-class RequestHandle {
-public:
-    RequestHandle() = default;
-    explicit RequestHandle(std::function<void()> cancel, std::function<bool()> pending)
-        : cancel_(std::move(cancel)), pending_(std::move(pending)) {}
-    /// Ends the request without calling its handlers; the loading counter is lowered.
-    void cancel() const {
-        if (cancel_) cancel_();
-    }
-    bool pending() const { return pending_ && pending_(); }
-
-private:
-    std::function<void()> cancel_;
-    std::function<bool()> pending_;
 };
 
 /// The base of every full-screen page, shell and tab container: the entry, hide/show and exit

@@ -69,7 +69,7 @@ private:
     }
 
     void listenStage() {
-        addedId_ = addListener(display::EventType::addedToStage, [this](display::Event&) {
+        added_ = listen(display::EventType::addedToStage, [this](display::Event&) {
             auto* s = stage();
             move_ = s->listen(display::EventType::move, [this](display::Event&) {
                 ++moves_;
@@ -84,7 +84,7 @@ private:
                 else if (info_->y < bottom)
                     display::Tweener::to(info_.get(), 0.3, {.y = bottom});
             });
-            unlisten(addedId_);
+            added_.reset();
         });
     }
 
@@ -95,7 +95,7 @@ private:
     bool dragging_ = false;
     double offset_ = 0;
     int moves_ = 0;
-    display::ListenerId addedId_ = 0;
+    display::Subscription added_;
     display::Subscription move_;
     display::Subscription release_;
 };

@@ -134,8 +134,9 @@ void run(Driver& d, const Line& l) {
             text = l.afterFirst;
         }
         d.expectToast(unescape(text), ms);
-    } else
+    } else {
         throw DriverError("unknown command '" + c + "'");
+    }
 }
 
 } // namespace

@@ -1,4 +1,6 @@
 #include "desktop/Session.h"
+#include "display/ManualClock.h"
+#include "display/SteadyClock.h"
 
 #include "artwork/Artwork.h"
 

@@ -50,23 +50,4 @@ private:
     bool stopped_ = false;
 };
 
-/// press / move / release / tap. Positions are in stage pixels; use
-/// `obj->globalToLocal(e.stagePos())` or `obj->mouseX()` for design units.
-class PointerEvent : public Event {
-public:
-    PointerEvent(std::string type, double stageX, double stageY)
-        : Event(std::move(type), true), stageX(stageX), stageY(stageY) {}
-    double stageX;
-    double stageY;
-    Point stagePos() const { return {stageX, stageY}; }
-};
-
-/// keyboardOpen / keyboardClose on the stage; `height` is in screen pixels (0 when closing or
-/// when the platform does not know).
-class SoftKeyboardEvent : public Event {
-public:
-    SoftKeyboardEvent(std::string type, double height) : Event(std::move(type)), height(height) {}
-    double height;
-};
-
 } // namespace display

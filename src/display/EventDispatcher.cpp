@@ -79,13 +79,6 @@ ListenerId EventDispatcher::addListener(std::string type, Listener fn) {
 
 bool EventDispatcher::unlisten(ListenerId id) { return table_->remove(id); }
 
-void EventDispatcher::unlistenAll(std::string_view type) {
-    auto& entries = table_->entries;
-    for (auto& e : entries)
-        if (e.type == type) *e.active = false;
-    std::erase_if(entries, [&](const ListenerTable::Entry& e) { return e.type == type; });
-}
-
 bool EventDispatcher::hasListener(std::string_view type) const {
     const auto& entries = table_->entries;
     return std::any_of(entries.begin(), entries.end(), [&](const ListenerTable::Entry& e) { return e.type == type; });

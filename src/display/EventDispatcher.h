@@ -34,8 +34,6 @@ public:
     ListenerId addListener(std::string type, Listener fn);
     /// Removes one listener; false when it was not registered here.
     bool unlisten(ListenerId id);
-    /// Removes every listener of `type`.
-    void unlistenAll(std::string_view type);
     bool hasListener(std::string_view type) const;
 
     /// Calls this object's own listeners for `e.type` (no bubbling). A listener may destroy

@@ -1,4 +1,5 @@
 #include "display/EventLoop.h"
+#include "display/SteadyClock.h"
 
 #include <spdlog/spdlog.h>
 

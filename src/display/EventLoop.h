@@ -1,6 +1,8 @@
 #pragma once
 
 #include "display/Clock.h"
+#include "display/ManualClock.h"
+#include "display/SteadyClock.h"
 #include "display/Tween.h"
 
 #include <atomic>

@@ -1,4 +1,6 @@
 #include "display/Stage.h"
+#include "display/PointerEvent.h"
+#include "display/SoftKeyboardEvent.h"
 
 namespace display {
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "display/PointerEvent.h"
 #include "display/Sprite.h"
 #include "display/TextField.h"
 

@@ -12,10 +12,4 @@ public:
     virtual std::string osName() const = 0;
 };
 
-/// The desktop: the kernel's name from uname ("Linux").
-class DesktopDevice final : public Device {
-public:
-    std::string osName() const override;
-};
-
 } // namespace platform

@@ -16,10 +16,4 @@ public:
     virtual void send(const ShareMessage& message) = 0;
 };
 
-/// The desktop has no WeChat: each message is logged.
-class LoggingShareBridge final : public ShareBridge {
-public:
-    void send(const ShareMessage& message) override;
-};
-
 } // namespace platform

@@ -1,9 +1,5 @@
 #include "platform/SystemLinks.h"
 
-#include "platform/Process.h"
-
-#include <spdlog/spdlog.h>
-
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -19,15 +15,6 @@ bool isSystemLink(std::string_view address) {
                std::equal(scheme.begin(), scheme.end(), address.begin(),
                           [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
     });
-}
-
-bool XdgSystemLinks::open(const std::string& address) {
-    if (!isSystemLink(address)) {
-        spdlog::warn("refused to hand an address of another kind to the system");
-        return false;
-    }
-    spdlog::debug("handing a link to xdg-open");
-    return launchDetached({"xdg-open", address});
 }
 
 } // namespace platform

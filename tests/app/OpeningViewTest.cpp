@@ -239,3 +239,37 @@ TEST_F(Opening, WritesTheShareThumbnail) {
 }
 
 } // namespace
+
+TEST_F(Opening, PicturesCoverTallAndWideScreensWithoutABand) {
+    // A 640 x 1136 picture on a 9:16 screen, a 9:20 screen and a wider picture.
+    struct Case {
+        int w, h;
+        int picW, picH;
+    };
+    const Case cases[] = {{1080, 1920, 640, 1136}, {1080, 2400, 640, 1136}, {1080, 2400, 1280, 1136}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.h) + " screen, " + std::to_string(c.picW) + " wide picture");
+        makeStage(c.w, c.h);
+        answerPictures(Json::array({picture("images/g1.jpg", 0), picture("images/g2.jpg", 0)}));
+        for (auto* n : {"g1.jpg", "g2.jpg"})
+            http->on(n).body(*platform::encodeJpeg(*display::Picture::make(c.picW, c.picH, 0xFF336699), 80));
+        auto page = start();
+        ASSERT_TRUE(page);
+        ASSERT_EQ(page->loadedCount(), 2);
+        auto first = page->strip()->childAt(0);
+        const double screenH = Globe::SCREEN_HEIGHT;
+        // What shows of the first picture is the whole screen, nothing more and nothing less.
+        auto area = h().driver().visibleArea(*first);
+        ASSERT_TRUE(area);
+        EXPECT_NEAR(area->width, c.w, 1);
+        EXPECT_NEAR(area->height, screenH * Globe::SCALE_NUM, 1) << "no band under the picture";
+        auto pic = std::static_pointer_cast<display::Sprite>(first)->childAt(0);
+        EXPECT_GE(pic->height(), screenH - 0.5) << "scaled up to the screen's height";
+        EXPECT_NEAR(pic->x + pic->width() / 2, 320, 0.5) << "centred";
+        // The second picture's overflow stays out of the first page.
+        EXPECT_DOUBLE_EQ(page->strip()->childAt(1)->x, 640);
+        stage->removeChildren();
+        root.reset();
+        storage->removeFile(OpeningView::OPEN_FILE);
+    }
+}

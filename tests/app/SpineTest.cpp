@@ -218,7 +218,7 @@ TEST_F(Spine, ToastRules) {
 
     att.showAtt("\r三");
     advance(400);
-    tap(*att.myPage);
+    tap(*att.myPage->find("bg"));
     EXPECT_EQ(toast(), "");
     att.showAtt("\r四");
     advance(700); // the first toast's timer would have fired here
@@ -229,7 +229,7 @@ TEST_F(Spine, ToastRules) {
     att.showAtt("\r留", false);
     advance(10000);
     EXPECT_EQ(toast(), "\r留");
-    tap(*att.myPage);
+    tap(*att.myPage->find("bg"));
     EXPECT_EQ(toast(), "");
 }
 

@@ -1,4 +1,6 @@
 #include "display/Display.h"
+#include "display/PointerEvent.h"
+#include "display/SoftKeyboardEvent.h"
 
 #include <gtest/gtest.h>
 

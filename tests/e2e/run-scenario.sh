@@ -2,18 +2,20 @@
 # Plays one scenario against the real booking server: starts orvessa-server on a free loopback
 # port with a fresh demo database, runs the app headless against it, and stops the server.
 #
-#   run-scenario.sh --app BIN --server-bin BIN --scenario FILE [--out DIR] [--later-run] [-- APP-ARGS...]
+#   run-scenario.sh --app BIN --server-bin BIN --scenario FILE [--out DIR] [--later-run] [--size WxH]
+#                   [-- APP-ARGS...]
 #
 # A scenario may carry its own options on a line "# e2e: OPTIONS" (the same options as here,
 # "--" before the app's own flags). Screenshots written with relative names ("shot home.png")
 # land in the output folder (default: a temporary one, kept and printed).
 # --later-run starts with data/open.xml already marked, as every run after the first one does.
+# --size is the headless screen in pixels (default 640x1136, one pixel a design unit).
 # "{{sms-code PHONE}}" in a line stands for the code in the next SMS code text to PHONE that the
 # server's outbox (/admin/sms) holds; the script then goes to the app line by line, and such a
 # line waits (up to 10 s) until that text has been sent.
 set -euo pipefail
 
-app="" server_bin="" scenario="" out="" later_run=0
+app="" server_bin="" scenario="" out="" later_run=0 size=640x1136
 app_args=()
 parse() {
   while [ $# -gt 0 ]; do
@@ -23,6 +25,7 @@ parse() {
       --scenario) scenario="$2"; shift 2 ;;
       --out) out="$2"; shift 2 ;;
       --later-run) later_run=1; shift ;;
+      --size) size="$2"; shift 2 ;;
       --) shift; app_args+=("$@"); return ;;
       *) echo "run-scenario: unknown option $1" >&2; exit 2 ;;
     esac
@@ -108,7 +111,7 @@ if grep -q '{{sms-code ' "$scenario"; then
 fi
 
 status=0
-(cd "$out" && "$app" --headless --size 640x1136 --server "http://127.0.0.1:$port" --storage "$work/storage" \
+(cd "$out" && "$app" --headless --size "$size" --server "http://127.0.0.1:$port" --storage "$work/storage" \
   --script "$script" ${app_args[@]+"${app_args[@]}"}) || status=$?
 for shot in "$out"/*.png; do [ -e "$shot" ] && echo "screenshot: $shot"; done
 exit "$status"

@@ -1,13 +1,17 @@
 // Location sensor, system links, web view and the process helpers behind them.
 #include "RecordingSystemLinks.h"
 #include "ScriptedLocationSensor.h"
+#include "platform/BrowserWebView.h"
+#include "platform/DesktopMediaPicker.h"
 #include "platform/Files.h"
+#include "platform/FixedLocationSensor.h"
 #include "platform/LocationSensor.h"
 #include "platform/MediaPicker.h"
 #include "platform/Process.h"
 #include "platform/QueuedDispatcher.h"
 #include "platform/SystemLinks.h"
 #include "platform/WebView.h"
+#include "platform/XdgSystemLinks.h"
 
 #include <gtest/gtest.h>
 
@@ -156,6 +160,33 @@ TEST(DesktopMediaPicker, ReadsTheFileTheChooserPrints) {
     fs::remove_all(dir);
     ASSERT_TRUE(chosen && *chosen);
     EXPECT_EQ(**chosen, (Bytes{0xFF, 0xD8, 0xFF}));
+}
+
+TEST(DesktopMediaPicker, AScriptedFileAnswersEveryPickWithoutAChooser) {
+    namespace fs = std::filesystem;
+    fs::path photo = fs::path(::testing::TempDir()) / ("orvessa-pick-" + std::to_string(::getpid()) + ".jpg");
+    ASSERT_TRUE(writeFileAtomically(photo, Bytes{0xFF, 0xD8, 0x01}));
+    std::string savedPath = std::getenv("PATH");
+    ::setenv("PATH", "/nonexistent", 1); // no chooser to fall back on
+    QueuedDispatcher dispatcher;
+    std::vector<std::optional<Bytes>> answers;
+    {
+        DesktopMediaPicker picker(dispatcher);
+        EXPECT_FALSE(picker.librarySupported());
+        picker.answerWith(photo.string());
+        EXPECT_TRUE(picker.cameraSupported());
+        EXPECT_TRUE(picker.librarySupported());
+        picker.browseLibrary([&](std::optional<Bytes> b) { answers.push_back(std::move(b)); });
+        picker.captureStill([&](std::optional<Bytes> b) { answers.push_back(std::move(b)); });
+        EXPECT_TRUE(dispatcher.runUntil([&] { return answers.size() == 2; }));
+    }
+    ::setenv("PATH", savedPath.c_str(), 1);
+    fs::remove(photo);
+    ASSERT_EQ(answers.size(), 2u);
+    for (auto& a : answers) {
+        ASSERT_TRUE(a);
+        EXPECT_EQ(*a, (Bytes{0xFF, 0xD8, 0x01}));
+    }
 }
 
 } // namespace

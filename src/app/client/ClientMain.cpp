@@ -2,7 +2,6 @@
 
 #include <spdlog/spdlog.h>
 
-#include "app/AllPages.h"
 #include "app/client/main/ClientMainView.h"
 #include "app/client/main/project/ClientProjectDetView.h"
 #include "app/client/main/project/OrderProjectFirstView.h"
@@ -63,16 +62,5 @@ bool ClientMain::addLessonList() { return notYet("the lessons"); }
 bool ClientMain::addAppointment() { return notYet("the appointment"); }
 bool ClientMain::addProject(const std::string&) { return notYet("a technician's projects"); }
 bool ClientMain::addScore(const std::string&) { return notYet("a technician's ratings"); }
-
-void ClientOrder::init() { myPage = addChild(std::make_shared<ClientTabTitleView>("我的订单")); }
-
-void ClientOrder::showPage() {
-    const auto& user = Globe::USER_OBJ;
-    if (user.is_null() || (user.is_object() && user.empty())) AllPages::addLogin();
-}
-
-void ClientAccount::init() { myPage = addChild(std::make_shared<ClientTabTitleView>("我的")); }
-
-void ClientSetting::init() { myPage = addChild(std::make_shared<ClientTabTitleView>("设置")); }
 
 } // namespace app

@@ -5,6 +5,10 @@
 
 #include "app/PageRef.h"
 #include "app/client/ClientTab.h"
+// The other three tabs were declared here when pages began to reach them; they come along.
+#include "app/client/ClientAccount.h"
+#include "app/client/ClientOrder.h"
+#include "app/client/ClientSetting.h"
 
 namespace app {
 
@@ -52,28 +56,6 @@ public:
 private:
     template <class Page>
     std::shared_ptr<Page> open(std::shared_ptr<Page> page);
-};
-
-/// Tab 2, orders. Opens the login page whenever it finishes showing while nobody is logged in.
-class ClientOrder : public ClientTab {
-public:
-    ClientOrder() { name = "myOrder"; }
-    void init() override;
-    void showPage() override;
-};
-
-/// Tab 3, the customer's account.
-class ClientAccount : public ClientTab {
-public:
-    ClientAccount() { name = "myAccount"; }
-    void init() override;
-};
-
-/// Tab 4, settings.
-class ClientSetting : public ClientTab {
-public:
-    ClientSetting() { name = "mySetting"; }
-    void init() override;
 };
 
 } // namespace app

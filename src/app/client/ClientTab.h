@@ -1,9 +1,10 @@
 #pragma once
 
 #include <memory>
-#include <string>
 
 #include "app/MySprite.h"
+// Declared here before it had a header of its own; it comes along for the pages that use it.
+#include "app/client/ClientTabTitleView.h"
 
 namespace app {
 
@@ -19,18 +20,6 @@ public:
 
     /// The tab's first page; it lives as long as the tab.
     MySpritePtr myPage;
-};
-
-/// The first page of a tab whose screens are still to come: the tab's title bar on the page
-/// background.
-class ClientTabTitleView : public MySprite {
-public:
-    explicit ClientTabTitleView(std::string title) : title_(std::move(title)) {}
-    void init() override;
-    const std::string& title() const { return title_; }
-
-private:
-    std::string title_;
 };
 
 } // namespace app

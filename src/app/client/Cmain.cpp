@@ -4,7 +4,10 @@
 
 #include "app/AllPages.h"
 #include "app/ScrollArea.h"
+#include "app/client/ClientAccount.h"
 #include "app/client/ClientMain.h"
+#include "app/client/ClientOrder.h"
+#include "app/client/ClientSetting.h"
 #include "app/client/main/ClientMainView.h"
 #include "app/data/Globe.h"
 #include "app/location/BaiduLocationEvent.h"

@@ -57,7 +57,6 @@ public:
     void selectTab(int n);
     /// The current tab, 1…4.
     int currentTab() const { return current_; }
-    const std::shared_ptr<BaiduMapGetLocation>& location() const { return myLocation_; }
 
 private:
     void moveHighlight(int n);

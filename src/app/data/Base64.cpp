@@ -91,8 +91,9 @@ bool isValidUtf8(std::string_view s) {
         } else if ((c & 0xF8) == 0xF0) {
             len = 4;
             cp = c & 0x07;
-        } else
+        } else {
             return false;
+        }
         if (i + len > s.size()) return false;
         for (int k = 1; k < len; ++k) {
             const auto cc = static_cast<unsigned char>(s[i + k]);

@@ -2,13 +2,13 @@
 
 #include "app/ScrollArea.h"
 #include "app/Services.h"
-#include "display/Stage.h"
 #include "app/TitleBar.h"
 #include "app/data/Globe.h"
 #include "app/login/Common.h"
 #include "app/manager/Records.h"
 #include "app/orvessa.h"
 #include "artwork/Artwork.h"
+#include "display/Stage.h"
 
 namespace app {
 
@@ -51,12 +51,11 @@ void CodePage::onTap(display::Event& e) {
             sendAfterCheck_ = true;
         else
             sendClicked();
-    } else if (hits(t, comBtn_))
+    } else if (hits(t, comBtn_)) {
         comClicked();
-    else if (isWithin(t, sendBtn_) || isWithin(t, comBtn_))
-        return; // its write is still under way
-    else
-        tapped(t);
+    } else if (!isWithin(t, sendBtn_) && !isWithin(t, comBtn_)) {
+        tapped(t); // a tap on a control whose write is under way does nothing
+    }
 }
 
 void CodePage::onNameFocusOut() {

@@ -1,4 +1,5 @@
 #include "app/login/KeyboardShift.h"
+#include "display/SoftKeyboardEvent.h"
 
 #include "app/Services.h"
 #include "app/data/Globe.h"

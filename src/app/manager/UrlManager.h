@@ -37,8 +37,6 @@ public:
     void cancel();
 
     bool busy() const { return request_ != 0; }
-    /// The last decoded answer.
-    const nlohmann::json& result() const { return result_; }
 
 private:
     void finish(const char* type, bool withResult, std::string reason = {});

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "ClientFixture.h"
+#include "app/AllPages.h"
 #include "app/ScrollArea.h"
 #include "app/SelListView.h"
+#include "app/client/Cmain.h"
 #include "display/Clip.h"
 #include "display/TextField.h"
 
@@ -157,7 +159,9 @@ TEST_F(Home, CityPicker) {
     h().tap("cityBtn");
     auto& picker = *orvessa::mySelList;
     ASSERT_TRUE(picker.visible);
-    h().tap("frame");
+    advance(1100);  // the notice that no position is known hides by itself
+    press(30, 600); // on the frame, left of the rows
+    release(30, 600);
     EXPECT_TRUE(picker.visible) << "a tap beside the rows keeps it open";
     h().tap("row2");
     EXPECT_FALSE(picker.visible);
@@ -210,3 +214,59 @@ TEST_F(Home, FavouritesStartABooking) {
 }
 
 } // namespace
+
+TEST_F(Home, AnUnreachableServerIsToldAndTriedAgainWhenThePersonComesBackOrTaps) {
+    http->on(api::city_findAll).fail();
+    http->on(api::picture_findByType).fail();
+    openShell();
+    EXPECT_EQ(toast(), Cmain::UNREACHABLE_TEXT) << "a word to the person";
+    EXPECT_EQ(h().text("cityTxt"), Cmain::NO_CITY_TEXT) << "no city without the list";
+    EXPECT_EQ(Globe::CUR_CITY_ID, "");
+    EXPECT_FALSE(http->last("geoconv")) << "nothing is located without the cities";
+    advance(1100); // the notice hides by itself
+
+    // The server is back: a tap on the home page tries again, the city list and the banner.
+    answerCities(cities({{"12", "上海"}}));
+    threeBanners();
+    http->clearRequests();
+    h().tap("bookTxt");
+    settle();
+    EXPECT_TRUE(http->last(api::city_findAll));
+    EXPECT_TRUE(http->last(api::picture_findByType));
+    EXPECT_EQ(Globe::CUR_CITY_ID, "12");
+    EXPECT_EQ(h().text("cityTxt"), "上海");
+    EXPECT_EQ(home()->loadedCount(), 3);
+    for (const auto& r : http->requests())
+        if (auto city = r.var("cityId")) { EXPECT_FALSE(city->empty()) << r.operation; }
+
+    // Answered once, a later tap asks nothing again.
+    http->clearRequests();
+    h().tap("bookTxt");
+    settle();
+    EXPECT_FALSE(http->last(api::city_findAll));
+}
+
+TEST_F(Home, ComingBackToTheAppAfterAFailureTriesAgain) {
+    http->on(api::city_findAll).fail();
+    openShell();
+    advance(1100); // the notice hides by itself
+    answerCities(cities({{"12", "上海"}}));
+    AllPages::myCView.changeVisible(false);
+    passTransition();
+    AllPages::myCView.changeVisible(true);
+    passTransition();
+    EXPECT_EQ(Globe::CUR_CITY_ID, "12");
+}
+
+TEST_F(Home, BackWithTheCityPickerOpenClosesIt) {
+    answerBanner(Json::array());
+    openShell();
+    h().tap("cityBtn");
+    ASSERT_TRUE(orvessa::mySelList->visible);
+    back();
+    EXPECT_FALSE(orvessa::mySelList->visible);
+    EXPECT_TRUE(h().visible("ClientMainView"));
+    h().tap("cityBtn");
+    h().tap("row0");
+    EXPECT_EQ(Globe::CUR_CITY, "北京") << "the picker answers the page again";
+}

@@ -2,6 +2,10 @@
 
 #include "ClientFixture.h"
 #include "app/AllPages.h"
+#include "app/client/ClientAccount.h"
+#include "app/client/ClientOrder.h"
+#include "app/client/ClientSetting.h"
+#include "app/client/ClientTabTitleView.h"
 #include "display/Clip.h"
 #include "display/TextField.h"
 

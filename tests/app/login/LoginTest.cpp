@@ -382,3 +382,36 @@ TEST_F(Login, GoingBackWhileTheAnswerIsOnItsWayLogsNobodyIn) {
     EXPECT_TRUE(shellOnView());
     EXPECT_FALSE(loginPageOpen());
 }
+
+TEST_F(Login, TheToastStaysClearOfTheInputRowsAndButtonsOfEverySignInPage) {
+    // The screens of a 16:9 and of a tall phone.
+    for (auto [w, hgt] : {std::pair{640, 1136}, {1080, 2400}}) {
+        for (const char* opener : {"", "regBtn", "forgetBtn"}) {
+            SCOPED_TRACE(std::to_string(hgt) + " " + opener);
+            makeStage(w, hgt);
+            openShell();
+            openLogin();
+            if (*opener) {
+                h().tap(opener);
+                passTransition();
+            }
+            MySprite::toast("\r请输入密码！");
+            auto box = h().driver().visibleArea(*orvessa::myAtt->myPage->find("bg"));
+            ASSERT_TRUE(box);
+            std::vector<const display::DisplayObject*> inputs;
+            std::function<void(const display::DisplayObject&)> walk = [&](const display::DisplayObject& o) {
+                auto* field = dynamic_cast<const display::TextField*>(&o);
+                const bool control = o.name.ends_with("Btn") && o.name != "backBtn" && o.name != "addBtn";
+                if (((field && field->isInput()) || control) && h().driver().visibleArea(o)) inputs.push_back(&o);
+                if (auto* s = dynamic_cast<const display::Sprite*>(&o))
+                    for (auto& c : s->children()) walk(*c);
+            };
+            walk(*AllPages::myAllSp);
+            EXPECT_GE(inputs.size(), 2u);
+            for (auto* in : inputs) EXPECT_FALSE(box->intersects(*h().driver().visibleArea(*in))) << in->debugPath();
+            stage->removeChildren();
+            root.reset();
+            orvessa::resetAll();
+        }
+    }
+}

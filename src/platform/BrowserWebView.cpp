@@ -1,4 +1,4 @@
-#include "platform/WebView.h"
+#include "platform/BrowserWebView.h"
 
 #include <spdlog/spdlog.h>
 

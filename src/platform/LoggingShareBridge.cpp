@@ -1,4 +1,4 @@
-#include "platform/ShareBridge.h"
+#include "platform/LoggingShareBridge.h"
 
 #include <spdlog/spdlog.h>
 

@@ -1,4 +1,4 @@
-#include "platform/LocationSensor.h"
+#include "platform/FixedLocationSensor.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "platform/MediaPicker.h"
+#include "platform/DesktopMediaPicker.h"
 
 #include "platform/Files.h"
 #include "platform/Process.h"

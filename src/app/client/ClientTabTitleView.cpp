@@ -1,7 +1,7 @@
-#include "app/client/ClientTab.h"
+#include "app/client/ClientTabTitleView.h"
 
+#include "app/TitleBar.h"
 #include "artwork/Artwork.h"
-#include "display/TextField.h"
 
 namespace app {
 
@@ -10,10 +10,10 @@ void ClientTabTitleView::init() {
     backable = false;
     auto page = addChild(artwork::make("ClientTabTitlePage"));
     page->name = "myPage";
-    page->child<display::TextField>("titleBar.titleTxt")->setText(title_);
     // A tab's first page has nowhere to go back to and nothing to add.
-    page->child<display::DisplayObject>("titleBar.backBtn")->visible = false;
-    page->child<display::DisplayObject>("titleBar.addBtn")->visible = false;
+    TitleBar::Options options;
+    options.back = false;
+    TitleBar::bind(*this, *page, title_, options);
 }
 
 } // namespace app

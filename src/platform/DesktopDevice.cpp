@@ -1,4 +1,4 @@
-#include "platform/Device.h"
+#include "platform/DesktopDevice.h"
 
 #include <sys/utsname.h>
 

@@ -1,0 +1,9 @@
+#include "app/client/ClientAccount.h"
+
+#include "app/client/ClientTabTitleView.h"
+
+namespace app {
+
+void ClientAccount::init() { myPage = addChild(std::make_shared<ClientTabTitleView>("我的")); }
+
+} // namespace app

@@ -1,0 +1,9 @@
+#include "app/client/ClientSetting.h"
+
+#include "app/client/ClientTabTitleView.h"
+
+namespace app {
+
+void ClientSetting::init() { myPage = addChild(std::make_shared<ClientTabTitleView>("设置")); }
+
+} // namespace app

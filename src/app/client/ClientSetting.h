@@ -1,0 +1,14 @@
+#pragma once
+
+#include "app/client/ClientTab.h"
+
+namespace app {
+
+/// Tab 4, settings.
+class ClientSetting : public ClientTab {
+public:
+    ClientSetting() { name = "mySetting"; }
+    void init() override;
+};
+
+} // namespace app
