@@ -164,9 +164,9 @@ public:
 
 struct DatabaseOptions {
     // Connections kept open while idle; more are opened under load and closed afterwards.
-    int idleConnections = 16;
+    int idleConnections = 64;
     // SQLite page cache per connection.
-    int sqliteCacheKiB = 2048;
+    int sqliteCacheKiB = 1024;
 };
 
 // Pool of connections to one database.
