@@ -80,6 +80,9 @@ void addOrders(store::Store& store, std::int64_t count) {
             }
         });
     }
+    // PostgreSQL's autovacuum would soon gather statistics on the new rows; a benchmark that
+    // starts right away gets them now, as a running deployment has them.
+    if (store.db.backend() == store::Backend::postgres) store.db.acquire()->exec("ANALYZE");
 }
 
 std::int64_t addTechnicians(store::Store& store, int count) {

@@ -26,7 +26,8 @@ trap cleanup EXIT
 
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
 wait_ready() { for _ in $(seq 300); do curl -sf "$1/ready" >/dev/null && return 0; sleep 0.1; done; return 1; }
-flags=(--password-cost minimum --booking-days 120 --threads 160 --log-level warn)
+# The request log stays on (to a file under a cluster), as in a deployment.
+flags=(--password-cost minimum --booking-days 120 --threads 160)
 
 # wrk's 99th percentile in ms.
 p99() { awk '$1 == "99%" {v=$2; if (v ~ /us$/) {sub(/us/,"",v); v/=1000} else if (v ~ /ms$/) {sub(/ms/,"",v)} else if (v ~ /s$/) {sub(/s/,"",v); v*=1000}; print v}'; }
@@ -84,6 +85,7 @@ echo "wrk -t4 -c64, ${secs}s per run; $(nproc) cores; $(date -u +%Y-%m-%dT%H:%MZ
 "$load" seed --db "$work/sqlite.db" --media "$work/media" --technicians 300 >"$work/lot"
 port=$(free_port)
 "$server" --listen "127.0.0.1:$port" --db "$work/sqlite.db" --media "$work/media" --secret-file "$work/secret" \
+  --log-file "$work/sqlite.log" \
   "${flags[@]}" >"$work/sqlite.out" 2>&1 &
 pids+=($!)
 base="http://127.0.0.1:$port"
