@@ -36,7 +36,8 @@ int main(int argc, char** argv) {
     app.add_option("--db", dbPath, "SQLite database file; created with the demo seed when missing")
         ->capture_default_str();
     app.add_option("--media", settings.mediaDir, "Folder of pictures served under /massagist/")->capture_default_str();
-    app.add_option("--threads", settings.threads, "Worker threads (one per open connection)")
+    app.add_option("--threads", settings.threads,
+                   "Worker threads; they run complete requests only (the front holds the connections)")
         ->check(CLI::Range(1, 1024))
         ->capture_default_str();
     app.add_option("--log-level", logLevel, "trace, debug, info, warn, error or off")->capture_default_str();
