@@ -6,6 +6,7 @@
 #include "http/Front.h"
 #include "http/Settings.h"
 #include "store/Store.h"
+#include "util/MediaPath.h"
 
 #include <httplib.h>
 
@@ -39,10 +40,5 @@ private:
     http::Engine http_;
     http::Front front_;
 };
-
-// Content type by file name, "" for kinds the media folder does not serve.
-std::string mediaType(const std::string& path);
-// Whether a path below /massagist/ may name a media file (no "..", no odd characters).
-bool safeMediaPath(const std::string& path);
 
 } // namespace orvessa

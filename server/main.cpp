@@ -59,7 +59,8 @@ int main(int argc, char** argv) {
     app.add_option("--log-files", logFiles, "Rotated log files kept besides the current one")
         ->check(CLI::Range(1, 1000))
         ->capture_default_str();
-    app.add_option("--threads", settings.threads, "Worker threads (one per open connection)")
+    app.add_option("--threads", settings.threads,
+                   "Worker threads; they run complete requests only (the front holds the connections)")
         ->check(CLI::Range(1, 1024))
         ->capture_default_str();
     app.add_option("--log-level", logLevel, "trace, debug, info, warn, error or off")->capture_default_str();

@@ -80,6 +80,9 @@ void addOrders(store::Store& store, std::int64_t count) {
             }
         });
     }
+    // PostgreSQL's autovacuum would soon gather statistics on the new rows; a benchmark that
+    // starts right away gets them now, as a running deployment has them.
+    if (store.db.backend() == store::Backend::postgres) store.db.acquire()->exec("ANALYZE");
 }
 
 std::int64_t addTechnicians(store::Store& store, int count) {
@@ -97,6 +100,8 @@ std::int64_t addTechnicians(store::Store& store, int count) {
     });
     std::int64_t firstId = 0;
     store.db.write([&](store::Connection& c) {
+        // A city of their own, so the reads of the demo cities see the demo data only.
+        store::SeedStore::city(c, "bench", "压测", 121.0, 31.0, 99);
         for (int i = 0; i < count; ++i) {
             store::NewTechnician t;
             char phone[16];
@@ -104,7 +109,7 @@ std::int64_t addTechnicians(store::Store& store, int count) {
             t.phone = phone;
             t.name = "压测" + std::to_string(i);
             t.workTime = all;
-            t.cityId = "sh";
+            t.cityId = "bench";
             t.longitude = 121.47 + (i % 50) * 0.002;
             t.latitude = 31.23 + (i / 50) * 0.002;
             auto id = store::SeedStore::technician(c, t, systemNow());
@@ -113,6 +118,22 @@ std::int64_t addTechnicians(store::Store& store, int count) {
         }
     });
     return firstId;
+}
+
+void addCustomers(store::Store& store, int count, const std::string& password) {
+    auto hash = hashPassword(password, PasswordCost::minimum());
+    store.db.write([&](store::Connection& c) {
+        for (int i = 0; i < count; ++i) {
+            store::NewCustomer cu;
+            char phone[16];
+            std::snprintf(phone, sizeof phone, "136%08d", i);
+            cu.phone = phone;
+            cu.passwordHash = hash;
+            cu.sex = "女";
+            auto id = store::SeedStore::customer(c, cu, systemNow());
+            store::SeedStore::address(c, id, "压测", phone, "上海市 杨浦区 国定路300号", systemNow());
+        }
+    });
 }
 
 } // namespace orvessa::bench

@@ -29,8 +29,11 @@ private:
 // past, no two of one technician overlapping.
 void addOrders(store::Store& store, std::int64_t count);
 
-// Adds count technicians in Shanghai who work every start and offer every project: room for
-// bookings of distinct slots. Returns the first new id.
+// Adds count technicians in a city of their own who work every start and offer every project:
+// room for bookings of distinct slots. Returns the first new id.
 std::int64_t addTechnicians(store::Store& store, int count);
+
+// Adds count customers 13600000000, 13600000001, ... with the password and one address each.
+void addCustomers(store::Store& store, int count, const std::string& password);
 
 } // namespace orvessa::bench

@@ -41,11 +41,11 @@ void Context::refuse(const std::string& cause) {
     outcome_ = "0 " + cause;
 }
 
-void Context::answerOrRefuse(const std::string& cause) {
-    if (cause.empty())
+void Context::answerOrRefuse(const store::Result<>& result) {
+    if (result.ok())
         answer();
     else
-        refuse(cause);
+        refuse(result.error());
 }
 
 void Context::answerPage(const std::string& html, int status) {

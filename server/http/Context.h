@@ -37,8 +37,10 @@ public:
     void answer(nlohmann::json body = nlohmann::json::object());
     // Answers a refusal with `message` "0" and the cause.
     void refuse(const std::string& cause);
-    // Answers success when cause is empty, else refuses with it (the store's way of saying no).
-    void answerOrRefuse(const std::string& cause);
+    // Refuses with the store's message.
+    void refuse(const store::Error& error) { refuse(error.message); }
+    // Answers success, or refuses with the store's error.
+    void answerOrRefuse(const store::Result<>& result);
     // Answers an HTML page (the payment pages).
     void answerPage(const std::string& html, int status = 200);
     // Refuses with the variables' cause unless they were all fine.

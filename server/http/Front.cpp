@@ -113,6 +113,48 @@ void addressText(const sockaddr_storage& a, std::string& ip, int& port) {
 
 } // namespace
 
+// The workers: complete requests in, answers handed back to the request's loop.
+struct Front::Pool {
+    std::mutex mutex;
+    std::condition_variable work;
+    std::deque<std::function<void()>> jobs;
+    bool quit = false;
+    std::vector<std::thread> threads;
+
+    explicit Pool(int n) {
+        for (int i = 0; i < std::max(1, n); ++i) threads.emplace_back([this] { run(); });
+    }
+    // Finishes the jobs taken, then ends.
+    ~Pool() {
+        {
+            std::lock_guard lock(mutex);
+            quit = true;
+        }
+        work.notify_all();
+        for (auto& t : threads) t.join();
+    }
+    void add(std::function<void()> job) {
+        {
+            std::lock_guard lock(mutex);
+            jobs.push_back(std::move(job));
+        }
+        work.notify_one();
+    }
+    void run() {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock lock(mutex);
+                work.wait(lock, [&] { return quit || !jobs.empty(); });
+                if (jobs.empty()) return;
+                job = std::move(jobs.front());
+                jobs.pop_front();
+            }
+            job();
+        }
+    }
+};
+
 struct Front::Loop {
     enum class State { idle, head, body, busy, writing, draining };
     enum class Chunk { size, data, dataEnd, trailer };
@@ -149,20 +191,25 @@ struct Front::Loop {
     };
 
     Front& front;
+    Pool& pool;
     int epfd = -1;
+    int wakeFd = -1;
     std::unordered_map<std::uint64_t, std::unique_ptr<Conn>> conns;
     std::uint64_t nextId = 2;
     std::vector<std::uint64_t> graveyard;
 
-    // Workers and their queues.
+    // Answers the workers handed back.
     std::mutex mutex;
-    std::condition_variable work;
-    std::deque<std::function<void()>> jobs;
     std::vector<Done> done;
-    bool quit = false;
-    std::vector<std::thread> workers;
 
-    explicit Loop(Front& f) : front(f) {}
+    Loop(Front& f, Pool& p) : front(f), pool(p) { wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC); }
+    ~Loop() {
+        if (wakeFd >= 0) ::close(wakeFd);
+    }
+    void wake() {
+        std::uint64_t one = 1;
+        [[maybe_unused]] auto n = ::write(wakeFd, &one, sizeof one);
+    }
 
     const FrontLimits& limits() const { return front.limits_; }
 
@@ -185,17 +232,19 @@ struct Front::Loop {
 
     void bury() {
         for (auto id : graveyard) conns.erase(id);
+        front.connections_ -= graveyard.size();
         graveyard.clear();
-        front.connections_ = conns.size();
     }
 
+    // One connection per wake: the others stay pending and wake another loop, so the loops
+    // share the connections.
     void accept(Clock::time_point now) {
-        for (;;) {
+        for (int taken = 0; taken < 1; ++taken) {
             sockaddr_storage addr{};
             socklen_t len = sizeof addr;
             int fd = ::accept4(front.listenFd_, reinterpret_cast<sockaddr*>(&addr), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
             if (fd < 0) return;
-            if (conns.size() - graveyard.size() >= limits().maxConnections && !makeRoom()) {
+            if (front.connections_ >= limits().maxConnections && !makeRoom()) {
                 ::close(fd);
                 continue;
             }
@@ -217,7 +266,7 @@ struct Front::Loop {
             c->events = EPOLLIN;
             ::epoll_ctl(epfd, EPOLL_CTL_ADD, fd, &ev);
             conns.emplace(c->id, std::move(c));
-            front.connections_ = conns.size();
+            ++front.connections_;
         }
     }
 
@@ -492,14 +541,13 @@ struct Front::Loop {
             try {
                 ok = front.engine_.handle(strm, closeAfter, closed);
             } catch (const std::exception& e) { spdlog::error("request failed: {}", e.what()); }
-            std::lock_guard lock(mutex);
-            done.push_back({id, std::move(strm.out), closed || closeAfter || !ok});
-            std::uint64_t one = 1;
-            [[maybe_unused]] auto n = ::write(front.wakeFd_, &one, sizeof one);
+            {
+                std::lock_guard lock(mutex);
+                done.push_back({id, std::move(strm.out), closed || closeAfter || !ok});
+            }
+            wake();
         };
-        std::lock_guard lock(mutex);
-        jobs.push_back(std::move(job));
-        work.notify_one();
+        pool.add(std::move(job));
     }
 
     void finished(Clock::time_point now) {
@@ -537,31 +585,18 @@ struct Front::Loop {
         }
     }
 
-    void workerLoop() {
-        for (;;) {
-            std::function<void()> job;
-            {
-                std::unique_lock lock(mutex);
-                work.wait(lock, [&] { return quit || !jobs.empty(); });
-                if (jobs.empty()) return;
-                job = std::move(jobs.front());
-                jobs.pop_front();
-            }
-            job();
-        }
-    }
-
     bool run() {
         epfd = ::epoll_create1(EPOLL_CLOEXEC);
         if (epfd < 0) return false;
         epoll_event ev{};
         ev.events = EPOLLIN;
+        // Each loop waits on the one listening socket; a new connection wakes one of them.
+        ev.events = EPOLLIN | EPOLLEXCLUSIVE;
         ev.data.u64 = kListenId;
         ::epoll_ctl(epfd, EPOLL_CTL_ADD, front.listenFd_, &ev);
+        ev.events = EPOLLIN;
         ev.data.u64 = kWakeId;
-        ::epoll_ctl(epfd, EPOLL_CTL_ADD, front.wakeFd_, &ev);
-        for (int i = 0; i < std::max(1, limits().workers); ++i) workers.emplace_back([this] { workerLoop(); });
-        front.running_ = true;
+        ::epoll_ctl(epfd, EPOLL_CTL_ADD, wakeFd, &ev);
         std::vector<epoll_event> events(256);
         auto lastSweep = Clock::now();
         while (!front.stopping_) {
@@ -573,7 +608,7 @@ struct Front::Loop {
                     accept(now);
                 } else if (id == kWakeId) {
                     std::uint64_t count;
-                    [[maybe_unused]] auto r = ::read(front.wakeFd_, &count, sizeof count);
+                    [[maybe_unused]] auto r = ::read(wakeFd, &count, sizeof count);
                     finished(now);
                 } else {
                     auto it = conns.find(id);
@@ -598,27 +633,19 @@ struct Front::Loop {
             }
             bury();
         }
-        {
-            std::lock_guard lock(mutex);
-            quit = true;
-        }
-        work.notify_all();
-        for (auto& t : workers) t.join();
+        bury();
         for (auto& [id, c] : conns) ::close(c->fd);
+        front.connections_ -= conns.size();
         conns.clear();
-        front.connections_ = 0;
         ::close(epfd);
         return true;
     }
 };
 
-Front::Front(Engine& engine, FrontLimits limits) : engine_(engine), limits_(std::move(limits)) {
-    wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-}
+Front::Front(Engine& engine, FrontLimits limits) : engine_(engine), limits_(std::move(limits)) {}
 
 Front::~Front() {
     if (listenFd_ >= 0) ::close(listenFd_);
-    if (wakeFd_ >= 0) ::close(wakeFd_);
 }
 
 int Front::bind(const std::string& host, int port) {
@@ -650,17 +677,47 @@ int Front::bind(const std::string& host, int port) {
 }
 
 bool Front::serve() {
-    if (listenFd_ < 0 || wakeFd_ < 0) return false;
-    Loop loop(*this);
-    bool ok = loop.run();
-    running_ = false;
+    if (listenFd_ < 0) return false;
+    bool ok = true;
+    {
+        // The loops outlive the pool: a job still running hands its answer to a loop that exists.
+        std::vector<std::unique_ptr<Loop>> loops;
+        std::optional<Pool> pool;
+        pool.emplace(limits_.workers);
+        for (int i = 0; i < std::max(1, limits_.loops); ++i) loops.push_back(std::make_unique<Loop>(*this, *pool));
+        {
+            std::lock_guard lock(loopsMutex_);
+            for (auto& l : loops) loops_.push_back(l.get());
+        }
+        std::vector<std::thread> others;
+        std::atomic<bool> othersOk{true};
+        for (std::size_t i = 1; i < loops.size(); ++i)
+            others.emplace_back([&, i] {
+                if (!loops[i]->run()) othersOk = false;
+            });
+        running_ = true;
+        if (stopping_) wakeAll();
+        ok = loops[0]->run();
+        for (auto& t : others) t.join();
+        ok = ok && othersOk;
+        running_ = false;
+        {
+            std::lock_guard lock(loopsMutex_);
+            loops_.clear();
+        }
+        pool.reset();
+    }
     return ok;
+}
+
+void Front::wakeAll() {
+    std::lock_guard lock(loopsMutex_);
+    for (Loop* l : loops_) l->wake();
 }
 
 void Front::stop() {
     stopping_ = true;
-    std::uint64_t one = 1;
-    [[maybe_unused]] auto n = ::write(wakeFd_, &one, sizeof one);
+    wakeAll();
 }
 
 } // namespace orvessa::http

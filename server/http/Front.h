@@ -17,7 +17,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace orvessa::http {
 
@@ -37,6 +39,9 @@ struct FrontLimits {
     std::size_t maxConnections = 4096;
     std::size_t maxRequestsPerConnection = 1000;
     int workers = 64;
+    // Threads that read and write connections (each its own epoll); the network stack's work
+    // for loopback and LAN clients runs on them, so one would cap the request rate.
+    int loops = 4;
 };
 
 // cpp-httplib's request processing, fed from memory.
@@ -67,11 +72,15 @@ public:
     std::size_t connections() const { return connections_; }
 
 private:
+    void wakeAll();
+
     struct Loop;
+    struct Pool;
     Engine& engine_;
     FrontLimits limits_;
     int listenFd_ = -1;
-    int wakeFd_ = -1;
+    std::mutex loopsMutex_;
+    std::vector<Loop*> loops_; // while serving
     std::atomic<bool> running_{false};
     std::atomic<bool> stopping_{false};
     std::atomic<std::size_t> connections_{0};

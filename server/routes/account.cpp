@@ -3,14 +3,8 @@
 
 #include "routes/Routes.h"
 
-#include "BookingServer.h"
-#include "util/Jpeg.h"
+#include "store/HeadPhotos.h"
 #include "util/Secrets.h"
-
-#include <spdlog/spdlog.h>
-
-#include <filesystem>
-#include <fstream>
 
 namespace orvessa::routes {
 
@@ -18,7 +12,6 @@ namespace {
 
 constexpr std::size_t kMaxPassword = 64;
 constexpr std::size_t kMinPassword = 6;
-constexpr const char* kPhotoFolder = "images/customer";
 
 std::string password(http::Context& c, const char* name) {
     std::string p = c.vars.text(name, kMaxPassword);
@@ -42,8 +35,8 @@ void regist(http::Context& c) {
     // No code waiting means no account can come of this; refuse before the costly hash.
     if (!c.store.sms.codeWaiting(r.phone, "regist")) return c.refuse("验证码已失效，请重新获取");
     r.passwordHash = util::hashPassword(pw, c.settings.passwordCost);
-    auto cause = c.store.writes.regist(r);
-    if (!cause.empty()) return c.refuse(cause);
+    auto done = c.store.writes.regist(r);
+    if (!done.ok()) return c.refuse(done.error());
     c.answer();
 }
 
@@ -55,9 +48,9 @@ void forgetPassword(http::Context& c) {
     if (!c.store.accounts.phoneInUse(phone)) return c.refuse("该手机号尚未注册");
     if (!c.store.sms.codeWaiting(phone, "reset")) return c.refuse("验证码已失效，请重新获取");
     auto done = c.store.writes.resetPassword(phone, util::hashPassword(pw, c.settings.passwordCost), typed);
-    if (!done.ok()) return c.refuse(done.cause);
+    if (!done.ok()) return c.refuse(done.error());
     // Whoever knew the old password is logged out everywhere.
-    c.store.sessions.removeAllOf(*done.value);
+    c.store.sessions.removeAllOf(*done);
     c.answer();
 }
 
@@ -72,46 +65,18 @@ void personalSetting(http::Context& c) {
     // An empty name clears it, so the phone number is shown again.
     std::optional<std::string> shown;
     if (!name.empty()) shown = name;
-    auto cause = c.store.writes.personalSetting(id, shown, sex, cityId);
-    if (!cause.empty()) return c.refuse(cause);
+    auto done = c.store.writes.personalSetting(id, shown, sex, cityId);
+    if (!done.ok()) return c.refuse(done.error());
     c.answer();
 }
 
 void uploadImg(http::Context& c) {
     auto id = c.vars.id("id");
     if (!c.checked() || !c.asCustomer(id)) return;
-    const std::string& body = c.req.body;
-    if (body.empty()) return c.refuse("请上传图片");
-    if (body.size() > c.settings.maxPhotoBytes) return c.refuse("图片不能超过2MB");
-    if (!util::readableJpeg(body)) return c.refuse("图片格式不正确，请上传JPEG图片");
-    namespace fs = std::filesystem;
-    // A generated name: nothing of the request reaches the path.
-    std::string relative = std::string(kPhotoFolder) + "/" + util::newToken() + ".jpg";
-    fs::path folder = fs::path(c.settings.mediaDir) / kPhotoFolder;
-    fs::path target = fs::path(c.settings.mediaDir) / relative;
-    fs::path partial = target;
-    partial += ".part";
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        out.write(body.data(), static_cast<std::streamsize>(body.size()));
-        if (!out) {
-            fs::remove(partial, ec);
-            spdlog::error("cannot write {}", partial.string());
-            return c.refuse("图片保存失败，请稍后再试");
-        }
-    }
-    fs::rename(partial, target, ec);
-    if (ec) {
-        fs::remove(partial, ec);
-        return c.refuse("图片保存失败，请稍后再试");
-    }
-    auto old = c.store.writes.setPhoto(id, relative);
-    // The replaced photo goes too, when it is one of ours.
-    if (old && old->rfind(std::string(kPhotoFolder) + "/", 0) == 0 && safeMediaPath(*old))
-        fs::remove(fs::path(c.settings.mediaDir) / *old, ec);
-    c.answer({{"photo", relative}});
+    store::HeadPhotos photos(c.store.writes, c.settings.mediaDir);
+    auto saved = photos.save(id, c.req.body, c.settings.maxPhotoBytes);
+    if (!saved.ok()) return c.refuse(saved.error());
+    c.answer({{"photo", *saved}});
 }
 
 } // namespace
@@ -129,11 +94,11 @@ void addAccountRoutes(http::Api& api) {
         // Six-digit codes could otherwise be tried one after another until one fits.
         std::string subject = std::to_string(id);
         if (c.store.throttles.locked("coupon-code", subject)) return c.refuse("优惠码错误次数过多，请一小时后再试");
-        auto cause = c.store.writes.addCouponByCode(id, code);
-        if (cause == store::kNoCouponCode)
+        auto added = c.store.writes.addCouponByCode(id, code);
+        if (!added.ok() && added.error().kind == store::Refusal::missing)
             c.store.throttles.fail("coupon-code", subject,
                                    {c.settings.couponFailuresPerHour, util::kHour, util::kHour});
-        if (!cause.empty()) return c.refuse(cause);
+        if (!added.ok()) return c.refuse(added.error());
         c.answer();
     });
 

@@ -52,11 +52,11 @@ void calculatePrice(http::Context& c) {
     auto ccId = c.vars.optionalId("ccId");
     if (!c.checked() || !c.asCustomer(cId)) return;
     auto quote = c.store.orderFlow.quote(cId, base, start.seconds(), ccId);
-    if (!quote.ok()) return c.refuse(quote.cause);
-    c.answer({{"money", util::yuan(quote.value->total)},
-              {"basePrice", util::yuan(quote.value->base)},
-              {"surcharge", util::yuan(quote.value->surcharge)},
-              {"discount", util::yuan(quote.value->discount)}});
+    if (!quote.ok()) return c.refuse(quote.error());
+    c.answer({{"money", util::yuan(quote->total)},
+              {"basePrice", util::yuan(quote->base)},
+              {"surcharge", util::yuan(quote->surcharge)},
+              {"discount", util::yuan(quote->discount)}});
 }
 
 void saveOrderform(http::Context& c) {
@@ -78,8 +78,8 @@ void saveOrderform(http::Context& c) {
     auto today = util::DateTime::fromSeconds(c.store.clock()()).date().seconds();
     b.latestStart = today + c.settings.bookingDays * util::kDay + 2 * util::kHour;
     auto saved = c.store.orderFlow.save(b);
-    if (!saved.ok()) return c.refuse(saved.cause);
-    c.answer({{"orderform", *saved.value}});
+    if (!saved.ok()) return c.refuse(saved.error());
+    c.answer({{"orderform", *saved}});
 }
 
 void saveOnCall(http::Context& c) {
@@ -90,8 +90,8 @@ void saveOnCall(http::Context& c) {
     b.monyFen = money(c, "mony");
     if (!c.checked() || !c.asCustomer(b.customerId)) return;
     auto saved = c.store.orderFlow.saveOnCall(b);
-    if (!saved.ok()) return c.refuse(saved.cause);
-    c.answer({{"orderform", *saved.value}});
+    if (!saved.ok()) return c.refuse(saved.error());
+    c.answer({{"orderform", *saved}});
 }
 
 } // namespace

@@ -74,24 +74,24 @@ void open(http::Context& c) {
         auto id = c.vars.id("id");
         if (!c.vars.ok()) return c.answerPage(message("订单号无效"), 400);
         auto opened = c.store.orderFlow.openOrderPayment(id, c.settings.paymentLifetime);
-        if (!opened.ok()) return c.answerPage(message(opened.cause), 409);
-        return c.answerPage(checkout(*opened.value));
+        if (!opened.ok()) return c.answerPage(message(opened.error().message), 409);
+        return c.answerPage(checkout(*opened));
     }
     auto cId = c.vars.id("cId");
     std::string amount = c.vars.text("money", 16);
     auto fen = util::parseYuan(amount);
     if (!c.vars.ok() || !fen) return c.answerPage(message("充值金额无效"), 400);
     auto opened = c.store.orderFlow.openRecharge(cId, *fen, c.settings.paymentLifetime);
-    if (!opened.ok()) return c.answerPage(message(opened.cause), 400);
-    c.answerPage(checkout(*opened.value));
+    if (!opened.ok()) return c.answerPage(message(opened.error().message), 400);
+    c.answerPage(checkout(*opened));
 }
 
 void confirm(http::Context& c) {
     if (!enabled(c)) return;
     std::string token = c.vars.text("token", 64);
     auto paid = c.store.orderFlow.confirmPayment(token);
-    if (!paid.ok()) return c.answerPage(message(paid.cause), 409);
-    const auto& d = *paid.value;
+    if (!paid.ok()) return c.answerPage(message(paid.error().message), 409);
+    const auto& d = *paid;
     if (d.already) return c.answerPage(message("该笔支付已完成，请返回"));
     std::string what = d.kind == "recharge" ? "充值成功" : "支付成功";
     c.answerPage(message(what + " " + amountText(d.amountFen) + "，请返回"));
@@ -101,7 +101,7 @@ void cancel(http::Context& c) {
     if (!enabled(c)) return;
     std::string token = c.vars.text("token", 64);
     auto cancelled = c.store.orderFlow.cancelPayment(token);
-    if (!cancelled.ok()) return c.answerPage(message(cancelled.cause), 409);
+    if (!cancelled.ok()) return c.answerPage(message(cancelled.error().message), 409);
     c.answerPage(message("支付已取消，请返回"));
 }
 

@@ -22,19 +22,20 @@ bool cityKnown(Connection& c, const std::string& cityId) {
     return st.step();
 }
 
-std::string codeCause(CodeCheck check) {
-    return check == CodeCheck::wrong ? "验证码不正确" : "验证码已失效，请重新获取";
+Error codeRefusal(CodeCheck check) {
+    return check == CodeCheck::wrong ? Error{Refusal::invalid, "验证码不正确"}
+                                     : Error{Refusal::expired, "验证码已失效，请重新获取"};
 }
 
 } // namespace
 
-std::string AccountWrites::regist(const Registration& r) {
+Result<> AccountWrites::regist(const Registration& r) {
     auto now = clock_();
-    return db_.write([&](Connection& c) -> std::string {
-        if (phoneTaken(c, r.phone)) return "该手机号已注册";
-        if (!cityKnown(c, r.cityId)) return "暂未开通该城市";
+    return db_.write([&](Connection& c) -> Result<> {
+        if (phoneTaken(c, r.phone)) return Error{Refusal::taken, "该手机号已注册"};
+        if (!cityKnown(c, r.cityId)) return Error{Refusal::invalid, "暂未开通该城市"};
         auto check = sms_.useCode(c, r.phone, "regist", r.code, now);
-        if (check != CodeCheck::ok) return codeCause(check);
+        if (check != CodeCheck::ok) return codeRefusal(check);
         c.prepare(
              "INSERT INTO customer (phone, password_hash, sex, city_id, invited_code, created_at) VALUES (?, ?, ?, ?, "
              "?, ?)")
@@ -44,9 +45,9 @@ std::string AccountWrites::regist(const Registration& r) {
     });
 }
 
-Outcome<SessionUser> AccountWrites::resetPassword(const std::string& phone, const std::string& passwordHash,
-                                                  const std::string& code) {
-    using R = Outcome<SessionUser>;
+Result<SessionUser> AccountWrites::resetPassword(const std::string& phone, const std::string& passwordHash,
+                                                 const std::string& code) {
+    using R = Result<SessionUser>;
     auto now = clock_();
     return db_.write([&](Connection& c) -> R {
         std::optional<SessionUser> user;
@@ -60,26 +61,27 @@ Outcome<SessionUser> AccountWrites::resetPassword(const std::string& phone, cons
             st.with(phone);
             if (st.step()) user = SessionUser{Role::technician, st.integer(0)};
         }
-        if (!user) return R::refused("该手机号尚未注册");
+        if (!user) return Error{Refusal::missing, "该手机号尚未注册"};
         auto check = sms_.useCode(c, phone, "reset", code, now);
-        if (check != CodeCheck::ok) return R::refused(codeCause(check));
+        if (check != CodeCheck::ok) return codeRefusal(check);
         c.prepare(user->role == Role::customer ? "UPDATE customer SET password_hash = ? WHERE id = ?"
                                                : "UPDATE technician SET password_hash = ? WHERE id = ?")
             .with(passwordHash, user->id)
             .run();
         SmsStore::notePasswordChanged(c, phone, now);
-        return {user, {}};
+        return *user;
     });
 }
 
-std::string AccountWrites::personalSetting(std::int64_t customerId, const std::optional<std::string>& name,
-                                           const std::string& sex, const std::string& cityId) {
-    return db_.write([&](Connection& c) -> std::string {
-        if (!cityKnown(c, cityId)) return "暂未开通该城市";
+Result<> AccountWrites::personalSetting(std::int64_t customerId, const std::optional<std::string>& name,
+                                        const std::string& sex, const std::string& cityId) {
+    return db_.write([&](Connection& c) -> Result<> {
+        if (!cityKnown(c, cityId)) return Error{Refusal::invalid, "暂未开通该城市"};
         c.prepare("UPDATE customer SET name = ?, sex = ?, city_id = ? WHERE id = ?")
             .with(name, sex, cityId, customerId)
             .run();
-        return c.changes() == 1 ? "" : "用户不存在";
+        if (c.changes() != 1) return Error{Refusal::missing, "用户不存在"};
+        return {};
     });
 }
 
@@ -93,15 +95,15 @@ std::optional<std::string> AccountWrites::setPhoto(std::int64_t customerId, cons
     });
 }
 
-std::string AccountWrites::addCouponByCode(std::int64_t customerId, const std::string& code) {
+Result<> AccountWrites::addCouponByCode(std::int64_t customerId, const std::string& code) {
     auto now = clock_();
-    return db_.write([&](Connection& c) -> std::string {
+    return db_.write([&](Connection& c) -> Result<> {
         auto st = c.prepare("SELECT id, end_time, valid_days FROM coupons WHERE code = ? AND active = 1");
         st.with(code);
-        if (!st.step()) return kNoCouponCode;
+        if (!st.step()) return Error{Refusal::missing, kNoCouponCode};
         auto kind = st.integer(0);
         auto end = st.integer(1);
-        if (end < now) return "优惠券已过期";
+        if (end < now) return Error{Refusal::expired, "优惠券已过期"};
         // A copy lasts its kind's number of days from today, never past the kind's own end.
         std::optional<CivilSeconds> copyEnd;
         if (auto days = st.optInteger(2))
@@ -111,7 +113,8 @@ std::string AccountWrites::addCouponByCode(std::int64_t customerId, const std::s
              "ON CONFLICT (customer_id, coupons_id) DO NOTHING")
             .with(customerId, kind, copyEnd, now)
             .run();
-        return c.changes() == 1 ? "" : "您已领取过该优惠券";
+        if (c.changes() != 1) return Error{Refusal::taken, "您已领取过该优惠券"};
+        return {};
     });
 }
 
@@ -125,29 +128,31 @@ void AccountWrites::addAddress(std::int64_t customerId, const std::string& name,
     });
 }
 
-std::string AccountWrites::updateAddress(std::int64_t customerId, std::int64_t addressId, const std::string& name,
-                                         const std::string& phone, const std::string& addr) {
-    return db_.write([&](Connection& c) -> std::string {
+Result<> AccountWrites::updateAddress(std::int64_t customerId, std::int64_t addressId, const std::string& name,
+                                      const std::string& phone, const std::string& addr) {
+    return db_.write([&](Connection& c) -> Result<> {
         c.prepare("UPDATE address SET name = ?, phone = ?, addr = ? WHERE id = ? AND customer_id = ?")
             .with(name, phone, addr, addressId, customerId)
             .run();
-        return c.changes() == 1 ? "" : "地址不存在";
+        if (c.changes() != 1) return Error{Refusal::missing, "地址不存在"};
+        return {};
     });
 }
 
-std::string AccountWrites::deleteAddress(std::int64_t customerId, std::int64_t addressId) {
-    return db_.write([&](Connection& c) -> std::string {
+Result<> AccountWrites::deleteAddress(std::int64_t customerId, std::int64_t addressId) {
+    return db_.write([&](Connection& c) -> Result<> {
         c.prepare("DELETE FROM address WHERE id = ? AND customer_id = ?").with(addressId, customerId).run();
-        return c.changes() == 1 ? "" : "地址不存在";
+        if (c.changes() != 1) return Error{Refusal::missing, "地址不存在"};
+        return {};
     });
 }
 
-std::string AccountWrites::collectProject(std::int64_t customerId, std::int64_t projectkkId) {
+Result<> AccountWrites::collectProject(std::int64_t customerId, std::int64_t projectkkId) {
     auto now = clock_();
-    return db_.write([&](Connection& c) -> std::string {
+    return db_.write([&](Connection& c) -> Result<> {
         auto st = c.prepare("SELECT 1 FROM projectkk WHERE id = ? AND active = 1");
         st.with(projectkkId);
-        if (!st.step()) return "项目不存在";
+        if (!st.step()) return Error{Refusal::missing, "项目不存在"};
         // Adding a favourite twice leaves one.
         c.prepare(
              "INSERT INTO collection_project (customer_id, projectkk_id, created_at) VALUES (?, ?, ?) "
@@ -158,12 +163,12 @@ std::string AccountWrites::collectProject(std::int64_t customerId, std::int64_t 
     });
 }
 
-std::string AccountWrites::collectTechnician(std::int64_t customerId, std::int64_t technicianId) {
+Result<> AccountWrites::collectTechnician(std::int64_t customerId, std::int64_t technicianId) {
     auto now = clock_();
-    return db_.write([&](Connection& c) -> std::string {
+    return db_.write([&](Connection& c) -> Result<> {
         auto st = c.prepare("SELECT 1 FROM technician WHERE id = ? AND active = 1");
         st.with(technicianId);
-        if (!st.step()) return "美疗师不存在";
+        if (!st.step()) return Error{Refusal::missing, "美疗师不存在"};
         c.prepare(
              "INSERT INTO collection_technician (customer_id, technician_id, created_at) VALUES (?, ?, ?) "
              "ON CONFLICT DO NOTHING")
@@ -189,17 +194,18 @@ void AccountWrites::uncollectTechnician(std::int64_t customerId, std::int64_t te
     });
 }
 
-std::string AccountWrites::addReview(const Review& r) {
+Result<> AccountWrites::addReview(const Review& r) {
     auto now = clock_();
-    return db_.write([&](Connection& c) -> std::string {
+    return db_.write([&](Connection& c) -> Result<> {
         auto st = c.prepare("SELECT customer_id, technician_id, state FROM orderform WHERE id = ?");
         st.with(r.orderId);
-        if (!st.step() || st.integer(0) != r.customerId) return "订单不存在";
-        if (st.optInteger(1) != std::optional<std::int64_t>(r.technicianId)) return "美疗师与订单不符";
-        if (st.integer(2) != 1) return "订单完成后才能评价";
+        if (!st.step() || st.integer(0) != r.customerId) return Error{Refusal::missing, "订单不存在"};
+        if (st.optInteger(1) != std::optional<std::int64_t>(r.technicianId))
+            return Error{Refusal::forbidden, "美疗师与订单不符"};
+        if (st.integer(2) != 1) return Error{Refusal::state, "订单完成后才能评价"};
         auto has = c.prepare("SELECT 1 FROM comment WHERE orderform_id = ?");
         has.with(r.orderId);
-        if (has.step()) return "该订单已评价";
+        if (has.step()) return Error{Refusal::taken, "该订单已评价"};
         c.prepare(
              "INSERT INTO comment (orderform_id, customer_id, technician_id, comment, credit, major, time_keeping, "
              "created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")

@@ -4,6 +4,7 @@
 
 #include "store/Database.h"
 #include "store/OrderFlow.h"
+#include "store/Result.h"
 #include "store/SmsStore.h"
 #include "util/DateTime.h"
 #include "util/Geo.h"
@@ -31,32 +32,32 @@ public:
     AccountWrites(Database& db, util::Clock clock, const SmsStore& sms)
         : db_(db), clock_(std::move(clock)), sms_(sms) {}
 
-    // Each returns "" when done, else the cause. The code is checked (and used up, or charged a
-    // try) in the same transaction that creates the account or sets the password.
-    std::string regist(const Registration& r);
+    // The code is checked (and used up, or charged a try) in the same transaction that creates
+    // the account or sets the password.
+    Result<> regist(const Registration& r);
     // The account whose password was set, for ending its sessions.
-    Outcome<SessionUser> resetPassword(const std::string& phone, const std::string& passwordHash,
-                                       const std::string& code);
+    Result<SessionUser> resetPassword(const std::string& phone, const std::string& passwordHash,
+                                      const std::string& code);
 
-    std::string personalSetting(std::int64_t customerId, const std::optional<std::string>& name, const std::string& sex,
-                                const std::string& cityId);
+    Result<> personalSetting(std::int64_t customerId, const std::optional<std::string>& name, const std::string& sex,
+                             const std::string& cityId);
     // Sets the photo path and returns the one it replaces.
     std::optional<std::string> setPhoto(std::int64_t customerId, const std::string& path);
-    std::string addCouponByCode(std::int64_t customerId, const std::string& code);
+    Result<> addCouponByCode(std::int64_t customerId, const std::string& code);
 
     void addAddress(std::int64_t customerId, const std::string& name, const std::string& phone,
                     const std::string& addr);
     // Only rows of the customer are touched.
-    std::string updateAddress(std::int64_t customerId, std::int64_t addressId, const std::string& name,
-                              const std::string& phone, const std::string& addr);
-    std::string deleteAddress(std::int64_t customerId, std::int64_t addressId);
+    Result<> updateAddress(std::int64_t customerId, std::int64_t addressId, const std::string& name,
+                           const std::string& phone, const std::string& addr);
+    Result<> deleteAddress(std::int64_t customerId, std::int64_t addressId);
 
-    std::string collectProject(std::int64_t customerId, std::int64_t projectkkId);
-    std::string collectTechnician(std::int64_t customerId, std::int64_t technicianId);
+    Result<> collectProject(std::int64_t customerId, std::int64_t projectkkId);
+    Result<> collectTechnician(std::int64_t customerId, std::int64_t technicianId);
     void uncollectProject(std::int64_t customerId, std::int64_t projectkkId);
     void uncollectTechnician(std::int64_t customerId, std::int64_t technicianId);
 
-    std::string addReview(const Review& r);
+    Result<> addReview(const Review& r);
     void addFeedback(std::int64_t customerId, const std::string& text);
     void setTechnicianPosition(std::int64_t technicianId, util::LngLat sensor);
 

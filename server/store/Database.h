@@ -22,6 +22,30 @@ namespace orvessa::store {
 
 enum class Backend { sqlite, postgres };
 
+// A lock taken in the order it was asked for: a writer waits for those before it only, so the
+// slowest wait stays near the queue's length times one write (a plain mutex lets late comers
+// overtake, and some writers wait far longer).
+class FairQueue {
+public:
+    void lock() {
+        std::unique_lock l(m_);
+        auto ticket = next_++;
+        turn_.wait(l, [&] { return serving_ == ticket; });
+    }
+    void unlock() {
+        {
+            std::lock_guard l(m_);
+            ++serving_;
+        }
+        turn_.notify_all();
+    }
+
+private:
+    std::mutex m_;
+    std::condition_variable turn_;
+    std::uint64_t next_ = 0, serving_ = 0;
+};
+
 // Whether --db names a PostgreSQL database (a postgres:// or postgresql:// URI, or a libpq
 // key=value connection string) rather than a SQLite file.
 bool isPostgresTarget(const std::string& target);
@@ -164,9 +188,9 @@ public:
 
 struct DatabaseOptions {
     // Connections kept open while idle; more are opened under load and closed afterwards.
-    int idleConnections = 16;
+    int idleConnections = 64;
     // SQLite page cache per connection.
-    int sqliteCacheKiB = 2048;
+    int sqliteCacheKiB = 1024;
 };
 
 // Pool of connections to one database.
@@ -242,7 +266,7 @@ private:
 
     template <class Fn>
     auto inTransaction(bool write, Fn&& fn) {
-        std::unique_lock<std::mutex> queue(writers_, std::defer_lock);
+        std::unique_lock<FairQueue> queue(writers_, std::defer_lock);
         if (write && backend_ == Backend::sqlite) queue.lock();
         for (int attemptNo = 1;; ++attemptNo) {
             try {
@@ -267,7 +291,7 @@ private:
     std::vector<std::unique_ptr<Connection>> idle_;
     // SQLite allows one writer at a time; waiting here is a queue, where SQLite's own busy
     // handler would sleep and retry (and make the slowest writer wait far longer).
-    std::mutex writers_;
+    FairQueue writers_;
 };
 
 // The back ends' connections.

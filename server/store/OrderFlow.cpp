@@ -55,30 +55,20 @@ std::string stateText(int state) {
 }
 
 // "订单已完成，不能取消"
-std::string refusedIn(int state, const char* action) { return stateText(state) + "，不能" + action; }
+Error refusedIn(int state, const char* action) { return {Refusal::state, stateText(state) + "，不能" + action}; }
 
-constexpr const char* kNoOrder = "订单不存在";
-constexpr const char* kNoPayment = "支付链接无效或已过期，请重新打开支付页面";
+const Error kNoOrder{Refusal::missing, "订单不存在"};
+const Error kNoPayment{Refusal::expired, "支付链接无效或已过期，请重新打开支付页面"};
 
-// The customer's copy when it can be used now; otherwise cause says why not.
-std::optional<CouponTerms> viableCopy(Connection& c, std::int64_t customerId, std::int64_t copyId, CivilSeconds now,
-                                      std::string& cause) {
+// The customer's copy when it can be used now.
+Result<CouponTerms> viableCopy(Connection& c, std::int64_t customerId, std::int64_t copyId, CivilSeconds now) {
     auto st = c.prepare(
         "SELECT k.type, k.value_fen, k.rate_permille, k.lmt_fen, cc.used, coalesce(cc.end_time, k.end_time), k.active "
         "FROM customer_coupon cc JOIN coupons k ON k.id = cc.coupons_id WHERE cc.id = ? AND cc.customer_id = ?");
     st.with(copyId, customerId);
-    if (!st.step()) {
-        cause = "优惠券不存在";
-        return std::nullopt;
-    }
-    if (st.integer(4) != 0) {
-        cause = "优惠券已使用";
-        return std::nullopt;
-    }
-    if (st.integer(5) < now || st.integer(6) == 0) {
-        cause = "优惠券已过期";
-        return std::nullopt;
-    }
+    if (!st.step()) return Error{Refusal::missing, "优惠券不存在"};
+    if (st.integer(4) != 0) return Error{Refusal::used, "优惠券已使用"};
+    if (st.integer(5) < now || st.integer(6) == 0) return Error{Refusal::expired, "优惠券已过期"};
     CouponTerms t;
     t.type = static_cast<int>(st.integer(0));
     t.valueFen = st.optInteger(1).value_or(0);
@@ -175,12 +165,12 @@ void credit(Connection& c, std::int64_t customerId, Fen amount) {
 }
 
 // Runs act on the order inside one write transaction when the order is in one of the states
-// from; otherwise answers why not. act returns "" when done, else the cause.
+// from; otherwise answers why not.
 template <class Act>
-std::string transition(Database& db, const Clock& clock, std::int64_t orderId, std::initializer_list<int> from,
-                       const char* action, Act&& act) {
+Result<> transition(Database& db, const Clock& clock, std::int64_t orderId, std::initializer_list<int> from,
+                    const char* action, Act&& act) {
     auto now = clock();
-    return db.write([&](Connection& c) -> std::string {
+    return db.write([&](Connection& c) -> Result<> {
         auto o = loadOrder(c, orderId);
         if (!o) return kNoOrder;
         if (std::find(from.begin(), from.end(), o->state) == from.end()) return refusedIn(o->state, action);
@@ -221,43 +211,44 @@ void openPending(Connection& c, const PaymentPage& p, std::int64_t customerId, s
 
 } // namespace
 
-Outcome<Price> OrderFlow::quote(std::int64_t customerId, Fen base, CivilSeconds start,
-                                std::optional<std::int64_t> customerCouponId) {
+Result<Price> OrderFlow::quote(std::int64_t customerId, Fen base, CivilSeconds start,
+                               std::optional<std::int64_t> customerCouponId) {
     auto now = clock_();
-    return db_.read([&](Connection& c) -> Outcome<Price> {
+    return db_.read([&](Connection& c) -> Result<Price> {
         std::optional<CouponTerms> coupon;
         if (customerCouponId) {
-            std::string cause;
-            coupon = viableCopy(c, customerId, *customerCouponId, now, cause);
-            if (!coupon) return Outcome<Price>::refused(cause);
+            auto copy = viableCopy(c, customerId, *customerCouponId, now);
+            if (!copy.ok()) return copy.error();
+            coupon = *copy;
         }
-        return {priceOf(base, start, coupon), {}};
+        return priceOf(base, start, coupon);
     });
 }
 
-Outcome<json> OrderFlow::save(const Booking& b) {
-    using R = Outcome<json>;
+Result<json> OrderFlow::save(const Booking& b) {
+    using R = Result<json>;
     auto now = clock_();
     return db_.write([&](Connection& c) -> R {
         auto option = loadOption(c, b.projectId);
-        if (!option) return R::refused("项目不存在");
+        if (!option) return Error{Refusal::missing, "项目不存在"};
         auto contact = ownAddress(c, b.customerId, b.addressId);
-        if (!contact) return R::refused("地址不存在");
-        if (b.start <= now) return R::refused("预约时间已过，请重新选择");
-        if (b.latestStart && b.start > *b.latestStart) return R::refused("预约时间超出可预约范围，请重新选择");
-        if (!onGrid(b.start)) return R::refused("预约时间无效");
+        if (!contact) return Error{Refusal::missing, "地址不存在"};
+        if (b.start <= now) return Error{Refusal::invalid, "预约时间已过，请重新选择"};
+        if (b.latestStart && b.start > *b.latestStart)
+            return Error{Refusal::invalid, "预约时间超出可预约范围，请重新选择"};
+        if (!onGrid(b.start)) return Error{Refusal::invalid, "预约时间无效"};
         std::optional<CouponTerms> coupon;
         if (b.customerCouponId) {
-            std::string cause;
-            coupon = viableCopy(c, b.customerId, *b.customerCouponId, now, cause);
-            if (!coupon) return R::refused(cause);
+            auto copy = viableCopy(c, b.customerId, *b.customerCouponId, now);
+            if (!copy.ok()) return copy.error();
+            coupon = *copy;
         }
         Price price = priceOf(option->priceFen, b.start, coupon);
-        if (price.total != b.monyFen) return R::refused("订单金额有误，请重新计算价格");
+        if (price.total != b.monyFen) return Error{Refusal::invalid, "订单金额有误，请重新计算价格"};
         // Inside the immediate transaction no other booking can take the slot between this
         // check and the insert.
         if (!TechnicianStore::canTake(c, b.technicianId, option->projectkkId, b.start, option->minutes))
-            return R::refused("该美疗师此时段不可预约，请重新选择");
+            return Error{Refusal::taken, "该美疗师此时段不可预约，请重新选择"};
         auto city = c.prepare("SELECT city_id FROM technician WHERE id = ?");
         city.with(b.technicianId);
         Insert o;
@@ -278,20 +269,20 @@ Outcome<json> OrderFlow::save(const Booking& b) {
             c.prepare("UPDATE customer_coupon SET used = 1, used_order_id = ? WHERE id = ?")
                 .with(id, *o.couponCopy)
                 .run();
-        return {OrderStore::record(c, id), {}};
+        return OrderStore::record(c, id).value();
     });
 }
 
-Outcome<json> OrderFlow::saveOnCall(const OnCallBooking& b) {
-    using R = Outcome<json>;
+Result<json> OrderFlow::saveOnCall(const OnCallBooking& b) {
+    using R = Result<json>;
     auto now = clock_();
     return db_.write([&](Connection& c) -> R {
         auto option = loadOption(c, b.projectId);
-        if (!option) return R::refused("项目不存在");
+        if (!option) return Error{Refusal::missing, "项目不存在"};
         auto contact = ownAddress(c, b.customerId, b.addressId);
-        if (!contact) return R::refused("地址不存在");
+        if (!contact) return Error{Refusal::missing, "地址不存在"};
         Price price = priceOf(option->priceFen, std::nullopt, std::nullopt);
-        if (price.total != b.monyFen) return R::refused("订单金额有误");
+        if (price.total != b.monyFen) return Error{Refusal::invalid, "订单金额有误"};
         auto city = c.prepare("SELECT city_id FROM customer WHERE id = ?");
         city.with(b.customerId);
         Insert o;
@@ -303,79 +294,86 @@ Outcome<json> OrderFlow::saveOnCall(const OnCallBooking& b) {
         o.minutes = option->minutes;
         o.price = price;
         o.onCall = true;
-        return {OrderStore::record(c, insertOrder(c, o, now)), {}};
+        return OrderStore::record(c, insertOrder(c, o, now)).value();
     });
 }
 
-std::string OrderFlow::payFromBalance(std::int64_t orderId) {
-    return transition(db_, clock_, orderId, {-3}, "支付", [&](Connection& c, const OrderRow& o, CivilSeconds now) {
-        if (!debit(c, o.customerId, o.monyFen)) return std::string("余额不足");
-        c.prepare("UPDATE orderform SET state = -1, paid_by = 'balance', paid_at = ? WHERE id = ?")
-            .with(now, orderId)
-            .run();
-        recordPayment(c, reference("order", orderId), o.customerId, orderId, "order", "balance", o.monyFen, "done",
-                      now);
-        return std::string();
-    });
+Result<> OrderFlow::payFromBalance(std::int64_t orderId) {
+    return transition(db_, clock_, orderId, {-3}, "支付",
+                      [&](Connection& c, const OrderRow& o, CivilSeconds now) -> Result<> {
+                          if (!debit(c, o.customerId, o.monyFen)) return Error{Refusal::insufficient, "余额不足"};
+                          c.prepare("UPDATE orderform SET state = -1, paid_by = 'balance', paid_at = ? WHERE id = ?")
+                              .with(now, orderId)
+                              .run();
+                          recordPayment(c, reference("order", orderId), o.customerId, orderId, "order", "balance",
+                                        o.monyFen, "done", now);
+                          return {};
+                      });
 }
 
-std::string OrderFlow::start(std::int64_t orderId) {
-    return transition(db_, clock_, orderId, {-1}, "开始服务", [&](Connection& c, const OrderRow&, CivilSeconds now) {
-        c.prepare("UPDATE orderform SET state = 0, started_at = ? WHERE id = ?").with(now, orderId).run();
-        return std::string();
-    });
-}
-
-std::string OrderFlow::finish(std::int64_t orderId, Fen addMoneyFen) {
-    return transition(db_, clock_, orderId, {0}, "完成服务", [&](Connection& c, const OrderRow& o, CivilSeconds now) {
-        std::optional<Fen> add;
-        if (addMoneyFen > 0) add = addMoneyFen;
-        c.prepare("UPDATE orderform SET state = ?, add_money_fen = ?, finished_at = ? WHERE id = ?")
-            .with(add ? 2 : 1, add, now, orderId)
-            .run();
-        if (o.technicianId)
-            c.prepare("UPDATE technician SET order_count = order_count + 1 WHERE id = ?").with(*o.technicianId).run();
-        return std::string();
-    });
-}
-
-std::string OrderFlow::payAddMoneyFromBalance(std::int64_t orderId) {
+Result<> OrderFlow::start(std::int64_t orderId) {
     return transition(
-        db_, clock_, orderId, {2}, "支付追加金额", [&](Connection& c, const OrderRow& o, CivilSeconds now) {
-            Fen add = o.addMoneyFen.value_or(0);
-            if (!debit(c, o.customerId, add)) return std::string("余额不足");
-            c.prepare("UPDATE orderform SET state = 1, add_paid_at = ? WHERE id = ?").with(now, orderId).run();
-            recordPayment(c, reference("addMoney", orderId), o.customerId, orderId, "addMoney", "balance", add, "done",
-                          now);
-            return std::string();
+        db_, clock_, orderId, {-1}, "开始服务", [&](Connection& c, const OrderRow&, CivilSeconds now) -> Result<> {
+            c.prepare("UPDATE orderform SET state = 0, started_at = ? WHERE id = ?").with(now, orderId).run();
+            return {};
         });
 }
 
-std::string OrderFlow::cancel(std::int64_t orderId) {
-    return transition(db_, clock_, orderId, {-3, -1}, "取消", [&](Connection& c, const OrderRow& o, CivilSeconds now) {
-        c.prepare("UPDATE orderform SET state = -2, cancelled_at = ? WHERE id = ?").with(now, orderId).run();
-        if (o.state == -1) {
-            // A balance payment goes back to the balance; an online one goes back through the
-            // payment service, which is recorded here for it.
-            bool balance = o.paidBy.value_or("") == "balance";
-            if (balance) credit(c, o.customerId, o.monyFen);
-            recordPayment(c, reference("refund", orderId), o.customerId, orderId, "refund",
-                          balance ? "balance" : "online", o.monyFen, "done", now);
-        }
-        if (o.couponCopy)
-            c.prepare("UPDATE customer_coupon SET used = 0, used_order_id = NULL WHERE id = ? AND used_order_id = ?")
-                .with(*o.couponCopy, orderId)
-                .run();
-        return std::string();
-    });
+Result<> OrderFlow::finish(std::int64_t orderId, Fen addMoneyFen) {
+    return transition(db_, clock_, orderId, {0}, "完成服务",
+                      [&](Connection& c, const OrderRow& o, CivilSeconds now) -> Result<> {
+                          std::optional<Fen> add;
+                          if (addMoneyFen > 0) add = addMoneyFen;
+                          c.prepare("UPDATE orderform SET state = ?, add_money_fen = ?, finished_at = ? WHERE id = ?")
+                              .with(add ? 2 : 1, add, now, orderId)
+                              .run();
+                          if (o.technicianId)
+                              c.prepare("UPDATE technician SET order_count = order_count + 1 WHERE id = ?")
+                                  .with(*o.technicianId)
+                                  .run();
+                          return {};
+                      });
 }
 
-Outcome<PaymentPage> OrderFlow::openOrderPayment(std::int64_t orderId, CivilSeconds lifetime) {
-    using R = Outcome<PaymentPage>;
+Result<> OrderFlow::payAddMoneyFromBalance(std::int64_t orderId) {
+    return transition(
+        db_, clock_, orderId, {2}, "支付追加金额", [&](Connection& c, const OrderRow& o, CivilSeconds now) -> Result<> {
+            Fen add = o.addMoneyFen.value_or(0);
+            if (!debit(c, o.customerId, add)) return Error{Refusal::insufficient, "余额不足"};
+            c.prepare("UPDATE orderform SET state = 1, add_paid_at = ? WHERE id = ?").with(now, orderId).run();
+            recordPayment(c, reference("addMoney", orderId), o.customerId, orderId, "addMoney", "balance", add, "done",
+                          now);
+            return {};
+        });
+}
+
+Result<> OrderFlow::cancel(std::int64_t orderId) {
+    return transition(
+        db_, clock_, orderId, {-3, -1}, "取消", [&](Connection& c, const OrderRow& o, CivilSeconds now) -> Result<> {
+            c.prepare("UPDATE orderform SET state = -2, cancelled_at = ? WHERE id = ?").with(now, orderId).run();
+            if (o.state == -1) {
+                // A balance payment goes back to the balance; an online one goes back through the
+                // payment service, which is recorded here for it.
+                bool balance = o.paidBy.value_or("") == "balance";
+                if (balance) credit(c, o.customerId, o.monyFen);
+                recordPayment(c, reference("refund", orderId), o.customerId, orderId, "refund",
+                              balance ? "balance" : "online", o.monyFen, "done", now);
+            }
+            if (o.couponCopy)
+                c.prepare(
+                     "UPDATE customer_coupon SET used = 0, used_order_id = NULL WHERE id = ? AND used_order_id = ?")
+                    .with(*o.couponCopy, orderId)
+                    .run();
+            return {};
+        });
+}
+
+Result<PaymentPage> OrderFlow::openOrderPayment(std::int64_t orderId, CivilSeconds lifetime) {
+    using R = Result<PaymentPage>;
     auto now = clock_();
     return db_.write([&](Connection& c) -> R {
         auto o = loadOrder(c, orderId);
-        if (!o) return R::refused(kNoOrder);
+        if (!o) return kNoOrder;
         PaymentPage p;
         if (o->state == -3) {
             p.kind = "order";
@@ -384,54 +382,54 @@ Outcome<PaymentPage> OrderFlow::openOrderPayment(std::int64_t orderId, CivilSeco
             p.kind = "addMoney";
             p.amountFen = o->addMoneyFen.value_or(0);
         } else {
-            return R::refused(stateText(o->state) + "，无需支付");
+            return Error{Refusal::state, stateText(o->state) + "，无需支付"};
         }
         auto st = c.prepare("SELECT order_num FROM orderform WHERE id = ?");
         st.with(orderId);
         if (st.step()) p.orderNum = st.text(0);
         p.token = newToken();
         openPending(c, p, o->customerId, orderId, now, lifetime);
-        return {p, {}};
+        return p;
     });
 }
 
-Outcome<PaymentPage> OrderFlow::openRecharge(std::int64_t customerId, Fen amountFen, CivilSeconds lifetime) {
-    using R = Outcome<PaymentPage>;
+Result<PaymentPage> OrderFlow::openRecharge(std::int64_t customerId, Fen amountFen, CivilSeconds lifetime) {
+    using R = Result<PaymentPage>;
     auto now = clock_();
-    if (amountFen <= 0 || amountFen > kMaxRechargeFen) return R::refused("充值金额无效");
+    if (amountFen <= 0 || amountFen > kMaxRechargeFen) return Error{Refusal::invalid, "充值金额无效"};
     return db_.write([&](Connection& c) -> R {
         auto st = c.prepare("SELECT 1 FROM customer WHERE id = ?");
         st.with(customerId);
-        if (!st.step()) return R::refused("用户不存在");
+        if (!st.step()) return Error{Refusal::missing, "用户不存在"};
         PaymentPage p;
         p.kind = "recharge";
         p.amountFen = amountFen;
         p.token = newToken();
         openPending(c, p, customerId, std::nullopt, now, lifetime);
-        return {p, {}};
+        return p;
     });
 }
 
-Outcome<PaymentDone> OrderFlow::confirmPayment(const std::string& token) {
-    using R = Outcome<PaymentDone>;
+Result<PaymentDone> OrderFlow::confirmPayment(const std::string& token) {
+    using R = Result<PaymentDone>;
     auto now = clock_();
-    if (!looksLikeToken(token)) return R::refused("支付链接无效");
+    if (!looksLikeToken(token)) return kNoPayment;
     return db_.write([&](Connection& c) -> R {
         auto st = c.prepare(
             "SELECT id, customer_id, orderform_id, kind, amount_fen, state, coalesce(expires_at, 0) FROM payment "
             "WHERE reference = ? AND method = 'online'");
         st.with(onlineReference(token));
-        if (!st.step()) return R::refused(kNoPayment);
+        if (!st.step()) return kNoPayment;
         std::int64_t paymentId = st.integer(0), customerId = st.integer(1);
         auto orderId = st.optInteger(2);
         PaymentDone done{st.text(3), st.integer(4), false, orderId};
         std::string state = st.text(5);
         if (state == "done") {
             done.already = true;
-            return {done, {}};
+            return done;
         }
-        if (state != "pending") return R::refused("该支付已取消");
-        if (st.integer(6) <= now) return R::refused(kNoPayment);
+        if (state != "pending") return Error{Refusal::state, "该支付已取消"};
+        if (st.integer(6) <= now) return kNoPayment;
         auto voidIt = [&] {
             c.prepare("UPDATE payment SET state = 'cancelled', done_at = ? WHERE id = ?").with(now, paymentId).run();
         };
@@ -441,14 +439,14 @@ Outcome<PaymentDone> OrderFlow::confirmPayment(const std::string& token) {
             auto o = orderId ? loadOrder(c, *orderId) : std::nullopt;
             if (!o) {
                 voidIt();
-                return R::refused(kNoOrder);
+                return kNoOrder;
             }
             // The order may have been paid or cancelled another way since the page opened.
             bool order = done.kind == "order";
             if (order ? (o->state != -3 || o->monyFen != done.amountFen)
                       : (o->state != 2 || o->addMoneyFen.value_or(0) != done.amountFen)) {
                 voidIt();
-                return R::refused(stateText(o->state) + "，本次未扣款");
+                return Error{Refusal::state, stateText(o->state) + "，本次未扣款"};
             }
             if (order)
                 c.prepare("UPDATE orderform SET state = -1, paid_by = 'online', paid_at = ? WHERE id = ?")
@@ -458,27 +456,27 @@ Outcome<PaymentDone> OrderFlow::confirmPayment(const std::string& token) {
                 c.prepare("UPDATE orderform SET state = 1, add_paid_at = ? WHERE id = ?").with(now, *orderId).run();
         }
         c.prepare("UPDATE payment SET state = 'done', done_at = ? WHERE id = ?").with(now, paymentId).run();
-        return {done, {}};
+        return done;
     });
 }
 
-Outcome<PaymentDone> OrderFlow::cancelPayment(const std::string& token) {
-    using R = Outcome<PaymentDone>;
+Result<PaymentDone> OrderFlow::cancelPayment(const std::string& token) {
+    using R = Result<PaymentDone>;
     auto now = clock_();
-    if (!looksLikeToken(token)) return R::refused("支付链接无效");
+    if (!looksLikeToken(token)) return kNoPayment;
     return db_.write([&](Connection& c) -> R {
         auto st = c.prepare(
             "SELECT id, orderform_id, kind, amount_fen, state FROM payment WHERE reference = ? AND method = 'online'");
         st.with(onlineReference(token));
-        if (!st.step()) return R::refused("支付链接无效");
+        if (!st.step()) return kNoPayment;
         PaymentDone done{st.text(2), st.integer(3), false, st.optInteger(1)};
         std::string state = st.text(4);
-        if (state == "done") return R::refused("支付已完成，不能取消");
+        if (state == "done") return Error{Refusal::state, "支付已完成，不能取消"};
         done.already = state == "cancelled";
         c.prepare("UPDATE payment SET state = 'cancelled', done_at = ? WHERE id = ? AND state = 'pending'")
             .with(now, st.integer(0))
             .run();
-        return {done, {}};
+        return done;
     });
 }
 

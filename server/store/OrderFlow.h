@@ -5,6 +5,7 @@
 
 #include "store/Database.h"
 #include "store/Pricing.h"
+#include "store/Result.h"
 #include "util/DateTime.h"
 #include "util/Money.h"
 
@@ -14,15 +15,6 @@
 #include <string>
 
 namespace orvessa::store {
-
-// A value, or the cause (a text for the user) why there is none.
-template <class T>
-struct Outcome {
-    std::optional<T> value;
-    std::string cause;
-    bool ok() const { return value.has_value(); }
-    static Outcome refused(std::string why) { return {std::nullopt, std::move(why)}; }
-};
 
 struct Booking {
     std::int64_t customerId = 0, technicianId = 0, addressId = 0, projectId = 0;
@@ -61,25 +53,24 @@ public:
     static constexpr util::Fen kMaxRechargeFen = 5000000; // 50 000 yuan
     static constexpr util::Fen kMaxAddMoneyFen = 10000000;
 
-    Outcome<Price> quote(std::int64_t customerId, util::Fen base, util::CivilSeconds start,
-                         std::optional<std::int64_t> customerCouponId);
+    Result<Price> quote(std::int64_t customerId, util::Fen base, util::CivilSeconds start,
+                        std::optional<std::int64_t> customerCouponId);
     // The saved order's record.
-    Outcome<nlohmann::json> save(const Booking& b);
-    Outcome<nlohmann::json> saveOnCall(const OnCallBooking& b);
+    Result<nlohmann::json> save(const Booking& b);
+    Result<nlohmann::json> saveOnCall(const OnCallBooking& b);
 
-    // Each returns "" when done, else the cause.
-    std::string payFromBalance(std::int64_t orderId);
-    std::string start(std::int64_t orderId);
-    std::string finish(std::int64_t orderId, util::Fen addMoneyFen);
-    std::string payAddMoneyFromBalance(std::int64_t orderId);
-    std::string cancel(std::int64_t orderId);
+    Result<> payFromBalance(std::int64_t orderId);
+    Result<> start(std::int64_t orderId);
+    Result<> finish(std::int64_t orderId, util::Fen addMoneyFen);
+    Result<> payAddMoneyFromBalance(std::int64_t orderId);
+    Result<> cancel(std::int64_t orderId);
 
     // The simulated payment service. Opening a page gives the order's (or the customer's
     // recharge's) one open payment a fresh token, good for lifetime.
-    Outcome<PaymentPage> openOrderPayment(std::int64_t orderId, util::CivilSeconds lifetime);
-    Outcome<PaymentPage> openRecharge(std::int64_t customerId, util::Fen amountFen, util::CivilSeconds lifetime);
-    Outcome<PaymentDone> confirmPayment(const std::string& token);
-    Outcome<PaymentDone> cancelPayment(const std::string& token);
+    Result<PaymentPage> openOrderPayment(std::int64_t orderId, util::CivilSeconds lifetime);
+    Result<PaymentPage> openRecharge(std::int64_t customerId, util::Fen amountFen, util::CivilSeconds lifetime);
+    Result<PaymentDone> confirmPayment(const std::string& token);
+    Result<PaymentDone> cancelPayment(const std::string& token);
 
 private:
     Database& db_;

@@ -39,7 +39,8 @@ protected:
         dir_ = base_->dir() / "cluster";
         std::string cmd = std::string(ORVESSA_CLUSTER_SCRIPT) + " up 2 --dir '" + dir_.string() + "' --server '" +
                           ORVESSA_SERVER_BINARY + "' --db '" + base_->databaseTarget() +
-                          "' -- --password-cost minimum --booking-days 30 >'" + (base_->dir() / "up.out").string() + "' 2>&1";
+                          "' -- --password-cost minimum --booking-days 30 >'" + (base_->dir() / "up.out").string() +
+                          "' 2>&1";
         started_ = true;
         ASSERT_EQ(std::system(cmd.c_str()), 0) << slurp(base_->dir() / "up.out");
         std::ifstream state(dir_ / "state");
