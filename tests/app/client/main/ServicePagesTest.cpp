@@ -137,7 +137,7 @@ TEST_F(ServicePages, LooksForThePositionFirstWhenNoneIsKnown) {
     };
     for (auto c : {Case{0, false}, Case{30.5, true}}) {
         SCOPED_TRACE(c.latitude);
-        auto sensor = std::make_unique<platform::ScriptedLocationSensor>(true);
+        auto sensor = std::make_unique<support::ScriptedLocationSensor>(true);
         services().location = sensor.get();
         Globe::LOC_X = Globe::LOC_Y = 0;
         http->clearRequests();
