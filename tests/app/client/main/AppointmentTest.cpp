@@ -130,8 +130,11 @@ TEST_F(Appointment, SavingNeedsAnAddressAndAPriceForTheChoiceShown) {
     settle();
     ASSERT_EQ(http->requestsFor(api::orderform_saveOrderform).size(), 0u) << "that tap only priced it";
     EXPECT_EQ(h().text("priceTxt"), "￥198");
-    http->on(api::orderform_saveOrderform).json({{"message", "0"}});
+    http->on(api::orderform_saveOrderform).json({{"message", "0"}}).hold();
     tapOn("content.btn5");
+    tapOn("content.btn5");
+    EXPECT_EQ(http->requestsFor(api::orderform_saveOrderform).size(), 1u) << "a second tap waits for the save";
+    http->release(api::orderform_saveOrderform);
     settle();
     const auto sent = http->last(api::orderform_saveOrderform);
     ASSERT_TRUE(sent);
