@@ -13,6 +13,12 @@
 # "{{sms-code PHONE}}" in a line stands for the code in the next SMS code text to PHONE that the
 # server's outbox (/admin/sms) holds; the script then goes to the app line by line, and such a
 # line waits (up to 10 s) until that text has been sent.
+# "{{demo-password}}" stands for the demo customer's password, made afresh for each run.
+# Lines the script handles itself, instead of the app:
+#   outbox-count N TEXT   waits (up to 20 s) until N texts in the outbox contain TEXT;
+#   pay-online            waits for the demo customer's next new unpaid order and pays it on the
+#                         server's payment page by following the page's confirm link, as a person
+#                         in the browser would.
 set -euo pipefail
 
 app="" server_bin="" scenario="" out="" later_run=0 size=640x1136
@@ -60,7 +66,8 @@ cleanup() {
 trap cleanup EXIT
 
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-"$server_bin" --listen "127.0.0.1:$port" --db "$work/db.sqlite" --media "$work/media" \
+demo_password=$(python3 -c 'import secrets; print("e2e" + secrets.token_hex(6))')
+ORVESSA_DEMO_CUSTOMER_PASSWORD="$demo_password" "$server_bin" --listen "127.0.0.1:$port" --db "$work/db.sqlite" --media "$work/media" \
   --password-cost minimum --simulated-payments --log-level warn >"$work/server.log" 2>&1 &
 server_pid=$!
 # A fresh server draws its demo pictures first, which takes long on a busy machine.
@@ -77,10 +84,74 @@ done
 # Writes the scenario line by line, putting in each "{{sms-code PHONE}}" the code of the next
 # code text to PHONE once the outbox has it.
 feed_script() {
-  python3 - "$1" "http://127.0.0.1:$port/admin/sms" <<'EOF'
-import re, sys, time, urllib.request
-script, outbox = sys.argv[1], sys.argv[2]
+  python3 - "$1" "http://127.0.0.1:$port/admin/sms" "http://127.0.0.1:$port/massagist/" "$demo_password" "$out" <<'EOF'
+import html as htmllib, http.cookiejar, json, os, re, sys, time, urllib.parse, urllib.request
+script, outbox, api, password, outdir = sys.argv[1:6]
+last_shot = None
 used = {}
+jar = urllib.request.HTTPCookieProcessor(http.cookiejar.CookieJar())
+session = urllib.request.build_opener(urllib.request.ProxyHandler({}), jar)
+def call(op, **vars):
+    url = api + op + ("?" + urllib.parse.urlencode(vars) if vars else "")
+    return session.open(url, timeout=5).read().decode("utf-8")
+def fail(why):
+    # A line the app cannot pass ends the scenario with the reason in its log.
+    sys.stderr.write("run-scenario: %s\n" % why)
+    sys.stdout.write("expect-visible run-scenario-failed\n")
+    sys.stdout.flush()
+    sys.exit(1)
+def caught_up():
+    # This script runs ahead of the app; a server-side step waits until the app has played
+    # the last "shot" line before it.
+    if last_shot is None:
+        fail("a server-side step needs a 'shot' line before it")
+    for _ in range(900):
+        if os.path.exists(os.path.join(outdir, last_shot)):
+            return
+        time.sleep(0.1)
+    fail("the app did not reach the screenshot %s" % last_shot)
+def idle():
+    # The app reads its next line only when it has played the last one: while this script
+    # waits, the app waits too, with its requests and timers running.
+    sys.stdout.write("wait 100\n")
+    sys.stdout.flush()
+    time.sleep(0.1)
+customer = None
+def unpaid():
+    global customer
+    if customer is None:
+        answer = json.loads(call("customer_login.action", phoneNum="13800000001", password=password))
+        customer = str(answer["customer"]["id"])
+    answer = json.loads(call("orderform_pageQueryByCustomerAndState", page=1, rows=100, cId=customer, state="-3"))
+    rows = answer.get("pagination", {}).get("rows", answer.get("rows", []))
+    return {int(r["id"]) for r in rows}
+known = None
+def pay_online():
+    global known
+    caught_up()
+    for _ in range(200):
+        fresh = unpaid() - known
+        if fresh:
+            order = max(fresh)
+            known |= fresh
+            page = call("orderform_alipay", id=order)
+            link = re.search(r'id="confirm" href="([^"]+)"', page)
+            if not link:
+                fail("the payment page of order %d has no confirm link" % order)
+            done = session.open(api + htmllib.unescape(link.group(1)), timeout=5).read().decode("utf-8")
+            if "支付成功" not in done:
+                fail("paying order %d did not succeed" % order)
+            return
+        idle()
+    fail("no new unpaid order to pay")
+def outbox_count(n, text):
+    caught_up()
+    for _ in range(200):
+        page = urllib.request.build_opener(urllib.request.ProxyHandler({})).open(outbox, timeout=5).read().decode("utf-8")
+        if htmllib.unescape(page).count(text) >= n:
+            return
+        idle()
+    fail("fewer than %d texts with '%s' in the outbox" % (n, text))
 def codes(phone):
     opener = urllib.request.build_opener(urllib.request.ProxyHandler({}))
     html = opener.open(outbox, timeout=5).read().decode("utf-8")
@@ -98,12 +169,29 @@ def code_for(m):
         time.sleep(0.1)
     sys.exit("run-scenario: no code text to %s in the outbox" % phone)
 for line in open(script, encoding="utf-8"):
+    words = line.split(None, 2)
+    if words and words[0] == "pay-online":
+        if known is None:
+            fail("pay-online needs a '# unpaid-baseline' line first")
+        pay_online()
+        continue
+    if words and words[0] == "outbox-count":
+        outbox_count(int(words[1]), words[2].strip())
+        continue
+    if line.startswith("# unpaid-baseline"):
+        known = unpaid()
+    if words and words[0] == "shot" and len(words) > 1:
+        # A shot left from an earlier run must not pass for this one.
+        last_shot = words[1].strip()
+        if os.path.exists(os.path.join(outdir, last_shot)):
+            os.remove(os.path.join(outdir, last_shot))
+    line = line.replace("{{demo-password}}", password)
     sys.stdout.write(re.sub(r"\{\{sms-code ([0-9]+)\}\}", code_for, line))
     sys.stdout.flush()
 EOF
 }
 script="$scenario"
-if grep -q '{{sms-code ' "$scenario"; then
+if grep -qE '\{\{(sms-code |demo-password)|^(pay-online|outbox-count)' "$scenario"; then
   script="$work/script.fifo"
   mkfifo "$script"
   feed_script "$scenario" >"$script" &

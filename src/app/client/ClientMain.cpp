@@ -2,7 +2,12 @@
 
 #include <spdlog/spdlog.h>
 
+#include "app/client/account/ClientAddressListView.h"
+#include "app/client/account/ClientNewAddressView.h"
+#include "app/client/main/AppointmentAnytimeView.h"
+#include "app/client/main/AppointmentView.h"
 #include "app/client/main/ClientMainView.h"
+#include "app/client/main/MainCouponView.h"
 #include "app/client/main/project/ClientProjectDetView.h"
 #include "app/client/main/project/OrderProjectFirstView.h"
 #include "app/client/main/project/OrderProjectSecondView.h"
@@ -57,9 +62,34 @@ bool ClientMain::addServiceDet(const std::string& technicianId, int minutes) {
     return true;
 }
 
-bool ClientMain::addAnytime() { return notYet("the on-call appointment"); }
+bool ClientMain::addAnytime() {
+    myAnytime = open(std::make_shared<AppointmentAnytimeView>());
+    return true;
+}
+
+bool ClientMain::addAppointment() {
+    appointmentBol = true;
+    myAppointment = open(std::make_shared<AppointmentView>());
+    return true;
+}
+
+bool ClientMain::addAddress() {
+    myAddress = open(std::make_shared<ClientAddressListView>(address::CHOOSE));
+    return true;
+}
+
+bool ClientMain::addNewAddress() {
+    myNewAddress = open(std::make_shared<ClientNewAddressView>(address::CHOOSE));
+    return true;
+}
+
+bool ClientMain::addCoupon() {
+    myCoupon = open(std::make_shared<MainCouponView>());
+    return true;
+}
+
+bool ClientMain::addNewCoupon() { return notYet("the coupon-code entry"); }
 bool ClientMain::addLessonList() { return notYet("the lessons"); }
-bool ClientMain::addAppointment() { return notYet("the appointment"); }
 bool ClientMain::addProject(const std::string&) { return notYet("a technician's projects"); }
 bool ClientMain::addScore(const std::string&) { return notYet("a technician's ratings"); }
 

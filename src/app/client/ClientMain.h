@@ -3,8 +3,10 @@
 #include <memory>
 #include <string>
 
+#include <nlohmann/json.hpp>
 #include "app/PageRef.h"
 #include "app/client/ClientTab.h"
+#include "app/client/account/AddressHost.h"
 // The other three tabs were declared here when pages began to reach them; they come along.
 #include "app/client/ClientAccount.h"
 #include "app/client/ClientOrder.h"
@@ -18,10 +20,14 @@ class OrderProjectSecondView;
 class ClientProjectDetView;
 class OrderServiceView;
 class ClientServiceDetView;
+class AppointmentView;
+class AppointmentAnytimeView;
+class MainCouponView;
+class ClientChangeAddressView;
 
 /// Tab 1, home: holds the home page and opens the booking and lesson pages started from it.
 /// Each entry point returns whether it opened a page; the opener hides only then.
-class ClientMain : public ClientTab {
+class ClientMain : public ClientTab, public AddressHost {
 public:
     ClientMain() { name = "myMain"; }
 
@@ -40,6 +46,12 @@ public:
     bool addProjectDet(const std::string& projectId, const std::string& projectName);
     bool addServiceDet(const std::string& technicianId, int minutes);
     bool addAppointment();
+    /// The address list and the new-address page in choice mode, for the booking under way.
+    bool addAddress() override;
+    bool addNewAddress() override;
+    /// The coupons the appointment can use, and the coupon-code entry reached from them.
+    bool addCoupon();
+    bool addNewCoupon();
     /// A technician's projects and ratings; both come back to the page that opened them.
     bool addProject(const std::string& technicianId);
     bool addScore(const std::string& technicianId);
@@ -50,8 +62,10 @@ public:
     PageRef<ClientProjectDetView> myProjectDet;
     PageRef<OrderServiceView> myService;
     PageRef<ClientServiceDetView> myServiceDet;
-    PageRef<MySprite> myAppointment;
+    PageRef<AppointmentView> myAppointment;
+    /// The on-call page (AppointmentAnytimeView); the project detail hands it a project.
     PageRef<MySprite> myAnytime;
+    PageRef<MainCouponView> myCoupon;
 
 private:
     template <class Page>

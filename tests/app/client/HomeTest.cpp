@@ -123,7 +123,7 @@ TEST_F(Home, EntriesSetTheBookingSelectionAndDragsAreIgnored) {
     };
     const Case cases[] = {{"btn1", 0, false, "OrderProjectFirstView"},
                           {"btn2", 1, false, "OrderServiceView"},
-                          {"btn3", 2, true, nullptr}};
+                          {"btn3", 2, true, "AppointmentAnytimeView"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.btn);
         ClientMainView::AppointmentState = 9;

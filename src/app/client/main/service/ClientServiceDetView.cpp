@@ -106,11 +106,13 @@ void ClientServiceDetView::technicianCom(const Json& answer) {
     scroll_->layout();
     service::showHearts(*info_, record_);
     const double photoWidth = byTechnician() ? PHOTO_SMALL : PHOTO_LARGE;
-    picLoad(rec::text(record_, "photo"), [this, photoWidth](const display::BitmapPtr& picture) {
-        PictureStrip::fitWidth(*picture, photoWidth);
-        picMc_->removeChildren();
-        picMc_->addChild(picture);
-    });
+    // A technician without a photo keeps the placeholder; there is nothing to ask for.
+    if (const auto photo = rec::text(record_, "photo"); !photo.empty())
+        picLoad(photo, [this, photoWidth](const display::BitmapPtr& picture) {
+            PictureStrip::fitWidth(*picture, photoWidth);
+            picMc_->removeChildren();
+            picMc_->addChild(picture);
+        });
     const auto today = localNow().date;
     urlLoad(api::technician_testNextFourDay,
             {{"id", serId_}, {"date", fmt::format("{}-{:02}-{}", today.year, today.month, today.day)}},

@@ -154,11 +154,11 @@ void OrderServiceView::noResult() {
         twoAttCan_.reset();
     };
     // Heard only while the dialog is open; the page's leaving drops them with it.
-    twoAttCan_ = root->listen(Globe::TWO_ATT_CAN, [this, close](display::Event&) {
+    twoAttCan_ = root->listen(Globe::TWO_ATT_CAN, [close](display::Event&) {
         close();
         orvessa::pushBackEvent(Globe::BACK_TOUCHED);
     });
-    twoAttCom_ = root->listen(Globe::TWO_ATT_COM, [this, close](display::Event&) {
+    twoAttCom_ = root->listen(Globe::TWO_ATT_COM, [close](display::Event&) {
         close();
         if (services().links) services().links->open("tel:" + Globe::HOTLINE);
         orvessa::pushBackEvent(Globe::BACK_TOUCHED);

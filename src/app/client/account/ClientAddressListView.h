@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "app/MySprite.h"
+
+namespace app {
+
+class ScrollArea;
+
+/// The customer's addresses. In management (mode 1) a row opens its edit page; in choice
+/// (mode 2) a row goes back and hands its record to the booking page under way.
+class ClientAddressListView : public MySprite {
+public:
+    explicit ClientAddressListView(int mode);
+    ~ClientAddressListView() override;
+
+    void init() override;
+    void backClick() override;
+    void clearFnOver() override { removeSelf(); }
+
+    /// (Re)loads the list; the answer goes to addressCom.
+    void addressDet();
+    void addressCom(const Json& answer);
+
+    int mode() const { return mode_; }
+    const std::vector<Json>& records() const { return records_; }
+    ScrollArea& scroll() { return *scroll_; }
+
+private:
+    void onTap(display::Event& e);
+    void choose(const Json& record);
+
+    int mode_;
+    display::SpritePtr page_;
+    std::unique_ptr<ScrollArea> scroll_;
+    std::vector<display::SpritePtr> rows_;
+    std::vector<Json> records_;
+};
+
+} // namespace app

@@ -1,0 +1,202 @@
+#include "app/client/account/ClientNewAddressView.h"
+
+#include "app/AllPages.h"
+#include "app/ScrollArea.h"
+#include "app/SelListView.h"
+#include "app/TitleBar.h"
+#include "app/client/account/AddressHost.h"
+#include "app/client/account/AddressText.h"
+#include "app/client/account/ClientAddressListView.h"
+#include "app/data/Globe.h"
+#include "app/manager/Records.h"
+#include "app/orvessa.h"
+#include "artwork/Artwork.h"
+#include "display/Utf8.h"
+
+namespace app {
+
+namespace {
+
+constexpr const char* NAME_TEXT = "\r请输入姓名！";
+constexpr const char* TEL_TEXT = "\r请输入电话！";
+constexpr const char* MOBILE_TEXT = "\r请输入正确的手机号！";
+constexpr const char* ADDRESS_TEXT = "\r请输入地址！";
+constexpr const char* CITY_TEXT = "\r请输入城市！";
+constexpr const char* DETAIL_TEXT = "\r请输入详细地址！";
+
+std::size_t chars(const std::string& s) { return display::utf8::length(s); }
+
+} // namespace
+
+// ---- the shared form ----
+
+void AddressFormView::buildForm(const std::string& title, bool editing) {
+    page_ = addChild(artwork::make("ClientNewAddressPage"));
+    page_->name = "myPage";
+    TitleBar::bind(*this, *page_, title);
+    nameTxt_ = page_->child<display::TextField>("nameTxt");
+    telTxt_ = page_->child<display::TextField>("telTxt");
+    cityTxt_ = page_->child<display::TextField>("cityTxt");
+    dTxt_ = page_->child<display::TextField>("dTxt");
+    addressTxt_ = page_->child<display::TextField>("addressTxt");
+    cityBtn_ = page_->child<display::DisplayObject>("cityBtn");
+    btn1_ = page_->child<display::DisplayObject>("btn1");
+    btn2_ = page_->child<display::DisplayObject>("btn2");
+    btn3_ = page_->child<display::DisplayObject>("btn3");
+    btn1_->visible = !editing;
+    btn2_->visible = editing;
+    btn3_->visible = editing;
+    listenOn(*this, display::EventType::tap, [this](display::Event& e) { onTap(e); });
+}
+
+void AddressFormView::onTap(display::Event& e) {
+    if (isDrag()) return;
+    if (isWithin(e.target, cityBtn_)) {
+        SelListView::choose(*this, Globe::CITY_ARR, Globe::CITY_ID_ARR, 1,
+                            [this](const SelListView::Pick& p) { cityTxt_->setText(p.label); });
+        return;
+    }
+    onControl(e.target);
+}
+
+std::string AddressFormView::addressText() const {
+    return address::compose(cityTxt_->text(), dTxt_->text(), addressTxt_->text());
+}
+
+std::string AddressFormView::checkFields(bool placeholders) const {
+    const auto& name = nameTxt_->text();
+    if (name.empty() || (placeholders && name == ClientNewAddressView::NAME_HINT)) return NAME_TEXT;
+    if (telTxt_->text().empty()) return TEL_TEXT;
+    if (chars(telTxt_->text()) != 11) return MOBILE_TEXT;
+    if (addressTxt_->text().empty()) return ADDRESS_TEXT;
+    if (cityTxt_->text().empty()) return CITY_TEXT;
+    if (placeholders && addressTxt_->text() == ClientNewAddressView::DETAIL_HINT) return DETAIL_TEXT;
+    return "";
+}
+
+void AddressFormView::backToList(int mode) {
+    clearFn();
+    if (auto* h = address::host(mode)) h->myAddress.changeVisible(true);
+}
+
+// ---- new address ----
+
+ClientNewAddressView::ClientNewAddressView(int mode) : mode_(mode) { name = "ClientNewAddressView"; }
+
+void ClientNewAddressView::init() {
+    buildForm("添加地址", false);
+    hint(nameTxt_, NAME_HINT);
+    hint(telTxt_, TEL_HINT);
+    hint(addressTxt_, DETAIL_HINT);
+    cityTxt_->setText(Globe::CUR_CITY);
+    listenOn(*telTxt_, display::EventType::focusOut, [this](display::Event&) {
+        const auto& t = telTxt_->text();
+        if (!t.empty() && t != TEL_HINT && chars(t) != 11) toast(MOBILE_TEXT);
+    });
+}
+
+void ClientNewAddressView::hint(const display::TextFieldPtr& field, const char* text) {
+    // The hint is the field's own text, drawn in the hint colour while it stands there.
+    const auto typed = field->format().color;
+    auto show = [f = field.get(), text, typed](bool hinted) {
+        if (hinted) f->setText(text);
+        f->setColor(hinted ? HINT_COLOR : typed);
+    };
+    show(true);
+    listenOn(*field, display::EventType::focusIn, [f = field.get(), text, show](display::Event&) {
+        if (f->text() == text) {
+            f->setText("");
+            show(false);
+        }
+    });
+    listenOn(*field, display::EventType::focusOut, [f = field.get(), show](display::Event&) {
+        if (f->text().empty()) show(true);
+    });
+}
+
+void ClientNewAddressView::onControl(const display::DisplayObject* target) {
+    if (hits(target, btn1_)) save();
+}
+
+void ClientNewAddressView::save() {
+    if (auto failed = checkFields(true); !failed.empty()) return toast(failed);
+    if (!Globe::loggedIn()) return AllPages::addLogin();
+    urlLoad(api::address_addAddress,
+            {{"cId", rec::text(Globe::USER_OBJ, "id")},
+             {"name", nameTxt_->text()},
+             {"phoneNum", telTxt_->text()},
+             {"addr", addressText()}},
+            [this](const Json& answer) {
+                if (!rec::ok(answer)) return;
+                toast("\r新地址添加成功！");
+                orvessa::pushBackEvent(Globe::ADDRESS_REFRESH);
+                backToList(mode_);
+            },
+            {}, {.control = btn1_.get()});
+}
+
+void ClientNewAddressView::backClick() {
+    if (address::hostShown(mode_)) backToList(mode_);
+}
+
+// ---- edit ----
+
+ClientChangeAddressView::ClientChangeAddressView(Json record) : record_(std::move(record)) {
+    name = "ClientChangeAddressView";
+}
+
+void ClientChangeAddressView::init() {
+    buildForm("编辑地址", true);
+    nameTxt_->setText(rec::text(record_, "name"));
+    telTxt_->setText(rec::text(record_, "phoneNum"));
+    const auto parts = address::parse(rec::text(record_, "addr"));
+    cityTxt_->setText(parts.city);
+    dTxt_->setText(parts.district);
+    addressTxt_->setText(parts.detail);
+    listenOn(*telTxt_, display::EventType::focusOut, [this](display::Event&) {
+        if (chars(telTxt_->text()) != 11) toast(MOBILE_TEXT);
+    });
+}
+
+void ClientChangeAddressView::onControl(const display::DisplayObject* target) {
+    // Saving and deleting exclude each other while either is on its way.
+    if (writing(btn2_.get()) || writing(btn3_.get())) return;
+    if (hits(target, btn2_))
+        save();
+    else if (hits(target, btn3_))
+        remove();
+}
+
+void ClientChangeAddressView::save() {
+    if (auto failed = checkFields(false); !failed.empty()) return toast(failed);
+    urlLoad(api::address_updateAddress,
+            {{"id", rec::text(record_, "id")},
+             {"name", nameTxt_->text()},
+             {"phoneNum", telTxt_->text()},
+             {"addr", addressText()}},
+            [this](const Json& answer) {
+                if (rec::ok(answer)) done("\r地址修改成功！");
+            },
+            {}, {.control = btn2_.get()});
+}
+
+void ClientChangeAddressView::remove() {
+    urlLoad(api::address_delete, {{"id", rec::text(record_, "id")}},
+            [this](const Json& answer) {
+                if (rec::ok(answer)) done("\r地址删除成功！");
+            },
+            {}, {.control = btn3_.get()});
+}
+
+void ClientChangeAddressView::done(const char* text) {
+    toast(text);
+    if (auto* h = address::host(address::MANAGE))
+        if (auto list = h->myAddress.lock()) list->addressDet();
+    backToList(address::MANAGE);
+}
+
+void ClientChangeAddressView::backClick() {
+    if (address::hostShown(address::MANAGE)) backToList(address::MANAGE);
+}
+
+} // namespace app

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <string>
+
+#include "app/MySprite.h"
+#include "display/TextField.h"
+
+namespace app {
+
+/// What the new and the edit page share: the form artwork ClientNewAddressPage, its fields,
+/// the city picker and the address text made from the fields.
+class AddressFormView : public MySprite {
+public:
+    void clearFnOver() override { removeSelf(); }
+    /// The address text of the city, district and detail fields.
+    std::string addressText() const;
+
+protected:
+    /// Builds the form with its title, shows the controls of this page, and listens to taps.
+    void buildForm(const std::string& title, bool editing);
+    /// The page's own controls, after the city button.
+    virtual void onControl(const display::DisplayObject* target) = 0;
+    /// The first failing check's toast, or "" when the fields may be saved.
+    std::string checkFields(bool placeholders) const;
+    /// Shows the list that opened this page again and leaves.
+    void backToList(int mode);
+
+    display::SpritePtr page_;
+    display::TextFieldPtr nameTxt_, telTxt_, cityTxt_, dTxt_, addressTxt_;
+    display::DisplayObjectPtr cityBtn_, btn1_, btn2_, btn3_;
+
+private:
+    void onTap(display::Event& e);
+};
+
+/// Adds an address, in the mode of the tab that opened it; the list reloads after a save.
+class ClientNewAddressView : public AddressFormView {
+public:
+    static constexpr const char* NAME_HINT = "请输入姓名";
+    static constexpr const char* TEL_HINT = "请输入手机号";
+    static constexpr const char* DETAIL_HINT = "请输入详细地址";
+    static constexpr display::Color HINT_COLOR = 0xFFBBBBBB;
+
+    explicit ClientNewAddressView(int mode);
+    void init() override;
+    void backClick() override;
+
+private:
+    void onControl(const display::DisplayObject* target) override;
+    void save();
+    void hint(const display::TextFieldPtr& field, const char* text);
+
+    int mode_;
+};
+
+/// Edits or deletes one address of the management list.
+class ClientChangeAddressView : public AddressFormView {
+public:
+    explicit ClientChangeAddressView(Json record);
+    void init() override;
+    void backClick() override;
+
+private:
+    void onControl(const display::DisplayObject* target) override;
+    void save();
+    void remove();
+    void done(const char* text);
+
+    Json record_;
+};
+
+} // namespace app

@@ -1,0 +1,81 @@
+#include "app/client/main/AppointmentAnytimeView.h"
+
+#include "app/AllPages.h"
+#include "app/ScrollArea.h"
+#include "app/TitleBar.h"
+#include "app/client/ClientMain.h"
+#include "app/client/main/BookingPages.h"
+#include "app/data/Globe.h"
+#include "app/manager/Records.h"
+#include "app/orvessa.h"
+#include "artwork/Artwork.h"
+
+namespace app {
+
+AppointmentAnytimeView::AppointmentAnytimeView() { name = "AppointmentAnytimeView"; }
+
+void AppointmentAnytimeView::init() {
+    page_ = addChild(artwork::make("ClientAppointmentAnytimePage"));
+    page_->name = "myPage";
+    TitleBar::bind(*this, *page_, "随叫随到");
+    projectTxt_ = page_->child<display::TextField>("projectTxt");
+    addressTxt_ = page_->child<display::TextField>("addressTxt");
+    btn1_ = page_->child<display::DisplayObject>("btn1");
+    btn2_ = page_->child<display::DisplayObject>("btn2");
+    comBtn_ = page_->child<display::DisplayObject>("comBtn");
+    // The page does not scroll, so its taps are not filtered for drags.
+    listenOn(*this, display::EventType::tap, [this](display::Event& e) { onTap(e); });
+    listenRoot(Globe::COL_START, [this](display::Event&) { clearFn(); });
+}
+
+void AppointmentAnytimeView::showPro(const nlohmann::json& project, const std::string&, const std::string&,
+                                     const std::string& id, const std::string& price2) {
+    projectTxt_->setText(rec::text(project, "name"));
+    curPro_ = id;
+    curMoney_ = price2;
+}
+
+void AppointmentAnytimeView::showAddress(const Json& record) {
+    addressTxt_->setText(rec::text(record, "name") + " " + rec::text(record, "phoneNum") + "\r" +
+                         rec::text(record, "addr"));
+    curAdd_ = rec::text(record, "id");
+}
+
+void AppointmentAnytimeView::onTap(display::Event& e) {
+    const auto* t = e.target;
+    auto main = booking::homeTab();
+    if (isWithin(t, btn1_)) {
+        if (main && main->addProjectFirstList()) changeVisible();
+    } else if (isWithin(t, btn2_)) {
+        if (!Globe::loggedIn()) return AllPages::addLogin();
+        if (main && main->addAddress()) changeVisible();
+    } else if (hits(t, comBtn_)) {
+        send();
+    }
+}
+
+void AppointmentAnytimeView::send() {
+    if (curPro_.empty()) return toast(NO_PROJECT_TEXT);
+    if (curAdd_.empty()) return toast(NO_ADDRESS_TEXT);
+    if (!Globe::loggedIn()) return AllPages::addLogin();
+    urlLoad(api::orderform_saveOnCallOrderform,
+            {{"projectId", curPro_},
+             {"addressId", curAdd_},
+             {"cId", rec::text(Globe::USER_OBJ, "id")},
+             {"mony", curMoney_}},
+            [](const Json& answer) {
+                if (!rec::ok(answer)) return toast(REFUSED_TEXT);
+                toast(DONE_TEXT);
+                orvessa::pushBackEvent(Globe::BACK_TOUCHED);
+            },
+            {}, {.control = comBtn_.get()});
+}
+
+void AppointmentAnytimeView::backClick() {
+    if (!booking::homeTabShown()) return;
+    clearFn();
+    auto main = booking::homeTab();
+    if (main && main->myPage) main->myPage->changeVisible(true);
+}
+
+} // namespace app

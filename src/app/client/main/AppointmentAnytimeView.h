@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+
+#include "app/MySprite.h"
+#include "app/client/main/project/ClientProjectDetView.h"
+#include "display/TextField.h"
+
+namespace app {
+
+/// The on-call request: a project with its duration and an address; the service finds the
+/// technician, who then calls the customer. No time, no payment, no texts.
+class AppointmentAnytimeView : public MySprite, public ProjectTaker {
+public:
+    static constexpr const char* NO_PROJECT_TEXT = "\r请选择项目！";
+    static constexpr const char* NO_ADDRESS_TEXT = "\r请选择地址！";
+    static constexpr const char* DONE_TEXT = "\r预约成功！请耐心等待美疗师与您联系！";
+    static constexpr const char* REFUSED_TEXT = "\r预约失败，请重试！";
+
+    AppointmentAnytimeView();
+    void init() override;
+    void backClick() override;
+    void clearFnOver() override { removeSelf(); }
+
+    void showPro(const nlohmann::json& project, const std::string& time, const std::string& price,
+                 const std::string& id, const std::string& price2) override;
+    void showAddress(const Json& record);
+
+    const std::string& curPro() const { return curPro_; }
+    const std::string& curMoney() const { return curMoney_; }
+    const std::string& curAdd() const { return curAdd_; }
+
+private:
+    void onTap(display::Event& e);
+    void send();
+
+    display::SpritePtr page_;
+    display::TextFieldPtr projectTxt_, addressTxt_;
+    display::DisplayObjectPtr btn1_, btn2_, comBtn_;
+    std::string curPro_, curMoney_, curAdd_;
+};
+
+} // namespace app

@@ -1,0 +1,295 @@
+#include "app/client/main/AppointmentView.h"
+
+#include <cstdlib>
+
+#include "app/AllPages.h"
+#include "app/PictureStrip.h"
+#include "app/ScrollArea.h"
+#include "app/TitleBar.h"
+#include "app/client/ClientMain.h"
+#include "app/client/PayWayView.h"
+#include "app/client/main/BookingPages.h"
+#include "app/client/main/ClientMainView.h"
+#include "app/client/main/project/ClientProjectDetView.h"
+#include "app/client/main/project/OrderProjectFirstView.h"
+#include "app/client/main/project/OrderProjectSecondView.h"
+#include "app/client/main/service/ClientServiceDetView.h"
+#include "app/client/main/service/OrderServiceView.h"
+#include "app/data/Globe.h"
+#include "app/manager/Records.h"
+#include "app/orvessa.h"
+#include "artwork/Artwork.h"
+#include "display/Tween.h"
+
+namespace app {
+
+namespace {
+
+using Sel = ClientMainView;
+
+std::string customerId() { return rec::text(Globe::USER_OBJ, "id"); }
+
+constexpr double PICTURE_WIDTH = 140;
+
+} // namespace
+
+AppointmentView::AppointmentView() { name = "AppointmentView"; }
+
+AppointmentView::~AppointmentView() = default;
+
+bool AppointmentView::nightStart(const std::string& start) {
+    const auto space = start.find(' ');
+    if (space == std::string::npos) return false;
+    const auto colon = start.find(':', space);
+    if (colon == std::string::npos || colon == space + 1) return false;
+    const int hour = std::atoi(start.substr(space + 1, colon - space - 1).c_str());
+    return hour >= 22 || hour < 5;
+}
+
+void AppointmentView::init() {
+    booking::showTabBar(true);
+    page_ = addChild(artwork::make("AllListPage"));
+    page_->name = "myPage";
+    TitleBar::bind(*this, *page_, "项目预约");
+    auto info = page_->child<display::Sprite>("info");
+    content_ = info->addChild(artwork::make("ClientAppointmentPage"));
+    content_->name = "content";
+    proTxt_ = content_->child<display::TextField>("proTxt");
+    proPriceTxt_ = content_->child<display::TextField>("proPriceTxt");
+    serTxt_ = content_->child<display::TextField>("serTxt");
+    timeTxt_ = content_->child<display::TextField>("timeTxt");
+    attTxt_ = content_->child<display::TextField>("attTxt");
+    youhuiTxt_ = content_->child<display::TextField>("youhuiTxt");
+    priceTxt_ = content_->child<display::TextField>("priceTxt");
+    addressTxt_ = content_->child<display::TextField>("addressTxt");
+    addressNameTxt_ = content_->child<display::TextField>("addressNameTxt");
+    headMc_ = content_->child<display::Sprite>("headMc");
+    backMc_ = content_->child<display::DisplayObject>("backMc");
+    btn4_ = content_->child<display::DisplayObject>("btn4");
+    btn5_ = content_->child<display::DisplayObject>("btn5");
+    btn6_ = content_->child<display::DisplayObject>("btn6");
+    btn8_ = content_->child<display::DisplayObject>("btn8");
+
+    scroll_ = std::make_unique<ScrollArea>(page_->child<display::DisplayObject>("maskMc"), info);
+    scroll_->setMaskHeight(Globe::SCREEN_HEIGHT - scroll_->maskTop() - booking::tabBarHeight());
+    scroll_->layout();
+
+    proTxt_->setText(Sel::curProName + " " + Sel::curProTime + "min");
+    proPriceTxt_->setText("￥" + Sel::curProPrice);
+    serTxt_->setText(Sel::curSerName);
+    timeTxt_->setText(Sel::curSerTime);
+    if (nightStart(Sel::curSerTime)) attTxt_->setText(NIGHT_TEXT);
+    youhuiTxt_->setText(NO_COUPON_TEXT);
+    btn8_->visible = false;
+
+    listenOn(*this, display::EventType::tap, [this](display::Event& e) { onTap(e); });
+    listenRoot(Globe::CHECK_STATE, [this](display::Event& e) { checkState(e); });
+    listenRoot(Globe::COL_START, [this](display::Event&) { clearFn(); });
+
+    askPrice();
+    if (!Sel::curProPic.empty())
+        picLoad(Sel::curProPic, [this](const display::BitmapPtr& picture) {
+            PictureStrip::fitWidth(*picture, PICTURE_WIDTH);
+            headMc_->removeChildren();
+            headMc_->addChild(picture);
+        });
+}
+
+// ---- choices ----
+
+void AppointmentView::showAddress(const Json& record) {
+    curAdd_ = rec::text(record, "id");
+    curAddName_ = rec::text(record, "name");
+    curAddTel_ = rec::text(record, "phoneNum");
+    curAddAddress_ = rec::text(record, "addr");
+    addressTxt_->setText(curAddAddress_);
+    addressNameTxt_->setText(curAddName_ + " " + curAddTel_);
+}
+
+void AppointmentView::showCoupon(const std::string& text, const std::string& couponId) {
+    if (priced_) {
+        previousCoupon_ = pricedCoupon_;
+        previousCouponText_ = youhuiTxt_->text();
+    }
+    youhuiTxt_->setText(text);
+    curCoupon_ = couponId;
+    askPrice();
+}
+
+void AppointmentView::askPrice() {
+    if (!Globe::loggedIn()) return AllPages::addLogin();
+    quote_.cancel();
+    const std::string coupon = curCoupon_;
+    // A refused or failed price for a new coupon puts the last priced choice back, so the
+    // total shown is always the one for the coupon shown.
+    auto putBack = [this, coupon] {
+        if (!priced_ || coupon == pricedCoupon_) return;
+        curCoupon_ = previousCoupon_;
+        youhuiTxt_->setText(previousCouponText_);
+    };
+    quote_ = urlLoad(
+        api::orderform_calculatePrice,
+        {{"time", timeTxt_->text() + ":00"}, {"mony", Sel::curProPrice}, {"cId", customerId()}, {"ccId", coupon}},
+        [this, coupon, putBack](const Json& answer) {
+            if (!rec::ok(answer)) return putBack();
+            totalPrice_ = rec::text(answer, "money");
+            priceTxt_->setText("￥" + totalPrice_);
+            pricedCoupon_ = coupon;
+            priced_ = true;
+        },
+        [putBack](const UrlFailure&) { putBack(); });
+}
+
+// ---- taps ----
+
+void AppointmentView::onTap(display::Event& e) {
+    if (isDrag()) return;
+    const auto* t = e.target;
+    auto main = booking::homeTab();
+    if (btn4_->parent() && isWithin(t, btn4_)) {
+        if (!Globe::loggedIn()) return AllPages::addLogin();
+        if (main && main->addAddress()) changeVisible();
+    } else if (btn6_->parent() && isWithin(t, btn6_)) {
+        if (!Globe::loggedIn()) return AllPages::addLogin();
+        if (main && main->addCoupon()) changeVisible();
+    } else if (btn5_->parent() && hits(t, btn5_)) {
+        save();
+    } else if (btn8_->visible && isWithin(t, btn8_)) {
+        pay();
+    }
+}
+
+void AppointmentView::save() {
+    if (curAdd_.empty()) return toast(NO_ADDRESS_TEXT);
+    if (!Globe::loggedIn()) return AllPages::addLogin();
+    // Only an order priced by the server for the choice shown may be saved.
+    if (quote_.pending()) return;
+    if (!priced_ || pricedCoupon_ != curCoupon_ || totalPrice_.empty()) return askPrice();
+    booked_ = {rec::text(Globe::USER_OBJ, "phoneNum"),
+               Sel::curSerName,
+               Sel::curSerTel,
+               Sel::curSerTime,
+               curAddName_,
+               curAddTel_,
+               curAddAddress_};
+    urlLoad(api::orderform_saveOrderform,
+            {{"time", Sel::curSerTime + ":00"},
+             {"tId", Sel::curSerId},
+             {"addressId", curAdd_},
+             {"projectId", Sel::curProId},
+             {"cId", customerId()},
+             {"ccId", curCoupon_},
+             {"mony", totalPrice_},
+             {"isWeixin", "0"}},
+            &AppointmentView::saved, {}, {.control = btn5_.get()});
+}
+
+void AppointmentView::saved(const Json& answer) {
+    if (!rec::ok(answer)) return;
+    curOrderId_ = rec::text(answer, "orderform.id");
+    curOrderNum_ = rec::text(answer, "orderform.orderNum");
+    btn8_->visible = true;
+    for (auto* b : {&btn4_, &btn5_, &btn6_}) (*b)->removeFromParent();
+    backMc_->setHeight(btn8_->y + btn8_->height() + 40);
+    const double top = scroll_->maskTop();
+    const double bottom = std::min(top, scroll_->barLength());
+    const double y = std::clamp(scroll_->info()->y, bottom, top);
+    display::Tweener::to(scroll_->info().get(), 0.3, {.y = y}, display::Ease::cubicOut);
+    closeFlowPages();
+    orvessa::pushBackEvent(Globe::ORDER_REFRESH);
+    pay();
+}
+
+void AppointmentView::closeFlowPages() {
+    auto main = booking::homeTab();
+    if (!main) return;
+    std::vector<MySpritePtr> pages;
+    const unsigned mode = Sel::AppointmentState;
+    if (Sel::CollectState == 1) {
+        if (mode == 0) pages.push_back(main->myService.lock());
+        if (mode == 1) pages.push_back(main->myProjectSecondList.lock());
+    } else {
+        if (mode == 0) pages.push_back(main->myProjectFirstList.lock());
+        pages.push_back(main->myProjectSecondList.lock());
+        pages.push_back(main->myService.lock());
+    }
+    pages.push_back(main->myProjectDet.lock());
+    pages.push_back(main->myServiceDet.lock());
+    for (auto& p : pages) {
+        if (!p) continue;
+        p->outNum = 2;
+        p->clearFn();
+    }
+}
+
+void AppointmentView::pay() {
+    if (curOrderId_.empty()) return;
+    paying_ = true;
+    PayWayView::open(curOrderId_, "1", totalPrice_);
+}
+
+// ---- after paying ----
+
+void AppointmentView::checkState(display::Event& e) {
+    // Only the answer to a payment choice this page opened, for its own order.
+    auto* check = dynamic_cast<CheckStateEvent*>(&e);
+    if (!check || !paying_ || check->orderId != curOrderId_) return;
+    paying_ = false;
+    urlLoad(api::orderform_findById, {{"id", curOrderId_}}, [this](const Json& answer) {
+        if (!rec::ok(answer)) return;
+        const auto state = rec::text(answer, "orderform.state");
+        if (state == "-1") {
+            btn8_->visible = false;
+            if (!textsSent_) sendTexts();
+        } else if (state == "2") {
+            toast(NOT_PAID_TEXT);
+            btn8_->visible = true;
+        }
+    });
+}
+
+void AppointmentView::sendTexts() {
+    textsSent_ = true;
+    const Booked b = booked_;
+    const std::string customer = "【Sorvia】恭喜您预约成功，美疗师" + b.serName + "（电话号码" + b.serTel +
+                                 "）已接单。您可以通过APP内‘我的订单’查看订单详情。如需帮助，请致电Tibbun客服：" +
+                                 Globe::HOTLINE + "。";
+    const std::string technician = "【Sorvia】Tibbun客服提醒您有新订单。 顾客：" + b.addName + "," + b.addTel +
+                                   "，地址：" + b.addAddress + "，记得打电话去确认哦！";
+    const std::string operatorText = "【Sorvia】Tibbun客服提醒您有新订单。 顾客：" + b.addName + "," + b.addTel +
+                                     "，预约时间：" + b.serTime + "，地址：" + b.addAddress + "，记得打电话去确认哦！";
+    sendText(b.customerPhone, customer, [this, b, technician, operatorText] {
+        sendText(b.serTel, technician, [this, operatorText] { sendText(Globe::OPERATOR_MOBILE, operatorText, {}); });
+    });
+}
+
+void AppointmentView::sendText(const std::string& phone, const std::string& text, std::function<void()> next) {
+    // The texts go out even when the customer leaves the page at once.
+    urlLoad(api::customer_sendMessage, {{"phoneNum", phone}, {"msg", text}},
+            [next](const Json& answer) {
+                if (next && rec::ok(answer)) next();
+            },
+            {}, {.loading = false, .afterLeaving = true});
+}
+
+// ---- back ----
+
+void AppointmentView::backClick() {
+    if (!booking::homeTabShown()) return;
+    if (orvessa::myTop && orvessa::myTop->numChildren() > 0) return;
+    auto main = booking::homeTab();
+    if (main) {
+        if (curOrderId_.empty()) {
+            if (Sel::AppointmentState == 0)
+                main->myServiceDet.changeVisible(true);
+            else
+                main->myProjectDet.changeVisible(true);
+            booking::showTabBar(false);
+        } else if (main->myPage) {
+            main->myPage->changeVisible(true);
+        }
+    }
+    clearFn();
+}
+
+} // namespace app

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/MySprite.h"
+
+namespace app {
+
+class ScrollArea;
+
+/// The coupons the customer can use now, one row per copy held; a row hands its label and the
+/// copy's id to the appointment and goes back to it.
+class MainCouponView : public MySprite {
+public:
+    MainCouponView();
+    ~MainCouponView() override;
+
+    void init() override;
+    void backClick() override;
+    void clearFnOver() override { removeSelf(); }
+
+    void load();
+    void couponCom(const Json& answer);
+
+    /// "2015.6.30" from "2015-06-30T00:00:00".
+    static std::string dateText(const std::string& time);
+
+    const std::vector<display::SpritePtr>& rows() const { return rows_; }
+
+private:
+    void onTap(display::Event& e);
+
+    display::SpritePtr page_;
+    std::unique_ptr<ScrollArea> scroll_;
+    std::vector<display::SpritePtr> rows_;
+};
+
+} // namespace app
