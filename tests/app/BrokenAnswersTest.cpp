@@ -8,12 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/AllPages.h"
 #include "app/AttView.h"
 #include "app/OpeningView.h"
+#include "app/data/Base64.h"
 #include "app/manager/UrlManager.h"
 #include "app/orvessa.h"
 #include "client/main/BookingFixture.h"
@@ -34,8 +37,9 @@ struct Row {
     Json good;
     /// From a fresh fixture to the request having gone out.
     std::function<void(BrokenAnswers&)> reach;
-    /// The page that sent it ("" for the shell itself) and what shows once back left it.
-    const char* page;
+    /// The pages the request may leave on view, top first, separated by spaces ("" for the
+    /// shell itself), and what shows once back left them.
+    const char* pages;
     const char* beneath;
 };
 
@@ -74,9 +78,7 @@ public:
         return http->on(r.operation, [type = std::string(r.type)](const auto& q) { return q.var("type") == type; });
     }
     void openLogin() {
-        start();
-        AllPages::addLogin();
-        passTransition();
+        openLoginPage();
         h().type("nameTxt", "13800138000");
         h().type("codeTxt", "secret88");
         tapOn("loginBtn");
@@ -97,7 +99,73 @@ public:
         tapOn("btn2");
         passTransition();
     }
+    /// Scripts an answer a way to a screen needs, unless it is the operation under test.
+    void given(std::string_view operation, const Json& answer) {
+        if (rows()[GetParam().row].operation != operation) http->on(std::string(operation)).json(answer);
+    }
+    void openLoginPage() {
+        start();
+        AllPages::addLogin();
+        passTransition();
+    }
+    void openCodePage(const char* control) {
+        openLoginPage();
+        h().tap(control);
+        passTransition();
+    }
+    /// Types the number and leaves its field, which checks it; `known` is the check's answer.
+    void enterNumber(const char* known) {
+        given(api::customer_testPhoneNumIsExist, {{"message", known}});
+        h().erase("nameTxt");
+        h().type("nameTxt", "13800138000");
+        stage->setFocus(nullptr);
+        settle();
+    }
+    void askCode() {
+        given(api::customer_sendMessage, {{"message", "1"}});
+        h().tap("sendBtn");
+        settle();
+        advance(AttView::HIDE_MS + 100);
+    }
+    /// The four digits of the code texted last, or "" when none went out.
+    std::string sentCode() const {
+        auto sms = http->last(api::customer_sendMessage);
+        const std::string text = sms && sms->var("msg") ? *sms->var("msg") : std::string();
+        static const std::regex digits("[0-9]{4}");
+        std::smatch m;
+        return std::regex_search(text, m, digits) ? m.str() : std::string();
+    }
+    void typeCodeAndPasswords() {
+        h().type("code1Txt", "abc123");
+        h().type("code2Txt", "abc123");
+        h().erase("valueTxt");
+        h().type("valueTxt", sentCode());
+        stage->setFocus(nullptr);
+        settle();
+    }
+    void registerCustomer() {
+        openCodePage("regBtn");
+        enterNumber("1");
+        askCode();
+        h().tap("sex2Btn");
+        typeCodeAndPasswords();
+        given(api::customer_regist, {{"message", "1"}});
+        given(api::customer_login,
+              {{"message", "1"}, {"type", "customer"}, {"customer", {{"id", 41}, {"phoneNum", "13800138000"}}}});
+        given(api::customer_addCoupons, {{"message", "1"}});
+        h().tap("comBtn");
+    }
+    void resetPassword() {
+        openCodePage("forgetBtn");
+        enterNumber("0");
+        askCode();
+        typeCodeAndPasswords();
+        given(api::customer_forgetPassword, {{"message", "1"}});
+        h().tap("comBtn");
+    }
+
     /// Lets every chained request, picture and transition finish.
+
     void runOut() {
         for (int i = 0; i < 5; ++i) {
             settle();
@@ -142,6 +210,105 @@ const std::vector<Row>& rows() {
          [](BrokenAnswers& f) { f.openLogin(); },
          "LoginView",
          "btn1"},
+        {api::customer_login,
+         "",
+         {{"message", "1"},
+          {"type", "technician"},
+          {"technician", {{"id", 3}, {"phoneNum", "13900000001"}, {"name", "李静"}}}},
+         [](BrokenAnswers& f) { f.openLogin(); },
+         "ServiceStandInView LoginView",
+         "btn1"},
+        {"geoconv",
+         "",
+         {{"status", 0}, {"message", base64Encode(R"([{"error":0,"x":121.52634,"y":31.30498}])")}},
+         [](BrokenAnswers& f) { f.start(); },
+         "",
+         ""},
+        {"geocoder",
+         "",
+         {{"status", 0},
+          {"result",
+           {{"formatted_address", "上海市杨浦区"},
+            {"addressComponent", {{"city", "上海市"}}},
+            {"location", {{"lat", 31.30498}, {"lng", 121.52634}}}}}},
+         [](BrokenAnswers& f) { f.start(); },
+         "",
+         ""},
+        // Registration: the number check, the code, the registration and what follows it.
+        {api::customer_testPhoneNumIsExist,
+         "",
+         {{"message", "1"}},
+         [](BrokenAnswers& f) {
+             f.openCodePage("regBtn");
+             f.enterNumber("1");
+         },
+         "RegView LoginView",
+         "btn1"},
+        {api::customer_sendMessage,
+         "",
+         {{"message", "1"}},
+         [](BrokenAnswers& f) {
+             f.openCodePage("regBtn");
+             f.enterNumber("1");
+             f.askCode();
+         },
+         "RegView LoginView",
+         "btn1"},
+        {api::customer_regist,
+         "",
+         {{"message", "1"}},
+         [](BrokenAnswers& f) { f.registerCustomer(); },
+         "RegView LoginView",
+         "btn1"},
+        {api::customer_login,
+         "",
+         {{"message", "1"},
+          {"type", "customer"},
+          {"customer", {{"id", 41}, {"phoneNum", "13800138000"}, {"name", "王女士"}}}},
+         [](BrokenAnswers& f) { f.registerCustomer(); },
+         "RegView LoginView",
+         "btn1"},
+        {api::customer_addCoupons,
+         "",
+         {{"message", "1"}},
+         [](BrokenAnswers& f) { f.registerCustomer(); },
+         "RegView LoginView",
+         "btn1"},
+        // Password reset: the number check (registered), the code, the new password.
+        {api::customer_testPhoneNumIsExist,
+         "",
+         {{"message", "0"}},
+         [](BrokenAnswers& f) {
+             f.openCodePage("forgetBtn");
+             f.enterNumber("0");
+         },
+         "ForgetView LoginView",
+         "btn1"},
+        {api::customer_sendMessage,
+         "",
+         {{"message", "1"}},
+         [](BrokenAnswers& f) {
+             f.openCodePage("forgetBtn");
+             f.enterNumber("0");
+             f.askCode();
+         },
+         "ForgetView LoginView",
+         "btn1"},
+        {api::customer_forgetPassword,
+         "",
+         {{"message", "1"}},
+         [](BrokenAnswers& f) { f.resetPassword(); },
+         "ForgetView LoginView",
+         "btn1"},
+        {api::collection_isCollected,
+         "",
+         {{"message", "1"}, {"isCollected", "1"}},
+         [](BrokenAnswers& f) {
+             Globe::USER_OBJ = {{"id", "c1"}, {"phoneNum", "13800138000"}};
+             f.openProjectDetail();
+         },
+         "ClientProjectDetView",
+         "project0"},
         {api::kind_pageQuery,
          "",
          {{"message", "1"},
@@ -364,12 +531,20 @@ TEST_P(BrokenAnswers, LeaveThePageUsable) {
     EXPECT_FALSE(orvessa::myLoading->visible) << "the loading cover stays";
     advance(AttView::HIDE_MS + 100);
 
-    if (*row.page) {
-        if (h().exists(row.page)) {
+    if (*row.pages) {
+        std::vector<std::string> pages;
+        std::istringstream words(row.pages);
+        for (std::string w; words >> w;) pages.push_back(w);
+        auto onTop = [&]() -> std::string {
+            for (auto& p : pages)
+                if (h().exists(p)) return p;
+            return "";
+        };
+        for (size_t i = 0; i < pages.size() && !onTop().empty(); ++i) {
             back();
             passTransition();
         }
-        EXPECT_FALSE(h().exists(row.page)) << "back did not leave " << row.page;
+        EXPECT_EQ(onTop(), "") << "back did not leave the page";
         EXPECT_TRUE(shows(row.beneath)) << row.beneath << " is not on view";
     } else {
         // The shell: once the server answers properly again its booking entry opens. A tap
