@@ -41,12 +41,16 @@ struct Row {
     /// shell itself), and what shows once back left them.
     const char* pages;
     const char* beneath;
+    /// What the user is told when the request fails, where the screen tells anything.
+    std::function<void(BrokenAnswers&)> toldOfFailure = {};
 };
 
 struct Form {
     std::string name;
     std::function<void(ScriptedHttp::Script&)> answer;
     bool timeout = false;
+    /// The request fails as a whole (no record reaches the page).
+    bool fails = false;
 };
 
 struct Case {
@@ -61,6 +65,7 @@ void PrintTo(const Case& c, std::ostream* os);
 class BrokenAnswers : public apptest::BookingFixture, public ::testing::WithParamInterface<Case> {
 public:
     // What the rows' ways to their screens use.
+    using AppFixture::h;
     using BookingFixture::openProjectDetail;
     using BookingFixture::passTransition;
     using BookingFixture::start;
@@ -195,7 +200,9 @@ const std::vector<Row>& rows() {
          {{"message", "1"}, {"cityList", Json::array({{{"id", "sh"}, {"name", "上海"}}})}},
          [](BrokenAnswers& f) { f.start(); },
          "",
-         ""},
+         "",
+         // The home page says the server is unreachable in place of a city.
+         [](BrokenAnswers& f) { EXPECT_EQ(f.h().text("cityTxt"), Cmain::NO_CITY_TEXT); }},
         {api::picture_findByType,
          "1",
          {{"message", "1"}, {"pictures", Json::array({{{"url", "images/b1.jpg"}, {"picurl", "http://ads.test/1"}}})}},
@@ -462,15 +469,15 @@ std::vector<Form> formsFor(const Json& good) {
     deepInside.replace(deepInside.find("null"), 4, std::string(DEEP, '[') + std::string(DEEP, ']'));
 
     std::vector<Form> forms = {
-        {"not JSON", [](auto& s) { s.body("<html><body>502 Bad Gateway</body></html>"); }},
-        {"truncated JSON", [half](auto& s) { s.body(half); }},
-        {"an empty body", [](auto& s) { s.body(""); }},
-        {"null", [](auto& s) { s.body("null"); }},
-        {"a top-level array", [good](auto& s) { s.body(Json::array({good}).dump()); }},
-        {"a top-level string", [](auto& s) { s.body("\"1\""); }},
-        {"deep nesting", [](auto& s) { s.body(std::string(DEEP, '[') + std::string(DEEP, ']')); }},
-        {"deep nesting inside the answer", [deepInside](auto& s) { s.body(deepInside); }},
-        {"invalid UTF-8", [bad = withInvalidUtf8(good)](auto& s) { s.body(bad); }},
+        {"not JSON", [](auto& s) { s.body("<html><body>502 Bad Gateway</body></html>"); }, false, true},
+        {"truncated JSON", [half](auto& s) { s.body(half); }, false, true},
+        {"an empty body", [](auto& s) { s.body(""); }, false, true},
+        {"null", [](auto& s) { s.body("null"); }, false, true},
+        {"a top-level array", [good](auto& s) { s.body(Json::array({good}).dump()); }, false, true},
+        {"a top-level string", [](auto& s) { s.body("\"1\""); }, false, true},
+        {"deep nesting", [](auto& s) { s.body(std::string(DEEP, '[') + std::string(DEEP, ']')); }, false, true},
+        {"deep nesting inside the answer", [deepInside](auto& s) { s.body(deepInside); }, false, true},
+        {"invalid UTF-8", [bad = withInvalidUtf8(good)](auto& s) { s.body(bad); }, false, true},
         {"message missing", [j = without("message")](auto& s) { s.json(j); }},
         {"message 0", [j = withMessage("0")](auto& s) { s.json(j); }},
         {"message a number", [j = withMessage(1)](auto& s) { s.json(j); }},
@@ -485,12 +492,12 @@ std::vector<Form> formsFor(const Json& good) {
          [](auto& s) {
              s.json({{"message", "1"}});
          }},
-        {"HTTP 500", [](auto& s) { s.status(500, "<html>Internal Server Error</html>"); }},
-        {"HTTP 500 with the good body", [text](auto& s) { s.status(500, text); }},
-        {"a connection cut mid-answer", [half](auto& s) { s.cut(half); }},
-        {"a refused connection", [](auto& s) { s.fail(); }},
-        {"an answer over the cap", [](auto& s) { s.tooLarge(); }},
-        {"no answer until the time-out", [](auto& s) { s.silence(); }, true},
+        {"HTTP 500", [](auto& s) { s.status(500, "<html>Internal Server Error</html>"); }, false, true},
+        {"HTTP 500 with the good body", [text](auto& s) { s.status(500, text); }, false, true},
+        {"a connection cut mid-answer", [half](auto& s) { s.cut(half); }, false, true},
+        {"a refused connection", [](auto& s) { s.fail(); }, false, true},
+        {"an answer over the cap", [](auto& s) { s.tooLarge(); }, false, true},
+        {"no answer until the time-out", [](auto& s) { s.silence(); }, true, true},
     };
     addFieldForms(good, Json::json_pointer(), forms);
     return forms;
@@ -529,6 +536,7 @@ TEST_P(BrokenAnswers, LeaveThePageUsable) {
     EXPECT_EQ(AllPages::loadingCount(), 0);
     ASSERT_TRUE(orvessa::myLoading);
     EXPECT_FALSE(orvessa::myLoading->visible) << "the loading cover stays";
+    if (form.fails && row.toldOfFailure) row.toldOfFailure(*this);
     advance(AttView::HIDE_MS + 100);
 
     if (*row.pages) {
