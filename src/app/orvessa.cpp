@@ -14,6 +14,7 @@
 #include "artwork/Artwork.h"
 #include "display/EventLoop.h"
 #include "platform/Device.h"
+#include "platform/Storage.h"
 
 namespace app {
 
@@ -21,6 +22,16 @@ bool isDrag() { return Globe::MOVE_NUM > Globe::MOUSE_NUM; }
 
 orvessa::orvessa() {
     root_ = this;
+    // The storage layer says once that the folder took no write; the user hears it once too,
+    // in a later turn on the UI thread (a write may come from any thread, and before the toast
+    // layer exists).
+    if (auto* storage = services().storage; storage && services().loop) {
+        storage->onWriteFailure([loop = services().loop](std::string_view) {
+            loop->postFromWorker([] {
+                if (myAtt) myAtt->showAtt(STORAGE_FAILED_TEXT);
+            });
+        });
+    }
     addListener(display::EventType::addedToStage, [this](display::Event& e) {
         if (e.target == this) onAdded();
     });
@@ -28,6 +39,7 @@ orvessa::orvessa() {
 
 orvessa::~orvessa() {
     if (auto* st = services().stage) st->onBackKey = nullptr;
+    if (auto* storage = services().storage) storage->onWriteFailure(nullptr);
     if (root_ == this) root_ = nullptr;
     myTop.reset();
     mySelList.reset();

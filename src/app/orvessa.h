@@ -21,6 +21,9 @@ class SelListView;
 /// use to talk to each other.
 class orvessa : public display::Sprite {
 public:
+    /// The toast shown once when the storage folder takes no write (read-only or full).
+    static constexpr const char* STORAGE_FAILED_TEXT = "\r存储空间不可用，数据未能保存";
+
     orvessa();
     ~orvessa() override;
 

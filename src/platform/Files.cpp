@@ -36,7 +36,7 @@ bool writeFileAtomically(const fs::path& file, std::span<const std::uint8_t> byt
     std::error_code ec;
     if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
     if (ec) {
-        spdlog::warn("cannot create folder {}: {}", file.parent_path().string(), ec.message());
+        spdlog::debug("cannot create folder {}: {}", file.parent_path().string(), ec.message());
         return false;
     }
     // Unique per process and call, so two writers never share a temporary file.
@@ -46,7 +46,7 @@ bool writeFileAtomically(const fs::path& file, std::span<const std::uint8_t> byt
 
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) {
-        spdlog::warn("cannot write {}: {}", file.string(), std::strerror(errno));
+        spdlog::debug("cannot write {}: {}", file.string(), std::strerror(errno));
         return false;
     }
     const std::uint8_t* p = bytes.data();
@@ -67,10 +67,18 @@ bool writeFileAtomically(const fs::path& file, std::span<const std::uint8_t> byt
     ok = (::close(fd) == 0) && ok;
     ok = ok && ::rename(temp.c_str(), file.c_str()) == 0;
     if (!ok) {
-        spdlog::warn("cannot write {}: {}", file.string(), std::strerror(errno));
+        // The caller reports the failure; the detail is for whoever reads the debug log.
+        spdlog::debug("cannot write {}: {}", file.string(), std::strerror(errno));
         ::unlink(temp.c_str());
+        return false;
     }
-    return ok;
+    // The rename itself reaches the disk only with its folder.
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    if (int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
 }
 
 std::optional<Bytes> readPackagedFile(const fs::path& assetRoot, std::string_view relative) {

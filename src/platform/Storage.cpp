@@ -45,7 +45,29 @@ std::optional<Bytes> Storage::readFile(std::string_view relative) const {
 
 bool Storage::writeFile(std::string_view relative, std::span<const std::uint8_t> bytes) const {
     auto path = resolve(relative);
-    return path && writeFileAtomically(*path, bytes);
+    if (!path) return false; // a refused name is the caller's fault, not the folder's
+    if (writeFileAtomically(*path, bytes)) return true;
+    reportFailure(relative);
+    return false;
+}
+
+void Storage::onWriteFailure(FailureHandler handler) {
+    std::lock_guard lock(handlerMutex_);
+    handler_ = std::move(handler);
+}
+
+void Storage::reportFailure(std::string_view relative) const {
+    if (failed_.exchange(true)) {
+        spdlog::debug("storage folder still not writable: {} not saved", relative);
+        return;
+    }
+    spdlog::error("storage folder {} is not writable or full: {} not saved", root_.string(), relative);
+    FailureHandler handler;
+    {
+        std::lock_guard lock(handlerMutex_);
+        handler = handler_;
+    }
+    if (handler) handler(relative);
 }
 
 bool Storage::writeFile(std::string_view relative, std::string_view text) const {

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -82,3 +87,87 @@ TEST_F(StorageTest, DefaultFolderFollowsXdgDataHome) {
 }
 
 } // namespace
+
+namespace {
+
+std::string contentOf(const Storage& storage, std::string_view name) {
+    auto bytes = storage.readFile(name);
+    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string("(missing)");
+}
+
+size_t entriesIn(const fs::path& folder) {
+    std::error_code ec;
+    return std::distance(fs::directory_iterator(folder, ec), fs::directory_iterator());
+}
+
+/// Lowers the largest file this process may write, as a full disk does, for one scope. Unlike
+/// file modes it also binds root, so it holds where the tests run.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        oldSignal_ = std::signal(SIGXFSZ, SIG_IGN); // the write fails with EFBIG instead
+        rlimit lowered = saved_;
+        lowered.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, oldSignal_);
+    }
+
+private:
+    rlimit saved_{};
+    void (*oldSignal_)(int) = nullptr;
+};
+
+} // namespace
+
+TEST_F(StorageTest, AFolderThatTakesNoWritesFailsEachWriteAndTellsOnce) {
+    // A storage folder beneath a plain file can never be made, whoever runs the test.
+    fs::create_directories(root);
+    { std::ofstream(root / "file") << "x"; }
+    Storage storage(root / "file" / "storage");
+    std::vector<std::string> told;
+    storage.onWriteFailure([&](std::string_view name) { told.emplace_back(name); });
+
+    for (const char* name : {"data/open.xml", "data/account.xml", "shareFloder/share.jpg", "data/open.xml"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(storage.writeFile(name, "<open/>"));
+        EXPECT_FALSE(storage.exists(name));
+        EXPECT_FALSE(storage.readFile(name));
+    }
+    EXPECT_EQ(told, std::vector<std::string>{"data/open.xml"});
+    EXPECT_TRUE(storage.writeFailed());
+    // A refused name is no fault of the folder.
+    Storage healthy(root / "healthy");
+    healthy.onWriteFailure([&](std::string_view name) { told.emplace_back(name); });
+    EXPECT_FALSE(healthy.writeFile("../outside", "x"));
+    EXPECT_FALSE(healthy.writeFailed());
+    EXPECT_EQ(told.size(), 1u);
+}
+
+TEST_F(StorageTest, AWriteThatFailsMidwayLeavesTheOldFileWhole) {
+    Storage storage(root);
+    int told = 0;
+    storage.onWriteFailure([&](std::string_view) { ++told; });
+    const std::string old = "<open><mark>0</mark></open>";
+    ASSERT_TRUE(storage.writeFile("data/open.xml", old));
+
+    const std::string big(256 * 1024, 'x');
+    {
+        FileSizeLimit limit(64 * 1024); // the first 64 KiB go out, then the disk is "full"
+        EXPECT_FALSE(storage.writeFile("data/open.xml", big));
+        EXPECT_FALSE(storage.writeFile("shareFloder/share.jpg", big));
+    }
+    EXPECT_EQ(contentOf(storage, "data/open.xml"), old);
+    EXPECT_FALSE(storage.exists("shareFloder/share.jpg"));
+    // No half-written temporary file stays beside either.
+    EXPECT_EQ(entriesIn(root / "data"), 1u);
+    EXPECT_EQ(entriesIn(root / "shareFloder"), 0u);
+    EXPECT_EQ(told, 1);
+
+    // Once there is room again, writes go through.
+    ASSERT_TRUE(storage.writeFile("data/open.xml", big));
+    EXPECT_EQ(contentOf(storage, "data/open.xml"), big);
+}

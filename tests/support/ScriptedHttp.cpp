@@ -47,6 +47,15 @@ ScriptedHttp::Script& ScriptedHttp::Script::fail(std::string error) {
     return *this;
 }
 
+ScriptedHttp::Script& ScriptedHttp::Script::cut(std::string partial) {
+    result = {};
+    result.status = 200;
+    result.outcome = HttpOutcome::transportError;
+    result.error = "transfer closed with outstanding read data remaining";
+    result.body.assign(partial.begin(), partial.end());
+    return *this;
+}
+
 ScriptedHttp::Script& ScriptedHttp::Script::tooLarge() {
     result = {};
     result.status = 200;

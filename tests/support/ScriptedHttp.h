@@ -55,6 +55,9 @@ public:
         Script& status(long code, std::string body = {});
         /// A transport failure, as a refused connection.
         Script& fail(std::string error = "connection refused");
+        /// The connection drops after `partial` of the body arrived: a transport failure that
+        /// carries what came before the cut, as a real client's does.
+        Script& cut(std::string partial);
         /// A body over the request's cap.
         Script& tooLarge();
         /// Never answers (until cancelled); for time-outs.

@@ -9,6 +9,35 @@
 
 namespace app {
 
+namespace {
+
+/// Whether arrays and objects nest deeper than `UrlManager::MAX_DEPTH`. Copying, comparing or
+/// printing a record recurses once per level, so a hostile answer nested a hundred thousand
+/// deep would end the program; no record of the server's nests past a few levels.
+bool nestedTooDeep(std::string_view text) {
+    int depth = 0;
+    bool inString = false, escaped = false;
+    for (char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > UrlManager::MAX_DEPTH) return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 UrlManager::~UrlManager() { cancel(); }
 
 void UrlManager::stopTransfer() {
@@ -54,6 +83,11 @@ void UrlManager::urlLoad(const std::string& operation, UrlVars vars, bool post, 
             auto reason = std::string(platform::toString(r.outcome)) + (r.error.empty() ? "" : ": " + r.error);
             spdlog::debug("request failed: {}", reason);
             self->finish(UrlEvent::IO_ERROR, false, std::move(reason));
+            return;
+        }
+        if (nestedTooDeep(r.text())) {
+            spdlog::debug("request answered with JSON nested deeper than {}", MAX_DEPTH);
+            self->finish(UrlEvent::IO_ERROR, false, "the answer is nested too deeply");
             return;
         }
         auto decoded = nlohmann::json::parse(r.body.begin(), r.body.end(), nullptr, false);

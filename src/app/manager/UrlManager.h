@@ -28,6 +28,8 @@ namespace app {
 class UrlManager : public display::EventDispatcher, public std::enable_shared_from_this<UrlManager> {
 public:
     static constexpr std::int64_t TIME_LIMIT_MS = 20000;
+    /// Answers nested deeper are refused as broken.
+    static constexpr int MAX_DEPTH = 64;
 
     ~UrlManager() override;
 

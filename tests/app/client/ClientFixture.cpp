@@ -51,7 +51,7 @@ void ClientFixture::answerBanner(const Json& pictures) {
 }
 
 void ClientFixture::openShell() {
-    http->on("geoconv").silence();
+    // The location services are silent by default (scriptDefaults); a test may answer them.
     startApp();
     for (int i = 0; i < 20; ++i) {
         settle();

@@ -127,7 +127,8 @@ void OrderServiceView::sortRows() {
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::vector<Json> tagged;
     for (size_t i = 0; i < records_.size(); ++i) {
-        Json r = records_[i];
+        // A row that is no record sorts as an empty one.
+        Json r = records_[i].is_object() ? records_[i] : Json::object();
         r["@row"] = i;
         tagged.push_back(std::move(r));
     }

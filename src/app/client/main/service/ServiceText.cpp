@@ -1,5 +1,6 @@
 #include "app/client/main/service/ServiceText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -31,7 +32,8 @@ std::string distanceText(double metres) {
 }
 
 void showHearts(const display::Sprite& holder, const nlohmann::json& technician) {
-    const int filled = static_cast<int>(number(technician, "starLevel"));
+    // Clamped before the cast: a level past int's range would be undefined.
+    const int filled = static_cast<int>(std::clamp(number(technician, "starLevel"), 0.0, 5.0));
     for (int i = 0; i < 5; ++i)
         if (auto heart = holder.childOrNull<display::Clip>("heart" + std::to_string(i)))
             heart->gotoAndStop(i < filled ? 3 : 1);

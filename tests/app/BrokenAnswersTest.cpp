@@ -1,0 +1,575 @@
+// Every operation a screen sends, answered in every broken form a server or a network can
+// produce. Whatever arrives, the app must not crash or hang, the loading cover must go, and the
+// page must stay usable: back leaves it (or, on the shell, the booking entry still opens).
+//
+// A screen joins by adding rows to `rows()`: the operation, a good answer (the broken forms
+// are derived from it, field by field), how to reach the screen, and what must hold after.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/AllPages.h"
+#include "app/AttView.h"
+#include "app/OpeningView.h"
+#include "app/data/Base64.h"
+#include "app/manager/UrlManager.h"
+#include "app/orvessa.h"
+#include "client/main/BookingFixture.h"
+
+namespace {
+
+using namespace app;
+using Json = nlohmann::json;
+using support::ScriptedHttp;
+
+class BrokenAnswers;
+
+struct Row {
+    const char* operation;
+    /// Which requests of the operation the row answers (the banner and the opening screen share
+    /// one operation); empty: all.
+    const char* type;
+    Json good;
+    /// From a fresh fixture to the request having gone out.
+    std::function<void(BrokenAnswers&)> reach;
+    /// The pages the request may leave on view, top first, separated by spaces ("" for the
+    /// shell itself), and what shows once back left them.
+    const char* pages;
+    const char* beneath;
+    /// What the user is told when the request fails, where the screen tells anything.
+    std::function<void(BrokenAnswers&)> toldOfFailure = {};
+};
+
+struct Form {
+    std::string name;
+    std::function<void(ScriptedHttp::Script&)> answer;
+    bool timeout = false;
+    /// The request fails as a whole (no record reaches the page).
+    bool fails = false;
+};
+
+struct Case {
+    size_t row;
+    Form form;
+};
+
+const std::vector<Row>& rows();
+
+void PrintTo(const Case& c, std::ostream* os);
+
+class BrokenAnswers : public apptest::BookingFixture, public ::testing::WithParamInterface<Case> {
+public:
+    // What the rows' ways to their screens use.
+    using AppFixture::h;
+    using BookingFixture::openProjectDetail;
+    using BookingFixture::passTransition;
+    using BookingFixture::start;
+    using BookingFixture::tapOn;
+
+    void scriptGood() {
+        answerKinds(2);
+        answerProjects();
+        answerProject();
+        for (const auto& r : rows()) script(r).json(r.good);
+        for (const char* pic : {"b1.jpg", "g1.jpg", "t1.jpg"}) http->on(pic).body(jpegOf(64, 64));
+    }
+    ScriptedHttp::Script& script(const Row& r) {
+        if (!*r.type) return http->on(r.operation);
+        return http->on(r.operation, [type = std::string(r.type)](const auto& q) { return q.var("type") == type; });
+    }
+    void openLogin() {
+        openLoginPage();
+        h().type("nameTxt", "13800138000");
+        h().type("codeTxt", "secret88");
+        tapOn("loginBtn");
+    }
+    void openTechnicianList() {
+        start();
+        tapOn("btn2");
+        passTransition();
+    }
+    void openTechnicianDetail() {
+        openTechnicianList();
+        tapOn("service0");
+        passTransition();
+    }
+    void openTechniciansFreeThen() {
+        openProjectDetail();
+        pickTime(1, 0);
+        tapOn("btn2");
+        passTransition();
+    }
+    /// Scripts an answer a way to a screen needs, unless it is the operation under test.
+    void given(std::string_view operation, const Json& answer) {
+        if (rows()[GetParam().row].operation != operation) http->on(std::string(operation)).json(answer);
+    }
+    void openLoginPage() {
+        start();
+        AllPages::addLogin();
+        passTransition();
+    }
+    void openCodePage(const char* control) {
+        openLoginPage();
+        h().tap(control);
+        passTransition();
+    }
+    /// Types the number and leaves its field, which checks it; `known` is the check's answer.
+    void enterNumber(const char* known) {
+        given(api::customer_testPhoneNumIsExist, {{"message", known}});
+        h().erase("nameTxt");
+        h().type("nameTxt", "13800138000");
+        stage->setFocus(nullptr);
+        settle();
+    }
+    void askCode() {
+        given(api::customer_sendMessage, {{"message", "1"}});
+        h().tap("sendBtn");
+        settle();
+        advance(AttView::HIDE_MS + 100);
+    }
+    /// The four digits of the code texted last, or "" when none went out.
+    std::string sentCode() const {
+        auto sms = http->last(api::customer_sendMessage);
+        const std::string text = sms && sms->var("msg") ? *sms->var("msg") : std::string();
+        static const std::regex digits("[0-9]{4}");
+        std::smatch m;
+        return std::regex_search(text, m, digits) ? m.str() : std::string();
+    }
+    void typeCodeAndPasswords() {
+        h().type("code1Txt", "abc123");
+        h().type("code2Txt", "abc123");
+        h().erase("valueTxt");
+        h().type("valueTxt", sentCode());
+        stage->setFocus(nullptr);
+        settle();
+    }
+    void registerCustomer() {
+        openCodePage("regBtn");
+        enterNumber("1");
+        askCode();
+        h().tap("sex2Btn");
+        typeCodeAndPasswords();
+        given(api::customer_regist, {{"message", "1"}});
+        given(api::customer_login,
+              {{"message", "1"}, {"type", "customer"}, {"customer", {{"id", 41}, {"phoneNum", "13800138000"}}}});
+        given(api::customer_addCoupons, {{"message", "1"}});
+        h().tap("comBtn");
+    }
+    void resetPassword() {
+        openCodePage("forgetBtn");
+        enterNumber("0");
+        askCode();
+        typeCodeAndPasswords();
+        given(api::customer_forgetPassword, {{"message", "1"}});
+        h().tap("comBtn");
+    }
+
+    /// Lets every chained request, picture and transition finish.
+
+    void runOut() {
+        for (int i = 0; i < 5; ++i) {
+            settle();
+            advance(300);
+        }
+    }
+};
+
+Json technicianRecord() {
+    return {{"id", "t1"},       {"name", "李静"},  {"photo", "images/t1.jpg"}, {"starLevel", 5},
+            {"orderCount", 10}, {"distance", 800}, {"introduce", "十年经验"}};
+}
+
+const std::vector<Row>& rows() {
+    static const std::vector<Row> table = {
+        {api::picture_findByType,
+         "0",
+         {{"message", "1"}, {"pictures", Json::array({{{"url", "images/g1.jpg"}, {"isStatic", 1}, {"id", "1"}}})}},
+         [](BrokenAnswers& f) {
+             OpeningView::install();
+             f.start();
+         },
+         "",
+         ""},
+        {api::city_findAll,
+         "",
+         {{"message", "1"}, {"cityList", Json::array({{{"id", "sh"}, {"name", "上海"}}})}},
+         [](BrokenAnswers& f) { f.start(); },
+         "",
+         "",
+         // The home page says the server is unreachable in place of a city.
+         [](BrokenAnswers& f) { EXPECT_EQ(f.h().text("cityTxt"), Cmain::NO_CITY_TEXT); }},
+        {api::picture_findByType,
+         "1",
+         {{"message", "1"}, {"pictures", Json::array({{{"url", "images/b1.jpg"}, {"picurl", "http://ads.test/1"}}})}},
+         [](BrokenAnswers& f) { f.start(); },
+         "",
+         ""},
+        {api::customer_login,
+         "",
+         {{"message", "1"},
+          {"type", "customer"},
+          {"customer", {{"id", 7}, {"phoneNum", "13800138000"}, {"name", "王女士"}}}},
+         [](BrokenAnswers& f) { f.openLogin(); },
+         "LoginView",
+         "btn1"},
+        {api::customer_login,
+         "",
+         {{"message", "1"},
+          {"type", "technician"},
+          {"technician", {{"id", 3}, {"phoneNum", "13900000001"}, {"name", "李静"}}}},
+         [](BrokenAnswers& f) { f.openLogin(); },
+         "ServiceStandInView LoginView",
+         "btn1"},
+        {"geoconv",
+         "",
+         {{"status", 0}, {"message", base64Encode(R"([{"error":0,"x":121.52634,"y":31.30498}])")}},
+         [](BrokenAnswers& f) { f.start(); },
+         "",
+         ""},
+        {"geocoder",
+         "",
+         {{"status", 0},
+          {"result",
+           {{"formatted_address", "上海市杨浦区"},
+            {"addressComponent", {{"city", "上海市"}}},
+            {"location", {{"lat", 31.30498}, {"lng", 121.52634}}}}}},
+         [](BrokenAnswers& f) { f.start(); },
+         "",
+         ""},
+        // Registration: the number check, the code, the registration and what follows it.
+        {api::customer_testPhoneNumIsExist,
+         "",
+         {{"message", "1"}},
+         [](BrokenAnswers& f) {
+             f.openCodePage("regBtn");
+             f.enterNumber("1");
+         },
+         "RegView LoginView",
+         "btn1"},
+        {api::customer_sendMessage,
+         "",
+         {{"message", "1"}},
+         [](BrokenAnswers& f) {
+             f.openCodePage("regBtn");
+             f.enterNumber("1");
+             f.askCode();
+         },
+         "RegView LoginView",
+         "btn1"},
+        {api::customer_regist,
+         "",
+         {{"message", "1"}},
+         [](BrokenAnswers& f) { f.registerCustomer(); },
+         "RegView LoginView",
+         "btn1"},
+        {api::customer_login,
+         "",
+         {{"message", "1"},
+          {"type", "customer"},
+          {"customer", {{"id", 41}, {"phoneNum", "13800138000"}, {"name", "王女士"}}}},
+         [](BrokenAnswers& f) { f.registerCustomer(); },
+         "RegView LoginView",
+         "btn1"},
+        {api::customer_addCoupons,
+         "",
+         {{"message", "1"}},
+         [](BrokenAnswers& f) { f.registerCustomer(); },
+         "RegView LoginView",
+         "btn1"},
+        // Password reset: the number check (registered), the code, the new password.
+        {api::customer_testPhoneNumIsExist,
+         "",
+         {{"message", "0"}},
+         [](BrokenAnswers& f) {
+             f.openCodePage("forgetBtn");
+             f.enterNumber("0");
+         },
+         "ForgetView LoginView",
+         "btn1"},
+        {api::customer_sendMessage,
+         "",
+         {{"message", "1"}},
+         [](BrokenAnswers& f) {
+             f.openCodePage("forgetBtn");
+             f.enterNumber("0");
+             f.askCode();
+         },
+         "ForgetView LoginView",
+         "btn1"},
+        {api::customer_forgetPassword,
+         "",
+         {{"message", "1"}},
+         [](BrokenAnswers& f) { f.resetPassword(); },
+         "ForgetView LoginView",
+         "btn1"},
+        {api::collection_isCollected,
+         "",
+         {{"message", "1"}, {"isCollected", "1"}},
+         [](BrokenAnswers& f) {
+             Globe::USER_OBJ = {{"id", "c1"}, {"phoneNum", "13800138000"}};
+             f.openProjectDetail();
+         },
+         "ClientProjectDetView",
+         "project0"},
+        {api::kind_pageQuery,
+         "",
+         {{"message", "1"},
+          {"pagination",
+           {{"rows", Json::array({{{"id", "k0"}, {"name", "种类0"}, {"picture", "images/kind0.jpg"}}})}}}},
+         [](BrokenAnswers& f) {
+             f.start();
+             f.tapOn("btn1");
+         },
+         "OrderProjectFirstView",
+         "btn1"},
+        {api::projectkk_pageQueryByKindId,
+         "",
+         {{"message", "1"},
+          {"pagination", {{"rows", Json::array({{{"id", "7"}, {"name", "中式推拿"}, {"weipic", "images/p7.jpg"}}})}}}},
+         [](BrokenAnswers& f) {
+             f.start();
+             f.tapOn("btn1");
+             f.passTransition();
+             f.tapOn("kind0");
+         },
+         "OrderProjectSecondView",
+         "kind0"},
+        {api::projectkk_findById,
+         "",
+         {{"message", "1"},
+          {"project",
+           {{"name", "中式推拿"},
+            {"descriptionText", "@text传统中式手法。##p7.jpg##@text第二段"},
+            {"picture", "images/big7.jpg"},
+            {"weipic", "images/p7.jpg"}}}},
+         [](BrokenAnswers& f) { f.openProjectDetail(); },
+         "ClientProjectDetView",
+         "project0"},
+        {api::project_pageQueryByPkId,
+         "",
+         {{"message", "1"}, {"pagination", {{"rows", Json::array({{{"id", "o0"}, {"time", "60"}, {"price", 198}}})}}}},
+         [](BrokenAnswers& f) { f.openProjectDetail(); },
+         "ClientProjectDetView",
+         "project0"},
+        {api::technician_findTechnicianByProjectkkAndDatetime,
+         "",
+         {{"message", "1"}, {"technicians", Json::array({technicianRecord()})}},
+         [](BrokenAnswers& f) { f.openTechniciansFreeThen(); },
+         "OrderServiceView",
+         "timeShowMc"},
+        {api::technician_findTechnicianByProjectkk,
+         "",
+         {{"message", "1"}, {"pagination", {{"rows", Json::array({technicianRecord()})}}}},
+         [](BrokenAnswers& f) { f.openTechnicianList(); },
+         "OrderServiceView",
+         "btn1"},
+        {api::technician_findById,
+         "",
+         {{"message", "1"}, {"technician", technicianRecord()}},
+         [](BrokenAnswers& f) { f.openTechnicianDetail(); },
+         "ClientServiceDetView",
+         "service0"},
+        {api::technician_testNextFourDay,
+         "",
+         {{"message", "1"}, {"dates", Json::array({"2026-03-08", "2026-03-09", "2026-03-10", "2026-03-11"})}},
+         [](BrokenAnswers& f) { f.openTechnicianDetail(); },
+         "ClientServiceDetView",
+         "service0"},
+        {api::technician_queryPlanByDate,
+         "",
+         {{"message", "1"}, {"planTimes", Json::array({"2026-03-08T12:30:00", "2026-03-08T13:00:00"})}},
+         [](BrokenAnswers& f) { f.openTechnicianDetail(); },
+         "ClientServiceDetView",
+         "service0"},
+    };
+    return table;
+}
+
+void PrintTo(const Case& c, std::ostream* os) { *os << rows()[c.row].operation << ": " << c.form.name; }
+
+// ---- the broken forms ----
+
+constexpr int HUGE_ROWS = 1000;
+constexpr int DEEP = 100000;
+
+/// Every string in `j` with bytes that are not UTF-8.
+Json markStrings(Json j) {
+    if (j.is_string()) return j.get<std::string>() + "@BAD@";
+    if (j.is_object() || j.is_array())
+        for (auto& v : j) v = markStrings(v);
+    return j;
+}
+std::string withInvalidUtf8(const Json& good) {
+    auto text = markStrings(good).dump();
+    const std::string mark = "@BAD@", bad = "\xff\xfe\xc3\x28";
+    for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark, at))
+        text.replace(at, mark.size(), bad);
+    return text;
+}
+
+/// Replacements for one field of the good answer, by what the field holds.
+std::vector<std::pair<std::string, Json>> wrongValues(const Json& v) {
+    std::vector<std::pair<std::string, Json>> out = {{"null", nullptr}};
+    const auto first = v.is_array() && !v.empty() ? v.front() : Json(1);
+    if (!v.is_string()) out.push_back({"a string", "x"});
+    if (!v.is_number()) out.push_back({"a number", 12345});
+    if (v.is_number()) {
+        out.push_back({"a huge number", 1e308});
+        out.push_back({"a negative number", -1});
+    }
+    if (!v.is_object()) out.push_back({"an object", Json::object({{"x", 1}})});
+    if (!v.is_array()) out.push_back({"an array", Json::array({1, 2})});
+    if (v.is_array()) {
+        out.push_back({"empty", Json::array()});
+        out.push_back({"huge", Json(std::vector<Json>(HUGE_ROWS, first))});
+        out.push_back({"of odd elements", Json::array({nullptr, 7, "x", Json::array()})});
+    }
+    if (v.is_string()) out.push_back({"a long string", std::string(20000, 'a')});
+    return out;
+}
+
+void addFieldForms(const Json& good, const Json::json_pointer& at, std::vector<Form>& forms) {
+    const Json& v = good.at(at);
+    if (!at.empty()) {
+        for (auto& [what, replacement] : wrongValues(v)) {
+            Json broken = good;
+            broken[at] = replacement;
+            forms.push_back({at.to_string() + " " + what, [broken](auto& s) { s.json(broken); }});
+        }
+    }
+    if (v.is_object()) {
+        for (auto it = v.begin(); it != v.end(); ++it)
+            if (!(at.empty() && it.key() == "message")) addFieldForms(good, at / it.key(), forms);
+    } else if (v.is_array() && !v.empty()) {
+        addFieldForms(good, at / 0, forms);
+    }
+}
+
+std::vector<Form> formsFor(const Json& good) {
+    const std::string text = good.dump();
+    const std::string half = text.substr(0, text.size() / 2);
+    auto without = [&](const char* key) {
+        Json j = good;
+        j.erase(key);
+        return j;
+    };
+    auto withMessage = [&](Json m) {
+        Json j = good;
+        j["message"] = std::move(m);
+        return j;
+    };
+    Json deepField = good;
+    deepField["deep"] = nullptr;
+    std::string deepInside = deepField.dump();
+    deepInside.replace(deepInside.find("null"), 4, std::string(DEEP, '[') + std::string(DEEP, ']'));
+
+    std::vector<Form> forms = {
+        {"not JSON", [](auto& s) { s.body("<html><body>502 Bad Gateway</body></html>"); }, false, true},
+        {"truncated JSON", [half](auto& s) { s.body(half); }, false, true},
+        {"an empty body", [](auto& s) { s.body(""); }, false, true},
+        {"null", [](auto& s) { s.body("null"); }, false, true},
+        {"a top-level array", [good](auto& s) { s.body(Json::array({good}).dump()); }, false, true},
+        {"a top-level string", [](auto& s) { s.body("\"1\""); }, false, true},
+        {"deep nesting", [](auto& s) { s.body(std::string(DEEP, '[') + std::string(DEEP, ']')); }, false, true},
+        {"deep nesting inside the answer", [deepInside](auto& s) { s.body(deepInside); }, false, true},
+        {"invalid UTF-8", [bad = withInvalidUtf8(good)](auto& s) { s.body(bad); }, false, true},
+        {"message missing", [j = without("message")](auto& s) { s.json(j); }},
+        {"message 0", [j = withMessage("0")](auto& s) { s.json(j); }},
+        {"message a number", [j = withMessage(1)](auto& s) { s.json(j); }},
+        {"message null", [j = withMessage(nullptr)](auto& s) { s.json(j); }},
+        {"message an object", [j = withMessage(Json::object({{"1", 1}}))](auto& s) { s.json(j); }},
+        {"message 0 with an odd cause",
+         [j = withMessage("0")](auto& s) mutable {
+             j["cause"] = Json::array({1});
+             s.json(j);
+         }},
+        {"only the message",
+         [](auto& s) {
+             s.json({{"message", "1"}});
+         }},
+        {"HTTP 500", [](auto& s) { s.status(500, "<html>Internal Server Error</html>"); }, false, true},
+        {"HTTP 500 with the good body", [text](auto& s) { s.status(500, text); }, false, true},
+        {"a connection cut mid-answer", [half](auto& s) { s.cut(half); }, false, true},
+        {"a refused connection", [](auto& s) { s.fail(); }, false, true},
+        {"an answer over the cap", [](auto& s) { s.tooLarge(); }, false, true},
+        {"no answer until the time-out", [](auto& s) { s.silence(); }, true, true},
+    };
+    addFieldForms(good, Json::json_pointer(), forms);
+    return forms;
+}
+
+std::vector<Case> allCases() {
+    std::vector<Case> cases;
+    for (size_t r = 0; r < rows().size(); ++r)
+        for (auto& f : formsFor(rows()[r].good)) cases.push_back({r, std::move(f)});
+    return cases;
+}
+
+std::string caseName(const ::testing::TestParamInfo<Case>& info) {
+    const Row& row = rows()[info.param.row];
+    std::string name = std::string(row.operation) + row.type + "_" + info.param.form.name;
+    for (auto& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name + "_" + std::to_string(info.index);
+}
+
+TEST_P(BrokenAnswers, LeaveThePageUsable) {
+    const Row& row = rows()[GetParam().row];
+    const Form& form = GetParam().form;
+    // A broken answer may name pictures nobody scripted; those fail as a network would.
+    http->failUnscripted = false;
+    scriptGood();
+    form.answer(script(row));
+
+    row.reach(*this);
+    runOut();
+    ASSERT_FALSE(http->requestsFor(row.operation).empty()) << "the screen never asked";
+    if (form.timeout) {
+        advance(UrlManager::TIME_LIMIT_MS + 100);
+        runOut();
+    }
+    EXPECT_EQ(AllPages::loadingCount(), 0);
+    ASSERT_TRUE(orvessa::myLoading);
+    EXPECT_FALSE(orvessa::myLoading->visible) << "the loading cover stays";
+    if (form.fails && row.toldOfFailure) row.toldOfFailure(*this);
+    advance(AttView::HIDE_MS + 100);
+
+    if (*row.pages) {
+        std::vector<std::string> pages;
+        std::istringstream words(row.pages);
+        for (std::string w; words >> w;) pages.push_back(w);
+        auto onTop = [&]() -> std::string {
+            for (auto& p : pages)
+                if (h().exists(p)) return p;
+            return "";
+        };
+        for (size_t i = 0; i < pages.size() && !onTop().empty(); ++i) {
+            back();
+            passTransition();
+        }
+        EXPECT_EQ(onTop(), "") << "back did not leave the page";
+        EXPECT_TRUE(shows(row.beneath)) << row.beneath << " is not on view";
+    } else {
+        // The shell: once the server answers properly again its booking entry opens. A tap
+        // while the cities were unreachable first asks for them again, as the shell does.
+        script(row).json(row.good);
+        for (int tries = 0; tries < 3 && !shows("kind0"); ++tries) {
+            ASSERT_TRUE(shows("btn1"));
+            tapOn("btn1");
+            passTransition();
+            advance(AttView::HIDE_MS + 100);
+        }
+        EXPECT_TRUE(shows("kind0"));
+    }
+    EXPECT_EQ(AllPages::loadingCount(), 0);
+    runOut();
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, BrokenAnswers, ::testing::ValuesIn(allCases()), caseName);
+
+} // namespace
