@@ -17,8 +17,8 @@
 # Lines the script handles itself, instead of the app:
 #   outbox-count N TEXT   waits (up to 20 s) until N texts in the outbox contain TEXT;
 #   pay-online            waits for the demo customer's next new unpaid order and pays it on the
-#                         server's payment page by following the page's confirm link, as a person
-#                         in the browser would.
+#                         server's payment page in headless chromium (the page, then its confirm
+#                         link), as a person in the browser would.
 set -euo pipefail
 
 app="" server_bin="" scenario="" out="" later_run=0 size=640x1136
@@ -85,7 +85,7 @@ done
 # code text to PHONE once the outbox has it.
 feed_script() {
   python3 - "$1" "http://127.0.0.1:$port/admin/sms" "http://127.0.0.1:$port/massagist/" "$demo_password" "$out" <<'EOF'
-import html as htmllib, http.cookiejar, json, os, re, sys, time, urllib.parse, urllib.request
+import html as htmllib, http.cookiejar, json, os, re, subprocess, sys, time, urllib.parse, urllib.request
 script, outbox, api, password, outdir = sys.argv[1:6]
 last_shot = None
 used = {}
@@ -126,6 +126,18 @@ def unpaid():
     rows = answer.get("pagination", {}).get("rows", answer.get("rows", []))
     return {int(r["id"]) for r in rows}
 known = None
+def browser(url):
+    # Debian's chromium, headless, loading the page and printing its DOM; plain HTTP where no
+    # chromium is installed.
+    binary = next((b for b in ("/usr/bin/chromium", "/usr/bin/chromium-browser") if os.access(b, os.X_OK)), None)
+    if binary is None:
+        return urllib.request.build_opener(urllib.request.ProxyHandler({})).open(url, timeout=5).read().decode("utf-8")
+    args = [binary, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-sync",
+            "--disable-background-networking", "--disable-component-update", "--disable-dev-shm-usage",
+            "--user-data-dir=" + os.path.join(outdir, "chromium-profile"), "--dump-dom", url]
+    if os.geteuid() == 0:
+        args.insert(1, "--no-sandbox")
+    return subprocess.run(args, capture_output=True, timeout=90).stdout.decode("utf-8", "replace")
 def pay_online():
     global known
     caught_up()
@@ -134,11 +146,12 @@ def pay_online():
         if fresh:
             order = max(fresh)
             known |= fresh
-            page = call("orderform_alipay", id=order)
+            # As the web view has it: the page in a browser, without the app's session.
+            page = browser(api + "orderform_alipay?id=%d" % order)
             link = re.search(r'id="confirm" href="([^"]+)"', page)
             if not link:
                 fail("the payment page of order %d has no confirm link" % order)
-            done = session.open(api + htmllib.unescape(link.group(1)), timeout=5).read().decode("utf-8")
+            done = browser(api + htmllib.unescape(link.group(1)))
             if "支付成功" not in done:
                 fail("paying order %d did not succeed" % order)
             return

@@ -251,12 +251,16 @@ TEST_F(Binary, KillDuringPaymentsLosesNoAcknowledgedOne) {
     auto out = dir_ / "out.txt";
     ASSERT_TRUE(startAndWait(args, out, port)) << slurp(out);
     httplib::Client client("127.0.0.1", port);
+    // A login hashes its password; on a busy machine that can take longer than the default wait.
+    client.set_read_timeout(60, 0);
+    std::string lastAnswer;
     auto customer = [&] {
         auto res = client.Get("/massagist/customer_login.action?phoneNum=13800000001&password=cust-pass-42");
-        return res ? json::parse(res->body)["customer"] : json();
+        lastAnswer = res ? res->body : "no answer: " + httplib::to_string(res.error());
+        return res ? json::parse(res->body, nullptr, false)["customer"] : json();
     };
     auto before = customer();
-    ASSERT_TRUE(before.is_object());
+    ASSERT_TRUE(before.is_object()) << lastAnswer;
     std::string id = before["id"];
     double acknowledged = 0;
     std::atomic<bool> killed{false};
@@ -278,7 +282,9 @@ TEST_F(Binary, KillDuringPaymentsLosesNoAcknowledgedOne) {
     killer.join();
     EXPECT_GT(acknowledged, 0);
     ASSERT_TRUE(startAndWait(args, dir_ / "again.txt", port)) << slurp(dir_ / "again.txt");
-    double balance = std::stod(customer()["balance"].dump());
+    auto after = customer();
+    ASSERT_TRUE(after.is_object()) << lastAnswer;
+    double balance = std::stod(after["balance"].dump());
     EXPECT_GE(balance, std::stod(before["balance"].dump()) + acknowledged);
     std::printf("%g payments acknowledged before kill -9; balance grew by %g\n", acknowledged,
                 balance - std::stod(before["balance"].dump()));
