@@ -16,6 +16,9 @@
 #include "app/AllPages.h"
 #include "app/AttView.h"
 #include "app/OpeningView.h"
+#include "app/client/ClientAccount.h"
+#include "app/client/ClientMain.h"
+#include "app/client/main/AppointmentAnytimeView.h"
 #include "app/data/Base64.h"
 #include "app/manager/UrlManager.h"
 #include "app/orvessa.h"
@@ -169,6 +172,75 @@ public:
         h().tap("comBtn");
     }
 
+    // The second booking pages: the appointment, its coupons and payment, on-call, addresses.
+    void login() { Globe::USER_OBJ = {{"id", "c1"}, {"phoneNum", "13800001111"}}; }
+    void openAppointment() {
+        start();
+        login();
+        ClientMainView::AppointmentState = 0;
+        ClientMainView::curProId = "o0";
+        ClientMainView::curProName = "中式推拿";
+        ClientMainView::curProTime = "60";
+        ClientMainView::curProPrice = "198";
+        ClientMainView::curSerId = "t1";
+        ClientMainView::curSerName = "李静";
+        ClientMainView::curSerTel = "13900001111";
+        ClientMainView::curSerTime = "2026-03-09 22:30";
+        // Opened straight from the home page, which back then shows again.
+        Cmain::myMain.lock()->addAppointment();
+        passTransition();
+    }
+    void saveAppointment() {
+        openAppointment();
+        tapOn("content.btn4");
+        passTransition();
+        tapOn("address0");
+        passTransition();
+        tapOn("content.btn5");
+    }
+    void payFromBalance() {
+        saveAppointment();
+        runOut();
+        tapOn("payWay2");
+        tapOn("PayWayView.myPage.sheetMc.comBtn");
+    }
+    void openOnCall() {
+        start();
+        login();
+        ClientMainView::AnytimeBol = true;
+        ClientMainView::AppointmentState = 2;
+        Cmain::myMain.lock()->addAnytime();
+        passTransition();
+        auto page = std::dynamic_pointer_cast<AppointmentAnytimeView>(Cmain::myMain.lock()->myAnytime.lock());
+        page->showPro({{"name", "中式推拿"}}, "60", "198", "o0", "198");
+        page->showAddress({{"id", "a1"}, {"name", "王芳"}, {"phoneNum", "13700002222"}, {"addr", "上海市  西湖路"}});
+        tapOn("comBtn");
+    }
+    void openAddresses() {
+        start();
+        login();
+        shell()->selectTab(3);
+        passTransition();
+        Cmain::myAccount.lock()->addAddress();
+        passTransition();
+    }
+    void addAddress() {
+        openAddresses();
+        h().tap("addBtn");
+        passTransition();
+        h().type("nameTxt", "王芳");
+        h().erase("telTxt");
+        h().type("telTxt", "13700002222");
+        h().type("addressTxt", "西湖路 8 号");
+        stage->setFocus(nullptr);
+        tapOn("ClientNewAddressView.myPage.btn1");
+    }
+    void openAddressEdit() {
+        openAddresses();
+        tapOn("address0");
+        passTransition();
+    }
+
     /// Lets every chained request, picture and transition finish.
 
     void runOut() {
@@ -182,6 +254,10 @@ public:
 Json technicianRecord() {
     return {{"id", "t1"},       {"name", "李静"},  {"photo", "images/t1.jpg"}, {"starLevel", 5},
             {"orderCount", 10}, {"distance", 800}, {"introduce", "十年经验"}};
+}
+
+Json addressRecord() {
+    return {{"id", "a1"}, {"name", "王芳"}, {"phoneNum", "13700002222"}, {"addr", "上海市 浦东区 世纪大道1号"}};
 }
 
 const std::vector<Row>& rows() {
@@ -386,6 +462,93 @@ const std::vector<Row>& rows() {
          [](BrokenAnswers& f) { f.openTechnicianDetail(); },
          "ClientServiceDetView",
          "service0"},
+        // The appointment: its price, the address it is sent to, the save, the coupons it may
+        // use and the payment from the balance.
+        {api::orderform_calculatePrice,
+         "",
+         {{"message", "1"}, {"money", "198.5"}},
+         [](BrokenAnswers& f) { f.openAppointment(); },
+         "AppointmentView",
+         "btn1"},
+        {api::address_showAddresses,
+         "",
+         {{"message", "1"}, {"pagination", {{"rows", Json::array({addressRecord()})}}}},
+         [](BrokenAnswers& f) {
+             f.openAppointment();
+             f.tapOn("content.btn4");
+         },
+         "ClientAddressListView AppointmentView",
+         "btn1"},
+        {api::orderform_saveOrderform,
+         "",
+         {{"message", "1"}, {"orderform", {{"id", "9"}, {"orderNum", "N0009"}}}},
+         [](BrokenAnswers& f) { f.saveAppointment(); },
+         "PayWayView AppointmentView",
+         "btn1"},
+        {api::coupons_showViableCouponses,
+         "",
+         {{"message", "1"},
+          {"pagination",
+           {{"rows", Json::array({{{"type", "0"},
+                                   {"value", 20},
+                                   {"lmt", 100},
+                                   {"endTime", "2026-06-30T00:00:00"},
+                                   {"customerCouponses", Json::array({{{"id", "cc1"}, {"endTime", nullptr}}})}}})}}}},
+         [](BrokenAnswers& f) {
+             f.openAppointment();
+             f.tapOn("content.btn6");
+         },
+         "MainCouponView AppointmentView",
+         "btn1"},
+        {api::orderform_beforeStart,
+         "",
+         {{"message", "1"}},
+         [](BrokenAnswers& f) { f.payFromBalance(); },
+         "PayWayView AppointmentView",
+         "btn1"},
+        {api::orderform_findById,
+         "",
+         {{"message", "1"}, {"orderform", {{"id", "9"}, {"state", "-1"}}}},
+         [](BrokenAnswers& f) { f.payFromBalance(); },
+         "PayWayView AppointmentView",
+         "btn1"},
+        {api::customer_sendMessage,
+         "",
+         {{"message", "1"}},
+         [](BrokenAnswers& f) { f.payFromBalance(); },
+         "PayWayView AppointmentView",
+         "btn1"},
+        {api::orderform_saveOnCallOrderform,
+         "",
+         {{"message", "1"}},
+         [](BrokenAnswers& f) { f.openOnCall(); },
+         "AppointmentAnytimeView",
+         "btn1"},
+        // The account's addresses: the list, a new one, a change and a deletion.
+        {api::address_addAddress,
+         "",
+         {{"message", "1"}},
+         [](BrokenAnswers& f) { f.addAddress(); },
+         "ClientNewAddressView ClientAddressListView",
+         "myAccount"},
+        {api::address_updateAddress,
+         "",
+         {{"message", "1"}},
+         [](BrokenAnswers& f) {
+             f.openAddressEdit();
+             f.tapOn("ClientChangeAddressView.myPage.btn2");
+         },
+         "ClientChangeAddressView ClientAddressListView",
+         "myAccount"},
+        {api::address_delete,
+         "",
+         {{"message", "1"}},
+         [](BrokenAnswers& f) {
+             f.openAddressEdit();
+             f.tapOn("ClientChangeAddressView.myPage.btn3");
+         },
+         "ClientChangeAddressView ClientAddressListView",
+         "myAccount"},
     };
     return table;
 }
