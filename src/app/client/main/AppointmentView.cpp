@@ -186,6 +186,8 @@ void AppointmentView::save() {
 
 void AppointmentView::saved(const Json& answer) {
     if (!rec::ok(answer)) return;
+    // Without the order's id nothing can be paid: the page stays as it was, so the person may try again.
+    if (rec::text(answer, "orderform.id").empty()) return;
     curOrderId_ = rec::text(answer, "orderform.id");
     curOrderNum_ = rec::text(answer, "orderform.orderNum");
     btn8_->visible = true;

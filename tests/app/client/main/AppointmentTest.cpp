@@ -149,6 +149,13 @@ TEST_F(Appointment, SavingNeedsAnAddressAndAPriceForTheChoiceShown) {
     for (auto [k, v] : vars) EXPECT_EQ(*sent->var(k), v) << k;
     EXPECT_TRUE(shows("content.btn5")) << "a refused save leaves the page as it was";
     EXPECT_FALSE(sheet());
+    // A "saved" answer that names no order cannot be paid: the page stays as it was too.
+    http->on(api::orderform_saveOrderform).json({{"message", "1"}});
+    tapOn("content.btn5");
+    settle();
+    EXPECT_EQ(http->requestsFor(api::orderform_saveOrderform).size(), 2u);
+    EXPECT_TRUE(shows("content.btn5"));
+    EXPECT_FALSE(sheet());
 }
 
 TEST_F(Appointment, CouponChoiceAsksThePriceAgainAndARefusalPutsTheOldOneBack) {
