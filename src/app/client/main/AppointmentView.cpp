@@ -29,7 +29,8 @@ using Sel = ClientMainView;
 
 std::string customerId() { return rec::text(Globe::USER_OBJ, "id"); }
 
-constexpr double PICTURE_WIDTH = 140;
+// The project's picture covers a square tile, as in the project lists.
+constexpr double PICTURE_SIZE = 140;
 
 } // namespace
 
@@ -89,9 +90,8 @@ void AppointmentView::init() {
     askPrice();
     if (!Sel::curProPic.empty())
         picLoad(Sel::curProPic, [this](const display::BitmapPtr& picture) {
-            PictureStrip::fitWidth(*picture, PICTURE_WIDTH);
             headMc_->removeChildren();
-            headMc_->addChild(picture);
+            headMc_->addChild(PictureStrip::cover(picture, PICTURE_SIZE, PICTURE_SIZE));
         });
 }
 
