@@ -49,10 +49,7 @@ void ClientAddressListView::init() {
         auto* h = address::host(mode_);
         if (h && h->addNewAddress()) changeVisible();
     }});
-    scroll_ = std::make_unique<ScrollArea>(page_->child<display::DisplayObject>("maskMc"),
-                                           page_->child<display::Sprite>("info"));
-    scroll_->setMaskHeight(Globe::SCREEN_HEIGHT - booking::tabBarHeight() - scroll_->maskTop());
-    scroll_->layout();
+    scroll_ = booking::listAboveTabBar(*page_);
     listenOn(*this, display::EventType::tap, [this](display::Event& e) { onTap(e); });
     listenRoot(Globe::ADDRESS_REFRESH, [this](display::Event&) { addressDet(); });
     addressDet();

@@ -1,7 +1,10 @@
 #include "app/client/main/BookingPages.h"
 
+#include "app/ScrollArea.h"
 #include "app/client/ClientMain.h"
 #include "app/client/Cmain.h"
+#include "app/data/Globe.h"
+#include "display/Sprite.h"
 
 namespace app::booking {
 
@@ -17,5 +20,13 @@ void showTabBar(bool show) {
 }
 
 double tabBarHeight() { return Cmain::myBtns ? Cmain::myBtns->height() : 0; }
+
+std::unique_ptr<ScrollArea> listAboveTabBar(display::Sprite& page) {
+    auto scroll =
+        std::make_unique<ScrollArea>(page.child<display::DisplayObject>("maskMc"), page.child<display::Sprite>("info"));
+    scroll->setMaskHeight(Globe::SCREEN_HEIGHT - tabBarHeight() - scroll->maskTop());
+    scroll->layout();
+    return scroll;
+}
 
 } // namespace app::booking

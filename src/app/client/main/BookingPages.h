@@ -2,9 +2,13 @@
 
 #include <memory>
 
+namespace display {
+class Sprite;
+}
 namespace app {
 class ClientMain;
-}
+class ScrollArea;
+} // namespace app
 
 namespace app::booking {
 
@@ -16,5 +20,8 @@ bool homeTabShown();
 void showTabBar(bool show);
 /// The tab bar's height, 0 before the shell built it.
 double tabBarHeight();
+/// The scrolling list of a page drawn from a list symbol (children `maskMc` and `info`), its mask
+/// ending above the tab bar, which stays in view below it.
+std::unique_ptr<ScrollArea> listAboveTabBar(display::Sprite& page);
 
 } // namespace app::booking

@@ -29,10 +29,7 @@ void MainCouponView::init() {
         auto main = booking::homeTab();
         if (main && main->addNewCoupon()) changeVisible();
     }});
-    scroll_ = std::make_unique<ScrollArea>(page_->child<display::DisplayObject>("maskMc"),
-                                           page_->child<display::Sprite>("info"));
-    scroll_->setMaskHeight(Globe::SCREEN_HEIGHT - booking::tabBarHeight() - scroll_->maskTop());
-    scroll_->layout();
+    scroll_ = booking::listAboveTabBar(*page_);
     listenOn(*this, display::EventType::tap, [this](display::Event& e) { onTap(e); });
     listenRoot(Globe::COUPON_REFRESH, [this](display::Event&) { load(); });
     listenRoot(Globe::COL_START, [this](display::Event&) { clearFn(); });

@@ -30,10 +30,7 @@ void OrderProjectSecondView::init() {
     page_ = addChild(artwork::make("AllListPage"));
     page_->name = "myPage";
     TitleBar::bind(*this, *page_, proName_);
-    scroll_ = std::make_unique<ScrollArea>(page_->child<display::DisplayObject>("maskMc"),
-                                           page_->child<display::Sprite>("info"));
-    scroll_->setMaskHeight(Globe::SCREEN_HEIGHT - booking::tabBarHeight() - scroll_->maskTop());
-    scroll_->layout();
+    scroll_ = booking::listAboveTabBar(*page_);
 
     listenOn(*this, display::EventType::tap, [this](display::Event& e) { onTap(e); });
     listenRoot(Globe::COL_START, [this](display::Event&) { clearFn(); });

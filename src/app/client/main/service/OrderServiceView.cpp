@@ -37,10 +37,7 @@ void OrderServiceView::init() {
     tab1_ = page_->child<display::DisplayObject>("titleBar1");
     tab2_ = page_->child<display::DisplayObject>("titleBar2");
     tabMask_ = page_->child<display::DisplayObject>("titleBarMask");
-    scroll_ = std::make_unique<ScrollArea>(page_->child<display::DisplayObject>("maskMc"),
-                                           page_->child<display::Sprite>("info"));
-    scroll_->setMaskHeight(Globe::SCREEN_HEIGHT - booking::tabBarHeight() - scroll_->maskTop());
-    scroll_->layout();
+    scroll_ = booking::listAboveTabBar(*page_);
 
     listenOn(*this, display::EventType::tap, [this](display::Event& e) { onTap(e); });
     listenRoot(Globe::COL_START, [this](display::Event&) { clearFn(); });
