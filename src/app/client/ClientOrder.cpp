@@ -1,16 +1,29 @@
 #include "app/client/ClientOrder.h"
 
 #include "app/AllPages.h"
-#include "app/client/ClientTabTitleView.h"
+#include "app/client/order/ClientOrderDetView.h"
+#include "app/client/order/ClientOrderRecordView.h"
+#include "app/client/order/ClientOrderView.h"
 #include "app/data/Globe.h"
 
 namespace app {
 
-void ClientOrder::init() { myPage = addChild(std::make_shared<ClientTabTitleView>("我的订单")); }
+void ClientOrder::init() { myPage = addChild(std::make_shared<ClientOrderView>()); }
+
+std::shared_ptr<ClientOrderView> ClientOrder::list() const { return std::static_pointer_cast<ClientOrderView>(myPage); }
 
 void ClientOrder::showPage() {
-    const auto& user = Globe::USER_OBJ;
-    if (user.is_null() || (user.is_object() && user.empty())) AllPages::addLogin();
+    if (!Globe::loggedIn()) AllPages::addLogin();
+}
+
+bool ClientOrder::addOrderDet(const std::string& orderId, int tab) {
+    myOrderDet = addChild(std::make_shared<ClientOrderDetView>(orderId, std::to_string(tab)));
+    return true;
+}
+
+bool ClientOrder::addOrderRecord(const std::string& technicianId, const std::string& orderId) {
+    addChild(std::make_shared<ClientOrderRecordView>(technicianId, orderId));
+    return true;
 }
 
 } // namespace app

@@ -9,6 +9,7 @@
 #include "app/client/ClientOrder.h"
 #include "app/client/ClientSetting.h"
 #include "app/client/main/ClientMainView.h"
+#include "app/client/order/ClientOrderView.h"
 #include "app/data/Globe.h"
 #include "app/location/BaiduLocationEvent.h"
 #include "app/location/BaiduMapGetLocation.h"
@@ -170,7 +171,14 @@ void Cmain::matchCity(const Json& geocoded) {
     }
 }
 
-void Cmain::loginFn() {}
-void Cmain::logoutFn() {}
+void Cmain::loginFn() {
+    if (auto order = myOrder.lock())
+        if (auto list = order->list()) list->refreshAll();
+}
+
+void Cmain::logoutFn() {
+    if (auto order = myOrder.lock())
+        if (auto list = order->list()) list->clearnAll();
+}
 
 } // namespace app

@@ -5,6 +5,7 @@
 #include "app/AllPages.h"
 #include "app/PictureStrip.h"
 #include "app/ScrollArea.h"
+#include "app/TextChain.h"
 #include "app/TitleBar.h"
 #include "app/client/ClientMain.h"
 #include "app/client/PayWayView.h"
@@ -260,18 +261,7 @@ void AppointmentView::sendTexts() {
                                    "，地址：" + b.addAddress + "，记得打电话去确认哦！";
     const std::string operatorText = "【Sorvia】Tibbun客服提醒您有新订单。 顾客：" + b.addName + "," + b.addTel +
                                      "，预约时间：" + b.serTime + "，地址：" + b.addAddress + "，记得打电话去确认哦！";
-    sendText(b.customerPhone, customer, [this, b, technician, operatorText] {
-        sendText(b.serTel, technician, [this, operatorText] { sendText(Globe::OPERATOR_MOBILE, operatorText, {}); });
-    });
-}
-
-void AppointmentView::sendText(const std::string& phone, const std::string& text, std::function<void()> next) {
-    // The texts go out even when the customer leaves the page at once.
-    urlLoad(api::customer_sendMessage, {{"phoneNum", phone}, {"msg", text}},
-            [next](const Json& answer) {
-                if (next && rec::ok(answer)) next();
-            },
-            {}, {.loading = false, .afterLeaving = true});
+    sendTextChain(*this, {{b.customerPhone, customer}, {b.serTel, technician}, {Globe::OPERATOR_MOBILE, operatorText}});
 }
 
 // ---- back ----

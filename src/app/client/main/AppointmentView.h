@@ -57,7 +57,6 @@ private:
     void pay();
     void checkState(display::Event& e);
     void sendTexts();
-    void sendText(const std::string& phone, const std::string& text, std::function<void()> next);
 
     display::SpritePtr page_, content_;
     display::TextFieldPtr proTxt_, proPriceTxt_, serTxt_, timeTxt_, attTxt_, youhuiTxt_, priceTxt_, addressTxt_,
