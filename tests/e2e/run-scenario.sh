@@ -67,7 +67,8 @@ trap cleanup EXIT
 
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 demo_password=$(python3 -c 'import secrets; print("e2e" + secrets.token_hex(6))')
-ORVESSA_DEMO_CUSTOMER_PASSWORD="$demo_password" "$server_bin" --listen "127.0.0.1:$port" --db "$work/db.sqlite" --media "$work/media" \
+technician_password=$(python3 -c 'import secrets; print("e2e" + secrets.token_hex(6))')
+ORVESSA_DEMO_CUSTOMER_PASSWORD="$demo_password" ORVESSA_DEMO_TECHNICIAN_PASSWORD="$technician_password" "$server_bin" --listen "127.0.0.1:$port" --db "$work/db.sqlite" --media "$work/media" \
   --password-cost minimum --simulated-payments --log-level warn >"$work/server.log" 2>&1 &
 server_pid=$!
 # A fresh server draws its demo pictures first, which takes long on a busy machine.
@@ -84,9 +85,9 @@ done
 # Writes the scenario line by line, putting in each "{{sms-code PHONE}}" the code of the next
 # code text to PHONE once the outbox has it.
 feed_script() {
-  python3 - "$1" "http://127.0.0.1:$port/admin/sms" "http://127.0.0.1:$port/massagist/" "$demo_password" "$out" <<'EOF'
+  python3 - "$1" "http://127.0.0.1:$port/admin/sms" "http://127.0.0.1:$port/massagist/" "$demo_password" "$out" "$technician_password" <<'EOF'
 import html as htmllib, http.cookiejar, json, os, re, subprocess, sys, time, urllib.parse, urllib.request
-script, outbox, api, password, outdir = sys.argv[1:6]
+script, outbox, api, password, outdir, technician_password = sys.argv[1:7]
 last_shot = None
 used = {}
 jar = urllib.request.HTTPCookieProcessor(http.cookiejar.CookieJar())
@@ -157,6 +158,40 @@ def pay_online():
             return
         idle()
     fail("no new unpaid order to pay")
+technician = None
+def technician_login():
+    global technician
+    if technician is None:
+        jar = urllib.request.HTTPCookieProcessor(http.cookiejar.CookieJar())
+        technician = urllib.request.build_opener(urllib.request.ProxyHandler({}), jar)
+        url = api + "customer_login.action?" + urllib.parse.urlencode({"phoneNum": "13800000002", "password": technician_password})
+        answer = json.loads(technician.open(url, timeout=5).read().decode("utf-8"))
+        if answer.get("message") != "1":
+            fail("the demo technician cannot log in: %s" % answer.get("cause"))
+        technician.tId = str(answer["technician"]["id"])
+def as_technician(op, **vars):
+    technician_login()
+    url = api + op + "?" + urllib.parse.urlencode(dict(vars, tId=technician.tId))
+    return json.loads(technician.open(url, timeout=5).read().decode("utf-8"))
+def technician_step(step, add_money):
+    # The demo technician starts or finishes the customer's latest order that is theirs in the
+    # state the step needs, as the technician's own app would.
+    caught_up()
+    unpaid()  # logs the customer in
+    technician_login()
+    wanted = {"start": "-1", "finish": "0"}[step]
+    answer = json.loads(call("orderform_pageQueryByCustomerAndState", page=1, rows=100, cId=customer, state=wanted))
+    rows = [r for r in answer.get("pagination", {}).get("rows", [])
+            if r.get("technicians") and str(r["technicians"][0].get("id")) == technician.tId]
+    if not rows:
+        fail("no order of the demo technician in state %s" % wanted)
+    order = str(max(rows, key=lambda r: (r.get("time") or "", int(r["id"])))["id"])
+    if step == "start":
+        done = as_technician("orderform_underWay", id=order)
+    else:
+        done = as_technician("orderform_finishOrderform", id=order, addMoney=add_money)
+    if done.get("message") != "1":
+        fail("the technician could not %s order %s: %s" % (step, order, done.get("cause")))
 def outbox_count(n, text):
     caught_up()
     for _ in range(200):
@@ -188,6 +223,9 @@ for line in open(script, encoding="utf-8"):
             fail("pay-online needs a '# unpaid-baseline' line first")
         pay_online()
         continue
+    if words and words[0] == "technician":
+        technician_step(words[1], words[2].strip() if len(words) > 2 else "")
+        continue
     if words and words[0] == "outbox-count":
         outbox_count(int(words[1]), words[2].strip())
         continue
@@ -204,7 +242,7 @@ for line in open(script, encoding="utf-8"):
 EOF
 }
 script="$scenario"
-if grep -qE '\{\{(sms-code |demo-password)|^(pay-online|outbox-count)' "$scenario"; then
+if grep -qE '\{\{(sms-code |demo-password)|^(pay-online|outbox-count|technician)' "$scenario"; then
   script="$work/script.fifo"
   mkfifo "$script"
   feed_script "$scenario" >"$script" &
