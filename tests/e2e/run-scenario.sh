@@ -237,12 +237,16 @@ for line in open(script, encoding="utf-8"):
         if os.path.exists(os.path.join(outdir, last_shot)):
             os.remove(os.path.join(outdir, last_shot))
     line = line.replace("{{demo-password}}", password)
+    if "{{unpaid-order}}" in line:
+        if not known:
+            fail("{{unpaid-order}} needs a '# unpaid-baseline' line first and an unpaid order then")
+        line = line.replace("{{unpaid-order}}", str(max(known)))
     sys.stdout.write(re.sub(r"\{\{sms-code ([0-9]+)\}\}", code_for, line))
     sys.stdout.flush()
 EOF
 }
 script="$scenario"
-if grep -qE '\{\{(sms-code |demo-password)|^(pay-online|outbox-count|technician)' "$scenario"; then
+if grep -qE '\{\{(sms-code |demo-password|unpaid-order)|^(pay-online|outbox-count|technician)' "$scenario"; then
   script="$work/script.fifo"
   mkfifo "$script"
   feed_script "$scenario" >"$script" &
