@@ -42,11 +42,13 @@ double ScrollArea::maskTop() const { return mask_->y; }
 double ScrollArea::maskHeight() const { return mask_->height(); }
 void ScrollArea::setMaskHeight(double h) { mask_->setHeight(h); }
 
-double ScrollArea::barLength() const { return maskTop() + maskHeight() - info_->height() - bottomExtra; }
+double ScrollArea::barLengthOf(const display::Sprite& content) const {
+    return maskTop() + maskHeight() - content.height() - bottomExtra;
+}
 
-void ScrollArea::addRow(const display::DisplayObjectPtr& row) {
-    row->y = info_->numChildren() == 0 ? 0 : info_->height();
-    info_->addChild(row);
+void ScrollArea::stackRow(display::Sprite& content, const display::DisplayObjectPtr& row) {
+    row->y = content.numChildren() == 0 ? 0 : content.height();
+    content.addChild(row);
 }
 
 void ScrollArea::clearRows() { info_->removeChildren(); }
