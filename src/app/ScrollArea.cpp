@@ -47,7 +47,15 @@ double ScrollArea::barLengthOf(const display::Sprite& content) const {
 }
 
 void ScrollArea::stackRow(display::Sprite& content, const display::DisplayObjectPtr& row) {
-    row->y = content.numChildren() == 0 ? 0 : content.height();
+    // The content holds only its rows, stacked from 0, so its height is the last row's bottom;
+    // reading that instead of measuring every row keeps a long list linear to build.
+    double y = 0;
+    if (content.numChildren() > 0) {
+        const auto last = content.childAt(content.numChildren() - 1);
+        const auto b = last->bounds();
+        y = b ? b->bottom() : last->y;
+    }
+    row->y = y;
     content.addChild(row);
 }
 

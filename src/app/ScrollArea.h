@@ -49,7 +49,7 @@ public:
 
     /// Places `row` at the current height of the content and adds it.
     void addRow(const display::DisplayObjectPtr& row) { stackRow(*info_, row); }
-    /// Places `row` at the current height of `content` and adds it (rows stack downwards).
+    /// Places `row` below the last row of `content` (its height, as rows stack from 0) and adds it.
     static void stackRow(display::Sprite& content, const display::DisplayObjectPtr& row);
     /// Removes every row.
     void clearRows();
