@@ -42,11 +42,21 @@ double ScrollArea::maskTop() const { return mask_->y; }
 double ScrollArea::maskHeight() const { return mask_->height(); }
 void ScrollArea::setMaskHeight(double h) { mask_->setHeight(h); }
 
-double ScrollArea::barLength() const { return maskTop() + maskHeight() - info_->height() - bottomExtra; }
+double ScrollArea::barLengthOf(const display::Sprite& content) const {
+    return maskTop() + maskHeight() - content.height() - bottomExtra;
+}
 
-void ScrollArea::addRow(const display::DisplayObjectPtr& row) {
-    row->y = info_->numChildren() == 0 ? 0 : info_->height();
-    info_->addChild(row);
+void ScrollArea::stackRow(display::Sprite& content, const display::DisplayObjectPtr& row) {
+    // The content holds only its rows, stacked from 0, so its height is the last row's bottom;
+    // reading that instead of measuring every row keeps a long list linear to build.
+    double y = 0;
+    if (content.numChildren() > 0) {
+        const auto last = content.childAt(content.numChildren() - 1);
+        const auto b = last->bounds();
+        y = b ? b->bottom() : last->y;
+    }
+    row->y = y;
+    content.addChild(row);
 }
 
 void ScrollArea::clearRows() { info_->removeChildren(); }

@@ -41,12 +41,16 @@ public:
     double maskHeight() const;
     void setMaskHeight(double h);
     /// The bottom bound: maskMc y + maskMc height − height of info (− bottomExtra).
-    double barLength() const;
+    double barLength() const { return barLengthOf(*info_); }
+    /// The bound `content` would have under this window (a tab that is not shown).
+    double barLengthOf(const display::Sprite& content) const;
     /// True when the content fits the window and does not scroll.
     bool fits() const { return barLength() >= maskTop(); }
 
     /// Places `row` at the current height of the content and adds it.
-    void addRow(const display::DisplayObjectPtr& row);
+    void addRow(const display::DisplayObjectPtr& row) { stackRow(*info_, row); }
+    /// Places `row` below the last row of `content` (its height, as rows stack from 0) and adds it.
+    static void stackRow(display::Sprite& content, const display::DisplayObjectPtr& row);
     /// Removes every row.
     void clearRows();
     /// Puts the content at the top of the window.

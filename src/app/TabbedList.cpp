@@ -33,4 +33,17 @@ void TabbedList::switchTo(int n) {
     scroll_->layout();
 }
 
+void TabbedList::clearRows(int n) { info(n)->removeChildren(); }
+
+void TabbedList::addRow(int n, const display::DisplayObjectPtr& row) { ScrollArea::stackRow(*info(n), row); }
+
+void TabbedList::layout(int n) {
+    if (n == curPage_) return scroll_->layout();
+    auto& content = info(n);
+    display::Tweener::stop(content.get());
+    content->y = scroll_->maskTop();
+}
+
+double TabbedList::barLength(int n) const { return scroll_->barLengthOf(*info(n)); }
+
 } // namespace app

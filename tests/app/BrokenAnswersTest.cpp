@@ -549,6 +549,25 @@ const std::vector<Row>& rows() {
          },
          "ClientChangeAddressView ClientAddressListView",
          "myAccount"},
+        // The order list: tab 3 asks for "0" and, after a good answer, for "2"; the list never
+        // leaves, and its tabs stay on view.
+        {api::orderform_pageQueryByCustomerAndState,
+         "",
+         {{"message", "1"},
+          {"pagination",
+           {{"rows", Json::array({{{"id", "9"},
+                                   {"name", "王芳"},
+                                   {"projects", Json::array({{{"name", "中式推拿"}}})},
+                                   {"time", "2026-03-09T10:30:00"}}})}}}},
+         [](BrokenAnswers& f) {
+             f.start();
+             f.login();
+             std::static_pointer_cast<Cmain>(AllPages::myCView.lock())->selectTab(2);
+             f.passTransition();
+             f.tapOn("bar3");
+         },
+         "ClientOrderDetView",
+         "ClientOrderView.myPage.bar3"},
     };
     return table;
 }

@@ -30,6 +30,9 @@ void ClientFixture::scriptDefaults() {
     // What every shell asks for; a test scripts its own answers over these.
     answerBanner(Json::array());
     http->on("geoconv").silence();
+    // The order list reloads whenever an order is saved or paid ("orderRefresh").
+    http->on(api::orderform_pageQueryByCustomerAndState)
+        .json({{"message", "1"}, {"pagination", {{"rows", Json::array()}}}});
 }
 
 ClientFixture::~ClientFixture() {

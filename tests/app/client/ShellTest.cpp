@@ -207,7 +207,7 @@ TEST_F(Shell, FavouritesBookingSwitchesToHomeAndBack) {
     EXPECT_EQ(shown(), "0010");
 }
 
-TEST_F(Shell, PlaceholderTabsShowTheirTitle) {
+TEST_F(Shell, TabFirstPagesShowTheirTitleWithoutBack) {
     answerCities(cities({{"12", "上海"}}));
     openShell();
     const std::pair<int, const char*> titles[] = {{2, "我的订单"}, {3, "我的"}, {4, "设置"}};

@@ -14,6 +14,9 @@ public:
     ClientOrderDetView(std::string orderId, std::string tab);
     ~ClientOrderDetView() override;
 
+    const std::string& orderId() const { return orderId_; }
+    const std::string& tab() const { return tab_; }
+
     void init() override;
     void clearFnOver() override { removeSelf(); }
 

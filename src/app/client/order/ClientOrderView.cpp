@@ -1,12 +1,139 @@
 #include "app/client/order/ClientOrderView.h"
 
+#include "app/AllPages.h"
+#include "app/ScrollArea.h"
+#include "app/TabbedList.h"
+#include "app/TitleBar.h"
+#include "app/client/ClientOrder.h"
+#include "app/client/main/BookingPages.h"
+#include "app/data/Globe.h"
+#include "app/manager/Api.h"
+#include "app/manager/Records.h"
+#include "app/orvessa.h"
+#include "artwork/Artwork.h"
+#include "display/TextField.h"
+
 namespace app {
+
+namespace {
+
+constexpr const char* kRowPrefix = "order";
+
+std::size_t slot(int tab) { return static_cast<std::size_t>(tab - 1); }
+
+} // namespace
 
 ClientOrderView::ClientOrderView() { name = "ClientOrderView"; }
 ClientOrderView::~ClientOrderView() = default;
 
-void ClientOrderView::init() {}
-void ClientOrderView::refreshAll() {}
-void ClientOrderView::clearnAll() {}
+void ClientOrderView::init() {
+    // The bottom of the orders tab's stack: it stands in place and has nowhere to go back to.
+    inNum = 0;
+    backable = false;
+    page_ = addChild(artwork::make("ClientOrderPage"));
+    page_->name = "myPage";
+    TitleBar::Options bar;
+    bar.back = false;
+    TitleBar::bind(*this, *page_, "我的订单", bar);
+
+    auto mask = page_->child<display::DisplayObject>("maskMc");
+    tabs_ = std::make_unique<TabbedList>(*page_, "bar", TABS, mask);
+    tabs_->scroll().setMaskHeight(Globe::SCREEN_HEIGHT - booking::tabBarHeight() - mask->y);
+    for (int n = 1; n <= TABS; ++n) tabs_->layout(n);
+
+    listenOn(*this, display::EventType::tap, [this](display::Event& e) { clickFn(e); });
+    listenRoot(Globe::ORDER_REFRESH, [this](display::Event&) { refreshAll(); });
+    // No request yet: the first load comes from the login or from a tab tap.
+}
+
+int ClientOrderView::curPage() const { return tabs_ ? tabs_->curPage() : 1; }
+
+void ClientOrderView::refreshAll() {
+    if (tabs_) loadTab(curPage());
+}
+
+void ClientOrderView::clearnAll() {
+    if (!tabs_) return;
+    for (int n = 1; n <= TABS; ++n) {
+        // An answer still on its way belongs to the customer who just left: it must not fill
+        // the emptied list.
+        requests_[slot(n)].cancel();
+        ++serials_[slot(n)];
+        tabs_->clearRows(n);
+        tabs_->layout(n);
+    }
+}
+
+void ClientOrderView::loadTab(int tab) {
+    // A newer load of a tab replaces the older one, so a double tap or a reload while a load
+    // runs never puts the same orders in twice.
+    requests_[slot(tab)].cancel();
+    loadOrder({.tab = tab, .serial = ++serials_[slot(tab)], .step = 0});
+}
+
+void ClientOrderView::loadOrder(const OrderLoad& load) {
+    const auto codes = rec::orderTabStates(load.tab);
+    if (load.step >= codes.size()) return;
+    requests_[slot(load.tab)] = urlLoad(api::orderform_pageQueryByCustomerAndState,
+                                        {{"page", "1"},
+                                         {"rows", "100"},
+                                         {"cId", rec::text(Globe::USER_OBJ, "id")},
+                                         {"state", std::string(codes[load.step])}},
+                                        [this, load](const Json& answer) { projectUrlCom(load, answer); });
+}
+
+void ClientOrderView::projectUrlCom(const OrderLoad& load, const Json& answer) {
+    if (load.serial != serials_[slot(load.tab)]) return;
+    if (!rec::ok(answer)) return;
+    // The first state of a load replaces the tab's rows; a further one (tab 3's "2" after its
+    // "0") comes below them, and only once the first answered.
+    addBars(load.tab, rec::rows(answer), load.step == 0);
+    loadOrder({.tab = load.tab, .serial = load.serial, .step = load.step + 1});
+}
+
+void ClientOrderView::addBars(int tab, const Json& records, bool replace) {
+    if (replace) tabs_->clearRows(tab);
+    auto& info = *tabs_->info(tab);
+    for (const auto& r : records) {
+        auto row = artwork::make("OrderListBar");
+        row->name = kRowPrefix + std::to_string(info.numChildren());
+        row->child<display::TextField>("nameTxt")->setText(rec::text(r, "name"));
+        if (!rec::list(r, "projects").empty())
+            row->child<display::TextField>("projectTxt")->setText(rec::text(rec::first(r, "projects"), "name"));
+        if (rec::has(r, "time")) {
+            const auto time = rec::text(r, "time");
+            row->child<display::TextField>("dateTxt")->setText(time.substr(0, time.find('T')));
+        }
+        row->child<display::TextField>("idTxt")->setText(rec::text(r, "id"));
+        tabs_->addRow(tab, row);
+    }
+    tabs_->layout(tab);
+}
+
+void ClientOrderView::clickFn(display::Event& e) {
+    if (isDrag()) return;
+    if (!Globe::loggedIn()) return AllPages::addLogin();
+    if (const int tab = tabs_->tabOf(e.target)) {
+        tabs_->switchTo(tab);
+        loadTab(tab);
+        return;
+    }
+    const auto& info = *tabs_->info(curPage());
+    for (int i = 0; i < info.numChildren(); ++i) {
+        auto row = std::dynamic_pointer_cast<display::Sprite>(info.childAt(i));
+        if (row && isWithin(e.target, row)) return openOrder(*row);
+    }
+}
+
+void ClientOrderView::openOrder(const display::Sprite& row) {
+    // A second tap while the page slides away would open the order a second time.
+    if (!backClickAble) return;
+    auto* host = dynamic_cast<ClientOrder*>(parent());
+    if (!host) return;
+    const std::string orderId = row.child<display::TextField>("idTxt")->text();
+    changeNum = 0;
+    changeVisible(false);
+    host->addOrderDet(orderId, curPage());
+}
 
 } // namespace app

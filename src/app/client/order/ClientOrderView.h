@@ -1,13 +1,22 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <memory>
+
 #include "app/MySprite.h"
+#include "app/RequestHandle.h"
 
 namespace app {
+
+class TabbedList;
 
 /// The customer's orders in five tabs by state; the first page of the orders tab, alive for the
 /// whole run. Filled at login, emptied at logout, reloaded on "orderRefresh".
 class ClientOrderView : public MySprite {
 public:
+    static constexpr int TABS = 5;
+
     ClientOrderView();
     ~ClientOrderView() override;
 
@@ -17,6 +26,35 @@ public:
     void refreshAll();
     /// Empties every tab (logout); the current tab stays.
     void clearnAll();
+
+    /// The tab shown, 1 to 5.
+    int curPage() const;
+    TabbedList& tabs() { return *tabs_; }
+
+private:
+    /// One list request of a tab's load: which tab asked, which load of that tab it belongs to,
+    /// and which of the tab's state codes it asks for.
+    struct OrderLoad {
+        int tab = 1;
+        unsigned serial = 0;
+        std::size_t step = 0;
+    };
+
+    /// Starts a new load of `tab`; a load of that tab still under way is dropped.
+    void loadTab(int tab);
+    /// Sends one list request for the state code of `load.step`.
+    void loadOrder(const OrderLoad& load);
+    void projectUrlCom(const OrderLoad& load, const Json& answer);
+    /// Puts the orders of `records` into `tab`, replacing its rows or below them.
+    void addBars(int tab, const Json& records, bool replace);
+    void clickFn(display::Event& e);
+    void openOrder(const display::Sprite& row);
+
+    display::SpritePtr page_;
+    std::unique_ptr<TabbedList> tabs_;
+    /// Per tab: the newest load's number and its request in flight.
+    std::array<unsigned, TABS> serials_{};
+    std::array<RequestHandle, TABS> requests_{};
 };
 
 } // namespace app
