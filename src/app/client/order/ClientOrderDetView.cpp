@@ -9,6 +9,7 @@
 #include "app/client/ClientOrder.h"
 #include "app/client/Cmain.h"
 #include "app/client/PayWayView.h"
+#include "app/client/main/BookingPages.h"
 #include "app/data/Globe.h"
 #include "app/manager/Records.h"
 #include "app/orvessa.h"
@@ -24,8 +25,6 @@ constexpr display::Color GREY = 0xFF999999;
 // btn3 stands this far above the tab bar, and the window ends as far above btn3.
 constexpr double BTN3_GAP = 20;
 constexpr double BTN3_MARGIN = 40;
-
-double tabBarHeight() { return Cmain::myBtns ? Cmain::myBtns->height() : 0; }
 
 std::string amountOrZero(const MySprite::Json& order, std::string_view field) {
     const auto value = rec::text(order, field);
@@ -98,8 +97,8 @@ void ClientOrderDetView::init() {
     shareBtn_ = page_->child<display::DisplayObject>("shareBtn");
     drawnStateColor_ = stateTxt_->format().color;
 
-    scroll_ = std::make_unique<ScrollArea>(page_->child<display::DisplayObject>("maskMc"), info_);
-    btn3_->y = Globe::SCREEN_HEIGHT - tabBarHeight() - btn3_->height() - BTN3_GAP;
+    scroll_ = booking::listAboveTabBar(*page_);
+    btn3_->y = Globe::SCREEN_HEIGHT - booking::tabBarHeight() - btn3_->height() - BTN3_GAP;
     shareBtn_->visible = false;
     // The paid order's cancel and the additional amount take the pay button's place.
     btn2_->y = btn1_->y;
@@ -108,7 +107,6 @@ void ClientOrderDetView::init() {
     const auto tabStates = rec::orderTabStates(std::atoi(tab_.c_str()));
     showState(tabStates.empty() ? std::string_view() : tabStates.front());
     showActions(tabActions(tab_));
-    scroll_->layout();
 
     listenOn(*this, display::EventType::tap, [this](display::Event& e) { onTap(e); });
     listenRoot(Globe::CHECK_STATE, [this](display::Event& e) { checkState(e); });
@@ -137,7 +135,7 @@ void ClientOrderDetView::showActions(const Actions& a) {
 }
 
 void ClientOrderDetView::fitMask() {
-    double h = Globe::SCREEN_HEIGHT - tabBarHeight() - scroll_->maskTop();
+    double h = Globe::SCREEN_HEIGHT - booking::tabBarHeight() - scroll_->maskTop();
     if (btn3_->visible) h -= btn3_->height() + BTN3_MARGIN;
     scroll_->setMaskHeight(h);
 }

@@ -316,6 +316,13 @@ TEST_F(OrderDetail, PayingThePriceSendsTheBookingTextsOnceTheOrderIsPaid) {
     tapOn(button(1));
     ASSERT_TRUE(sheet());
     EXPECT_EQ(orvessa::myTop->numChildren(), 1u) << "one payment choice at a time";
+    // Another order's payment choice closing meanwhile is not this page's answer.
+    PayWayView::open("77", "1", "10");
+    settle();
+    tapOn("PayWayView.myPage.sheetMc.canBtn");
+    settle();
+    EXPECT_EQ(http->requestsFor(api::orderform_findById).size(), 1u);
+    ASSERT_TRUE(sheet());
     tapOn("PayWayView.myPage.sheetMc.canBtn");
     settle();
     EXPECT_FALSE(sheet());
