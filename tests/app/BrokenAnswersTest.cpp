@@ -18,6 +18,7 @@
 #include "app/OpeningView.h"
 #include "app/client/ClientAccount.h"
 #include "app/client/ClientMain.h"
+#include "app/client/ClientOrder.h"
 #include "app/client/main/AppointmentAnytimeView.h"
 #include "app/data/Base64.h"
 #include "app/manager/UrlManager.h"
@@ -258,6 +259,29 @@ Json technicianRecord() {
 
 Json addressRecord() {
     return {{"id", "a1"}, {"name", "王芳"}, {"phoneNum", "13700002222"}, {"addr", "上海市 浦东区 世纪大道1号"}};
+}
+
+/// An order with the fields the detail reads in more than one way: amounts, coupon, lists.
+Json orderDetailRecord(const char* state) {
+    return {{"message", "1"},
+            {"orderform",
+             {{"id", "9"},
+              {"state", state},
+              {"time", "2026-03-09T22:30:00"},
+              {"mony", "198"},
+              {"coupons", {{"type", "1"}, {"value", 0.85}}},
+              {"projects", Json::array({{{"name", "中式推拿"}, {"price", "218"}}})},
+              {"technicians", Json::array({{{"id", "t1"}, {"phoneNum", "13900001111"}}})}}}};
+}
+
+/// The order detail of order 9, opened from list tab `tab` on the orders tab.
+void openOrderDetail(BrokenAnswers& f, int tab) {
+    f.start();
+    f.login();
+    std::static_pointer_cast<Cmain>(AllPages::myCView.lock())->selectTab(2);
+    f.passTransition();
+    Cmain::myOrder.lock()->addOrderDet("9", tab);
+    f.passTransition();
 }
 
 const std::vector<Row>& rows() {
@@ -568,6 +592,35 @@ const std::vector<Row>& rows() {
          },
          "ClientOrderDetView",
          "ClientOrderView.myPage.bar3"},
+        // The order detail: the order (paid, not started, as the appointment's rows need it
+        // too), its cancellation and the review check of a finished order.
+        {api::orderform_findById,
+         "",
+         orderDetailRecord("-1"),
+         [](BrokenAnswers& f) { openOrderDetail(f, 2); },
+         "ClientOrderDetView",
+         "banner2"},
+        {api::orderform_cancel,
+         "",
+         {{"message", "1"}},
+         [](BrokenAnswers& f) {
+             openOrderDetail(f, 2);
+             // The cancel control lies below the window of this screen.
+             f.h().drag("ClientOrderDetView.myPage.info.nameTxt", 0, -600);
+             f.runOut();
+             f.tapOn("ClientOrderDetView.myPage.info.btn2");
+         },
+         "ClientOrderDetView",
+         "banner2"},
+        {api::comment_findCommentByOrderformId,
+         "",
+         {{"message", "1"}, {"comments", Json::array({{{"comment", "很好"}}})}},
+         [](BrokenAnswers& f) {
+             f.given(api::orderform_findById, orderDetailRecord("1"));
+             openOrderDetail(f, 4);
+         },
+         "ClientOrderDetView",
+         "banner2"},
     };
     return table;
 }

@@ -1,13 +1,317 @@
 #include "app/client/order/ClientOrderDetView.h"
 
+#include <algorithm>
+#include <cstdlib>
+
+#include "app/ScrollArea.h"
+#include "app/TextChain.h"
+#include "app/TitleBar.h"
+#include "app/client/ClientOrder.h"
+#include "app/client/Cmain.h"
+#include "app/client/PayWayView.h"
+#include "app/client/main/BookingPages.h"
+#include "app/data/Globe.h"
+#include "app/manager/Records.h"
+#include "app/orvessa.h"
+#include "artwork/Artwork.h"
+#include "display/Tween.h"
+
 namespace app {
+
+namespace {
+
+constexpr display::Color GREEN = 0xFF0ABB64;
+constexpr display::Color GREY = 0xFF999999;
+// btn3 stands this far above the tab bar, and the window ends as far above btn3.
+constexpr double BTN3_GAP = 20;
+constexpr double BTN3_MARGIN = 40;
+
+std::string amountOrZero(const MySprite::Json& order, std::string_view field) {
+    const auto value = rec::text(order, field);
+    return value.empty() ? "0" : value;
+}
+
+} // namespace
 
 ClientOrderDetView::ClientOrderDetView(std::string orderId, std::string tab)
     : orderId_(std::move(orderId)), tab_(std::move(tab)) {
     name = "ClientOrderDetView";
 }
+
 ClientOrderDetView::~ClientOrderDetView() = default;
 
-void ClientOrderDetView::init() {}
+// ---- the tables ----
+
+ClientOrderDetView::Actions ClientOrderDetView::tabActions(std::string_view tab) {
+    if (tab == "1") return {.pay = true, .cancelUnpaid = true, .height = TWO_ACTIONS_HEIGHT};
+    if (tab == "2") return {.cancelPaid = true, .height = ONE_ACTION_HEIGHT};
+    // A finished order offers its review until the check finds one.
+    if (tab == "4") return {.review = true, .height = PLAIN_HEIGHT};
+    return {};
+}
+
+ClientOrderDetView::Actions ClientOrderDetView::stateActions(std::string_view state) {
+    if (state == "-3") return {.pay = true, .cancelUnpaid = true, .height = TWO_ACTIONS_HEIGHT};
+    if (state == "-1") return {.cancelPaid = true, .height = ONE_ACTION_HEIGHT};
+    if (state == "2") return {.payExtra = true, .height = ONE_ACTION_HEIGHT};
+    if (state == "1") return {.review = true, .height = ONE_ACTION_HEIGHT};
+    // In progress, cancelled, or a code this app does not know: nothing to do.
+    return {};
+}
+
+std::string ClientOrderDetView::couponText(const Json& coupons) {
+    if (!coupons.is_object() || coupons.empty()) return "";
+    return rec::couponName(coupons);
+}
+
+bool ClientOrderDetView::hasReview(const Json& comments) {
+    if (comments.is_array() || comments.is_object()) return !comments.empty();
+    if (comments.is_string()) return !comments.get<std::string>().empty();
+    return false;
+}
+
+// ---- opening ----
+
+void ClientOrderDetView::init() {
+    page_ = addChild(artwork::make("ClientOrderDetPage"));
+    page_->name = "myPage";
+    TitleBar::bind(*this, *page_, TITLE);
+    info_ = page_->child<display::Sprite>("info");
+    backMc_ = info_->child<display::DisplayObject>("backMc");
+    stateTxt_ = info_->child<display::TextField>("stateTxt");
+    nameTxt_ = info_->child<display::TextField>("nameTxt");
+    serTxt_ = info_->child<display::TextField>("serTxt");
+    proTxt_ = info_->child<display::TextField>("proTxt");
+    moneyTxt_ = info_->child<display::TextField>("moneyTxt");
+    dateTxt_ = info_->child<display::TextField>("dateTxt");
+    money2Txt_ = info_->child<display::TextField>("money2Txt");
+    money3Txt_ = info_->child<display::TextField>("money3Txt");
+    youhuiTxt_ = info_->child<display::TextField>("youhuiTxt");
+    addressTxt_ = info_->child<display::TextField>("addressTxt");
+    remarktxt_ = info_->child<display::TextField>("remarktxt");
+    btn1_ = info_->child<display::DisplayObject>("btn1");
+    btn2_ = info_->child<display::DisplayObject>("btn2");
+    btn4_ = info_->child<display::DisplayObject>("btn4");
+    btn5_ = info_->child<display::DisplayObject>("btn5");
+    btn3_ = page_->child<display::DisplayObject>("btn3");
+    shareBtn_ = page_->child<display::DisplayObject>("shareBtn");
+    drawnStateColor_ = stateTxt_->format().color;
+
+    scroll_ = booking::listAboveTabBar(*page_);
+    btn3_->y = Globe::SCREEN_HEIGHT - booking::tabBarHeight() - btn3_->height() - BTN3_GAP;
+    shareBtn_->visible = false;
+    // The paid order's cancel and the additional amount take the pay button's place.
+    btn2_->y = btn1_->y;
+    btn5_->y = btn1_->y;
+
+    const auto tabStates = rec::orderTabStates(std::atoi(tab_.c_str()));
+    showState(tabStates.empty() ? std::string_view() : tabStates.front());
+    showActions(tabActions(tab_));
+
+    listenOn(*this, display::EventType::tap, [this](display::Event& e) { onTap(e); });
+    listenRoot(Globe::CHECK_STATE, [this](display::Event& e) { checkState(e); });
+    loadOrder(false);
+}
+
+void ClientOrderDetView::showState(std::string_view state) {
+    shownState_ = std::string(state);
+    stateTxt_->setText(std::string(rec::orderStateText(state)));
+    if (state == "-3")
+        stateTxt_->setColor(drawnStateColor_);
+    else if (state == "-2")
+        stateTxt_->setColor(GREY);
+    else
+        stateTxt_->setColor(GREEN);
+}
+
+void ClientOrderDetView::showActions(const Actions& a) {
+    btn1_->visible = a.pay;
+    btn4_->visible = a.cancelUnpaid;
+    btn2_->visible = a.cancelPaid;
+    btn5_->visible = a.payExtra;
+    btn3_->visible = a.review && !reviewed_;
+    backMc_->setHeight(a.height);
+    fitMask();
+}
+
+void ClientOrderDetView::fitMask() {
+    double h = Globe::SCREEN_HEIGHT - booking::tabBarHeight() - scroll_->maskTop();
+    if (btn3_->visible) h -= btn3_->height() + BTN3_MARGIN;
+    scroll_->setMaskHeight(h);
+}
+
+void ClientOrderDetView::tweenInside() {
+    const auto& info = scroll_->info();
+    const double top = scroll_->maskTop();
+    // Content that fits the window stays at its top.
+    const double bottom = std::min(top, scroll_->barLength());
+    const double y = std::clamp(info->y, bottom, top);
+    if (y != info->y) display::Tweener::to(info.get(), scroll_->springSeconds, {.y = y}, display::Ease::cubicOut);
+}
+
+// ---- the order ----
+
+void ClientOrderDetView::loadOrder(bool afterPayment) {
+    urlLoad(api::orderform_findById, {{"id", orderId_}},
+            [this, afterPayment](const Json& answer) { orderUrlCom(answer, afterPayment); });
+}
+
+void ClientOrderDetView::orderUrlCom(const Json& answer, bool afterPayment) {
+    if (!rec::ok(answer)) return;
+    const Json& order = rec::at(answer, "orderform");
+    // An answer that carries no order says nothing about it.
+    if (!order.is_object()) return;
+    order_ = order;
+    const auto state = rec::text(order, "state");
+    showState(state);
+    // An answer read before a cancellation went through must not bring its actions back.
+    showActions(cancelled_ ? Actions{} : stateActions(state));
+    tweenInside();
+    fillFields(order);
+    if (state == "-1" && afterPayment && !bookedTextsSent_) sendBookedTexts();
+    if (state == "1") loadScore();
+}
+
+void ClientOrderDetView::fillFields(const Json& order) {
+    const Json& technician = rec::first(order, "technicians");
+    technicianId_ = rec::text(technician, "id");
+    money_ = amountOrZero(order, "mony");
+    addMoney_ = amountOrZero(order, "addMoney");
+
+    nameTxt_->setText(rec::text(order, "name"));
+    serTxt_->setText(rec::text(technician, "name"));
+    const Json& project = rec::first(order, "projects");
+    if (!rec::list(order, "projects").empty()) {
+        proTxt_->setText(rec::text(project, "name") + "/" + rec::text(project, "time") + "min");
+        moneyTxt_->setText("￥ " + rec::text(project, "price"));
+    }
+    const auto time = rec::text(order, "time");
+    if (!time.empty()) {
+        const auto t = time.find('T');
+        dateTxt_->setText(t == std::string::npos ? time : time.substr(0, t) + " " + time.substr(t + 1));
+    }
+    money2Txt_->setText("￥ " + money_);
+    money3Txt_->setText("￥ " + addMoney_);
+    youhuiTxt_->setText(couponText(rec::at(order, "coupons")));
+    addressTxt_->setText(rec::text(order, "addr"));
+    if (rec::has(order, "remark")) remarktxt_->setText(rec::text(order, "remark"));
+}
+
+void ClientOrderDetView::loadScore() {
+    urlLoad(api::comment_findCommentByOrderformId, {{"orderformId", orderId_}}, [this](const Json& answer) {
+        if (!rec::ok(answer) || !hasReview(rec::at(answer, "comments"))) return;
+        reviewed_ = true;
+        btn3_->visible = false;
+    });
+}
+
+void ClientOrderDetView::showPage() { loadScore(); }
+
+// ---- taps ----
+
+bool ClientOrderDetView::paymentOpen() const {
+    auto sheet = payWay_.lock();
+    return sheet && !sheet->closed();
+}
+
+bool ClientOrderDetView::cancelling() const { return writing(btn2_.get()) || writing(btn4_.get()); }
+
+void ClientOrderDetView::onTap(display::Event& e) {
+    if (isDrag()) return;
+    const auto* t = e.target;
+    if (btn1_->visible && isWithin(t, btn1_)) {
+        pay("1", money_);
+    } else if (btn5_->visible && isWithin(t, btn5_)) {
+        pay("3", addMoney_);
+    } else if (btn2_->visible && hits(t, btn2_)) {
+        cancel(btn2_);
+    } else if (btn4_->visible && hits(t, btn4_)) {
+        cancel(btn4_);
+    } else if (btn3_->visible && isWithin(t, btn3_)) {
+        openReview();
+    }
+}
+
+void ClientOrderDetView::pay(const std::string& state, const std::string& money) {
+    // One payment choice at a time, and none for an order on its way to being cancelled.
+    if (paymentOpen() || cancelling()) return;
+    paying_ = true;
+    payWay_ = PayWayView::open(orderId_, state, money, technicianId_);
+}
+
+void ClientOrderDetView::checkState(display::Event& e) {
+    // Only the close of a payment choice this page opened for this order.
+    auto* check = dynamic_cast<CheckStateEvent*>(&e);
+    if (!check || !paying_ || check->orderId != orderId_) return;
+    paying_ = false;
+    loadOrder(true);
+}
+
+void ClientOrderDetView::cancel(const display::DisplayObjectPtr& control) {
+    if (paymentOpen()) return;
+    urlLoad(api::orderform_cancel, {{"id", orderId_}}, &ClientOrderDetView::orderCancelCom, {},
+            {.control = control.get()});
+}
+
+void ClientOrderDetView::orderCancelCom(const Json& answer) {
+    if (!rec::ok(answer)) return;
+    cancelled_ = true;
+    for (auto* b : {&btn1_, &btn2_, &btn4_, &btn5_, &btn3_, &shareBtn_}) (*b)->visible = false;
+    backMc_->setHeight(PLAIN_HEIGHT);
+    tweenInside();
+    orvessa::pushBackEvent(Globe::ORDER_REFRESH);
+    toast(CANCELLED_TEXT);
+    sendCancelTexts();
+}
+
+void ClientOrderDetView::openReview() {
+    auto tab = Cmain::myOrder.lock();
+    if (!tab) return;
+    changeNum = 0;
+    changeVisible();
+    tab->addOrderRecord(technicianId_, orderId_);
+}
+
+// ---- texts ----
+
+void ClientOrderDetView::sendBookedTexts() {
+    bookedTextsSent_ = true;
+    const Json& technician = rec::first(order_, "technicians");
+    const auto serPhone = rec::text(technician, "phoneNum");
+    const std::string customer =
+        "【Sorvia】恭喜您预约成功，美疗师" + rec::text(technician, "name") + "（电话号码" + serPhone +
+        "）已接单。您可以通过APP内‘我的订单’查看订单详情。如需帮助，请致电Tibbun客服：" + Globe::HOTLINE + "。";
+    const std::string staff = "【Sorvia】Tibbun客服提醒您有新订单。 顾客：" + rec::text(order_, "name") + "," +
+                              rec::text(order_, "phone") + "，预约时间：" + rec::text(order_, "time") + "，地址：" +
+                              rec::text(order_, "addr") + "，记得打电话去确认哦！";
+    std::vector<Text> texts{{rec::text(Globe::USER_OBJ, "phoneNum"), customer}};
+    // An order on call has no technician yet to tell.
+    if (!serPhone.empty()) texts.push_back({serPhone, staff});
+    texts.push_back({Globe::OPERATOR_MOBILE, staff});
+    sendTextChain(*this, std::move(texts));
+}
+
+void ClientOrderDetView::sendCancelTexts() {
+    const auto serPhone = rec::text(rec::first(order_, "technicians"), "phoneNum");
+    const std::string staff = "【Sorvia】Tibbun客服提醒您有个订单取消了，顾客：" + rec::text(order_, "name") + "," +
+                              rec::text(order_, "phone") + "，预约时间：" + rec::text(order_, "time") + "，地址：" +
+                              rec::text(order_, "addr") + "，没关系继续加油哦！";
+    std::vector<Text> texts{{rec::text(Globe::USER_OBJ, "phoneNum"),
+                             "【Sorvia】您的订单已成功取消，不知为何就这么离我而去，Tibbun们期待下次为您服务。"}};
+    if (!serPhone.empty()) texts.push_back({serPhone, staff});
+    texts.push_back({Globe::OPERATOR_MOBILE, staff});
+    sendTextChain(*this, std::move(texts));
+}
+
+// ---- back ----
+
+void ClientOrderDetView::backClick() {
+    auto tab = Cmain::myOrder.lock();
+    if (!tab || !tab->visible) return;
+    // The payment choice lies over the page: the back key is its own.
+    if (orvessa::myTop && orvessa::myTop->numChildren() > 0) return;
+    if (tab->myPage) tab->myPage->changeVisible(true);
+    clearFn();
+}
 
 } // namespace app

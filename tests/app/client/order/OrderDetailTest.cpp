@@ -1,0 +1,536 @@
+// The order detail, opened from a tab of the order list, driven as a customer would: the
+// actions the order's state allows, its fields, cancelling, paying and the review check.
+#include <gtest/gtest.h>
+
+#include "../main/BookingFixture.h"
+#include "app/ScrollArea.h"
+#include "app/client/ClientOrder.h"
+#include "app/client/PayWayView.h"
+#include "app/client/order/ClientOrderDetView.h"
+#include "app/client/order/ClientOrderRecordView.h"
+#include "app/client/order/ClientOrderView.h"
+#include "app/manager/BalanceEvent.h"
+#include "display/TextField.h"
+
+using namespace app;
+
+namespace {
+
+constexpr display::Color GREEN = 0xFF0ABB64;
+constexpr display::Color GREY = 0xFF999999;
+constexpr const char* CUSTOMER_PHONE = "13800001111";
+constexpr const char* TECHNICIAN_PHONE = "13900001111";
+
+class OrderDetail : public apptest::BookingFixture {
+protected:
+    // Tall enough that every action of the page shows without scrolling.
+    OrderDetail() { useStage(640, 1800); }
+
+    void scriptDefaults() override {
+        ClientFixture::scriptDefaults();
+        answerCities(cities({{"sh", "上海"}}));
+        http->on(api::comment_findCommentByOrderformId).json({{"message", "1"}, {"comments", Json::array()}});
+        http->on(api::customer_sendMessage).json({{"message", "1"}});
+    }
+    void useStage(int w, int hgt) {
+        // The app of the last stage goes first, as a new run would find things.
+        if (root) {
+            stage->removeChildren();
+            root.reset();
+            orvessa::resetAll();
+        }
+        makeStage(w, hgt);
+        setNow(10, 0);
+        started_ = false;
+    }
+
+    /// An answer of orderform_findById for order 9; `changes` replace fields (null removes one).
+    static Json order(const char* state, const Json& changes = Json::object()) {
+        Json o = {{"id", "9"},
+                  {"state", state},
+                  {"name", "王芳"},
+                  {"phone", "13700002222"},
+                  {"time", "2026-03-09T22:30:00"},
+                  {"addr", "上海市 浦东区 世纪大道1号"},
+                  {"remark", "请带精油"},
+                  {"mony", "198"},
+                  {"addMoney", 50.5},
+                  {"coupons", {{"type", "0"}, {"value", 20}}},
+                  {"projects", Json::array({{{"name", "中式推拿"}, {"time", "60"}, {"price", "218"}}})},
+                  {"technicians", Json::array({{{"id", "t1"}, {"name", "李静"}, {"phoneNum", TECHNICIAN_PHONE}}})}};
+        for (auto& [k, v] : changes.items()) {
+            if (v.is_null())
+                o.erase(k);
+            else
+                o[k] = v;
+        }
+        return {{"message", "1"}, {"orderform", o}};
+    }
+
+    std::shared_ptr<ClientOrder> tab() { return Cmain::myOrder.lock(); }
+    std::shared_ptr<ClientOrderDetView> page() { return tab() ? tab()->myOrderDet.lock() : nullptr; }
+    std::shared_ptr<PayWayView> sheet() {
+        if (!orvessa::myTop || orvessa::myTop->numChildren() == 0) return nullptr;
+        return std::dynamic_pointer_cast<PayWayView>(orvessa::myTop->children().back());
+    }
+
+    /// Opens order 9 from list tab `fromTab`, as a row tap does, with `answer` as the server's.
+    void open(int fromTab, const Json& answer, bool hold = false) {
+        if (!started_) {
+            start();
+            Globe::USER_OBJ = {{"id", "c1"}, {"phoneNum", CUSTOMER_PHONE}};
+            shell()->selectTab(2);
+            passTransition();
+            started_ = true;
+        }
+        auto& script = http->on(api::orderform_findById).json(answer);
+        if (hold) script.hold();
+        tab()->list()->changeVisible(false);
+        tab()->addOrderDet("9", fromTab);
+        passTransition();
+    }
+    void leave() {
+        back();
+        passTransition();
+    }
+
+    static std::string at(const std::string& child) { return "ClientOrderDetView.myPage." + child; }
+    static std::string button(int n) { return n == 3 ? at("btn3") : at("info.btn" + std::to_string(n)); }
+    /// The action controls on view, "btn1 btn4".
+    std::string buttons() {
+        std::string out;
+        for (int n = 1; n <= 5; ++n)
+            if (h().find(button(n)).visible) out += (out.empty() ? "btn" : " btn") + std::to_string(n);
+        return out;
+    }
+    display::TextField& field(const std::string& name) { return h().get<display::TextField>(at("info." + name)); }
+    double contentHeight() { return h().find(at("info.backMc")).height(); }
+    double fullMask() { return Globe::SCREEN_HEIGHT - Cmain::myBtns->height() - page()->scroll().maskTop(); }
+
+    std::vector<std::string> texts() {
+        std::vector<std::string> out;
+        for (const auto& r : http->requestsFor(api::customer_sendMessage))
+            out.push_back(*r.var("phoneNum") + " " + *r.var("msg"));
+        return out;
+    }
+    void payFromBalance() {
+        tapOn("payWay2");
+        tapOn("PayWayView.myPage.sheetMc.comBtn");
+        settle();
+    }
+
+    bool started_ = false;
+};
+
+TEST_F(OrderDetail, ActionsAndStateFollowTheOrderAsTheServerTellsIt) {
+    struct Case {
+        int tab;
+        const char* state;
+        // Before the answer: what the tab promises.
+        const char* tabButtons;
+        const char* tabText;
+        double tabHeight;
+        // After it: what the order's state allows.
+        const char* buttons;
+        const char* text;
+        display::Color color; // 0: not checked
+        double height;
+    };
+    const Case cases[] = {
+        {1, "-3", "btn1 btn4", "未付款", 1465, "btn1 btn4", "未付款", 0, 1465},
+        {2, "-1", "btn2", "未开始", 1385, "btn2", "未开始", GREEN, 1385},
+        {3, "0", "", "进行中", 1225, "", "进行中", GREEN, 1225},
+        {3, "2", "", "进行中", 1225, "btn5", "进行中", GREEN, 1385},
+        {4, "1", "btn3", "已完成", 1225, "btn3", "已完成", GREEN, 1385},
+        {5, "-2", "", "已取消", 1225, "", "已取消", GREY, 1225},
+        // Rows that went stale while the list was open.
+        {1, "-2", "btn1 btn4", "未付款", 1465, "", "已取消", GREY, 1225},
+        {1, "-1", "btn1 btn4", "未付款", 1465, "btn2", "未开始", GREEN, 1385},
+        {1, "2", "btn1 btn4", "未付款", 1465, "btn5", "进行中", GREEN, 1385},
+        {2, "-2", "btn2", "未开始", 1385, "", "已取消", GREY, 1225},
+        {4, "-2", "btn3", "已完成", 1225, "", "已取消", GREY, 1225},
+        // A state this app does not know offers nothing.
+        {1, "7", "btn1 btn4", "未付款", 1465, "", "", 0, 1225},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("tab " + std::to_string(c.tab) + ", state " + c.state);
+        open(c.tab, order(c.state), true);
+        ASSERT_TRUE(page());
+        EXPECT_EQ(h().text(at("titleBar.titleTxt")), "订单信息");
+        EXPECT_FALSE(h().find(at("titleBar.addBtn")).visible);
+        EXPECT_EQ(buttons(), c.tabButtons);
+        EXPECT_EQ(field("stateTxt").text(), c.tabText);
+        EXPECT_NEAR(contentHeight(), c.tabHeight, 1e-6);
+        const display::Color drawn = field("stateTxt").format().color;
+
+        http->release(api::orderform_findById);
+        settle();
+        EXPECT_EQ(*http->last(api::orderform_findById)->var("id"), "9");
+        EXPECT_EQ(buttons(), c.buttons);
+        EXPECT_EQ(field("stateTxt").text(), c.text);
+        if (c.color) { EXPECT_EQ(field("stateTxt").format().color, c.color); }
+        if (c.tab == 1 && std::string_view(c.state) == "-3") {
+            EXPECT_EQ(field("stateTxt").format().color, drawn) << "the unpaid order as drawn";
+        }
+        EXPECT_NEAR(contentHeight(), c.height, 1e-6);
+        EXPECT_FALSE(h().find(at("shareBtn")).visible);
+        const bool review = std::string_view(c.buttons) == "btn3";
+        EXPECT_NEAR(page()->scroll().maskHeight(), fullMask() - (review ? 88 + 40 : 0), 1e-6);
+        // Whatever acts on the paid order or its additional amount stands where paying would.
+        EXPECT_EQ(h().find(button(2)).y, h().find(button(1)).y);
+        EXPECT_EQ(h().find(button(5)).y, h().find(button(1)).y);
+        leave();
+        EXPECT_FALSE(page());
+    }
+}
+
+TEST_F(OrderDetail, FieldTexts) {
+    struct Case {
+        const char* what;
+        Json changes;
+        const char *ser, *pro, *money, *date, *money2, *money3, *coupon, *remark;
+        // The amounts arrive as null rather than absent.
+        bool nullAmounts = false;
+    };
+    const Case cases[] = {
+        {"every field", Json::object(), "李静", "中式推拿/60min", "￥ 218", "2026-03-09 22:30:00", "￥ 198", "￥ 50.5",
+         "20元优惠券", "请带精油"},
+        {"a discount, no amounts",
+         {{"coupons", {{"type", "1"}, {"value", 0.85}}}, {"mony", nullptr}, {"addMoney", nullptr}},
+         "李静",
+         "中式推拿/60min",
+         "￥ 218",
+         "2026-03-09 22:30:00",
+         "￥ 0",
+         "￥ 0",
+         "8.5折优惠券",
+         "请带精油"},
+        {"null amounts, a whole discount",
+         {{"coupons", {{"type", "2"}, {"value", "0.8"}}}},
+         "李静",
+         "中式推拿/60min",
+         "￥ 218",
+         "2026-03-09 22:30:00",
+         "￥ 0",
+         "￥ 0",
+         "8折优惠券",
+         "请带精油",
+         true},
+        {"on call, nothing optional",
+         {{"technicians", Json::array()},
+          {"projects", Json::array()},
+          {"time", nullptr},
+          {"remark", nullptr},
+          {"coupons", nullptr}},
+         "",
+         "",
+         "",
+         "",
+         "￥ 198",
+         "￥ 50.5",
+         "",
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Json answer = order("0", c.changes);
+        if (c.nullAmounts)
+            for (const char* k : {"mony", "addMoney"}) answer["orderform"][k] = nullptr;
+        open(3, answer);
+        EXPECT_EQ(field("nameTxt").text(), "王芳");
+        EXPECT_EQ(field("serTxt").text(), c.ser);
+        EXPECT_EQ(field("proTxt").text(), c.pro);
+        EXPECT_EQ(field("moneyTxt").text(), c.money);
+        EXPECT_EQ(field("dateTxt").text(), c.date);
+        EXPECT_EQ(field("money2Txt").text(), c.money2);
+        EXPECT_EQ(field("money3Txt").text(), c.money3);
+        EXPECT_EQ(field("youhuiTxt").text(), c.coupon);
+        EXPECT_EQ(field("addressTxt").text(), "上海市 浦东区 世纪大道1号");
+        EXPECT_EQ(field("remarktxt").text(), c.remark);
+        leave();
+    }
+}
+
+TEST_F(OrderDetail, CancelAtOnceWithItsToastRefreshAndTextsOnce) {
+    struct Case {
+        int tab;
+        const char* state;
+        int control;
+        bool technician;
+    };
+    const std::string staff =
+        "【Sorvia】Tibbun客服提醒您有个订单取消了，顾客：王芳,13700002222，预约时间：2026-03-09T22:"
+        "30:00，地址：上海市 浦东区 世纪大道1号，没关系继续加油哦！";
+    const std::string customer = std::string(CUSTOMER_PHONE) +
+                                 " 【Sorvia】您的订单已成功取消，不知为何就这么离我而去，Tibbun们期待下次为您服务。";
+    for (const auto& c : {Case{1, "-3", 4, true}, Case{2, "-1", 2, false}}) {
+        SCOPED_TRACE("btn" + std::to_string(c.control));
+        http->clearRequests();
+        open(c.tab, order(c.state, c.technician ? Json::object() : Json{{"technicians", Json::array()}}));
+        int refreshes = 0;
+        auto sub = orvessa::root()->listen(Globe::ORDER_REFRESH, [&](display::Event&) { ++refreshes; });
+        const double mask = page()->scroll().maskHeight();
+        http->on(api::orderform_cancel).json({{"message", "1"}}).hold();
+        tapOn(button(c.control));
+        tapOn(button(c.control));
+        if (c.control == 4) tapOn(button(1));
+        EXPECT_EQ(http->requestsFor(api::orderform_cancel).size(), 1u) << "one cancellation while it is on its way";
+        EXPECT_FALSE(sheet()) << "no paying an order on its way to being cancelled";
+        EXPECT_TRUE(texts().empty());
+        http->release(api::orderform_cancel);
+        settle();
+        EXPECT_EQ(*http->last(api::orderform_cancel)->var("id"), "9");
+        EXPECT_EQ(buttons(), "");
+        EXPECT_NEAR(contentHeight(), 1225, 1e-6);
+        EXPECT_EQ(page()->scroll().maskHeight(), mask);
+        EXPECT_EQ(field("stateTxt").text(), c.tab == 1 ? "未付款" : "未开始") << "the state text stays";
+        EXPECT_EQ(toast(), "\r订单已成功取消！");
+        EXPECT_EQ(refreshes, 1);
+        std::vector<std::string> expected = {customer};
+        if (c.technician) expected.push_back(TECHNICIAN_PHONE + (" " + staff));
+        expected.push_back(Globe::OPERATOR_MOBILE + " " + staff);
+        EXPECT_EQ(texts(), expected);
+        advance(5000);
+        leave();
+        settle();
+        EXPECT_EQ(texts(), expected) << "leaving sends no more";
+    }
+    // A refused cancellation changes nothing.
+    open(1, order("-3"));
+    const auto sent = texts().size();
+    http->on(api::orderform_cancel).json({{"message", "0"}});
+    tapOn(button(4));
+    settle();
+    EXPECT_EQ(buttons(), "btn1 btn4");
+    EXPECT_EQ(texts().size(), sent);
+}
+
+TEST_F(OrderDetail, PayingThePriceSendsTheBookingTextsOnceTheOrderIsPaid) {
+    open(1, order("-3"));
+    std::vector<double> balance;
+    auto sub = orvessa::root()->listen(
+        BalanceEvent::MinBalance, [&](display::Event& e) { balance.push_back(static_cast<BalanceEvent&>(e).num); });
+
+    // Closing the choice without paying reads the order again and sends nothing.
+    tapOn(button(1));
+    tapOn(button(1));
+    ASSERT_TRUE(sheet());
+    EXPECT_EQ(orvessa::myTop->numChildren(), 1u) << "one payment choice at a time";
+    // Another order's payment choice closing meanwhile is not this page's answer.
+    PayWayView::open("77", "1", "10");
+    settle();
+    tapOn("PayWayView.myPage.sheetMc.canBtn");
+    settle();
+    EXPECT_EQ(http->requestsFor(api::orderform_findById).size(), 1u);
+    ASSERT_TRUE(sheet());
+    tapOn("PayWayView.myPage.sheetMc.canBtn");
+    settle();
+    EXPECT_FALSE(sheet());
+    EXPECT_EQ(http->requestsFor(api::orderform_findById).size(), 2u);
+    EXPECT_EQ(buttons(), "btn1 btn4");
+    EXPECT_TRUE(texts().empty());
+
+    // Paid from the balance: the price, then the three texts once the server says "-1".
+    tapOn(button(1));
+    http->on(api::orderform_beforeStart).json({{"message", "1"}});
+    http->on(api::orderform_findById).json(order("-1"));
+    payFromBalance();
+    EXPECT_EQ(*http->last(api::orderform_beforeStart)->var("id"), "9");
+    EXPECT_EQ(balance, std::vector<double>{198});
+    EXPECT_EQ(buttons(), "btn2");
+    EXPECT_EQ(field("stateTxt").text(), "未开始");
+    const std::string staff =
+        "【Sorvia】Tibbun客服提醒您有新订单。 顾客：王芳,13700002222，预约时间：2026-03-09T22:30:"
+        "00，地址：上海市 浦东区 世纪大道1号，记得打电话去确认哦！";
+    const std::vector<std::string> expected = {
+        std::string(CUSTOMER_PHONE) +
+            " 【Sorvia】恭喜您预约成功，美疗师李静（电话号码13900001111）已接单。您可以通过APP内‘我的订单’查看订单详情"
+            "。如需帮助，请致电Tibbun客服：" +
+            Globe::HOTLINE + "。",
+        TECHNICIAN_PHONE + (" " + staff), Globe::OPERATOR_MOBILE + " " + staff};
+    EXPECT_EQ(texts(), expected);
+
+    // Payment choices this page did not open, for this order or another, read nothing.
+    const auto reads = http->requestsFor(api::orderform_findById).size();
+    CheckStateEvent same("9");
+    orvessa::pushEvent(same);
+    PayWayView::open("9", "1", "198");
+    settle();
+    tapOn("PayWayView.myPage.sheetMc.canBtn");
+    CheckStateEvent other("77");
+    orvessa::pushEvent(other);
+    settle();
+    EXPECT_EQ(http->requestsFor(api::orderform_findById).size(), reads);
+    EXPECT_EQ(texts(), expected);
+}
+
+TEST_F(OrderDetail, AnOrderOnCallPaidTellsTheCustomerAndTheOperatorOnly) {
+    open(1, order("-3", {{"technicians", Json::array()}}));
+    tapOn(button(1));
+    http->on(api::orderform_findById).json(order("-1", {{"technicians", Json::array()}}));
+    tapOn("PayWayView.myPage.sheetMc.canBtn");
+    settle();
+    const auto sent = texts();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_TRUE(sent[0].starts_with(CUSTOMER_PHONE));
+    EXPECT_TRUE(sent[1].starts_with(Globe::OPERATOR_MOBILE));
+    EXPECT_EQ(field("serTxt").text(), "");
+}
+
+TEST_F(OrderDetail, EachPayButtonPaysItsOwnAmountWhateverTheTab) {
+    struct Case {
+        int tab;
+        Json answer;
+        int control;
+        const char* operation;
+        double amount;
+    };
+    const Case cases[] = {
+        {3, order("2"), 5, api::orderform_obligationToFinish, 50.5},
+        // A stale row of the unpaid tab: the additional amount, never the price again.
+        {1, order("2", {{"addMoney", nullptr}}), 5, api::orderform_obligationToFinish, 0},
+        {1, order("-3", {{"mony", nullptr}}), 1, api::orderform_beforeStart, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.operation) + " from tab " + std::to_string(c.tab));
+        http->clearRequests();
+        open(c.tab, c.answer);
+        std::vector<double> balance;
+        auto sub = orvessa::root()->listen(
+            BalanceEvent::MinBalance, [&](display::Event& e) { balance.push_back(static_cast<BalanceEvent&>(e).num); });
+        tapOn(button(c.control));
+        ASSERT_TRUE(sheet());
+        http->on(api::orderform_obligationToFinish).json({{"message", "1"}});
+        http->on(api::orderform_beforeStart).json({{"message", "1"}});
+        http->on(api::orderform_findById).json(order("1"));
+        payFromBalance();
+        const auto paid = http->last(c.operation);
+        ASSERT_TRUE(paid);
+        EXPECT_EQ(*paid->var("id"), "9");
+        if (c.control == 5) { EXPECT_EQ(*paid->var("tId"), "t1"); }
+        const char* otherOp = c.control == 5 ? api::orderform_beforeStart : api::orderform_obligationToFinish;
+        EXPECT_TRUE(http->requestsFor(otherOp).empty());
+        EXPECT_EQ(balance, std::vector<double>{c.amount});
+        EXPECT_EQ(buttons(), "btn3");
+        EXPECT_TRUE(texts().empty()) << "a finished order books nothing";
+        leave();
+    }
+}
+
+TEST_F(OrderDetail, TheReviewCheckHidesTheReviewButton) {
+    struct Case {
+        const char* what;
+        Json answer;
+        bool reviewed;
+    };
+    const Case cases[] = {
+        {"an empty list", {{"message", "1"}, {"comments", Json::array()}}, false},
+        {"an empty text", {{"message", "1"}, {"comments", ""}}, false},
+        {"no comments", {{"message", "1"}}, false},
+        {"a refusal", {{"message", "0"}, {"comments", Json::array({{{"comment", "好"}}})}}, false},
+        {"a review", {{"message", "1"}, {"comments", Json::array({{{"comment", "好"}, {"credit", 5}}})}}, true},
+        {"a review as a record", {{"message", "1"}, {"comments", {{"comment", "好"}}}}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        http->on(api::comment_findCommentByOrderformId).json(c.answer).hold();
+        open(4, order("1"));
+        EXPECT_EQ(buttons(), "btn3") << "until the check answers";
+        const double mask = page()->scroll().maskHeight();
+        http->release(api::comment_findCommentByOrderformId);
+        settle();
+        EXPECT_EQ(*http->last(api::comment_findCommentByOrderformId)->var("orderformId"), "9");
+        EXPECT_EQ(buttons(), c.reviewed ? "" : "btn3");
+        EXPECT_EQ(page()->scroll().maskHeight(), mask);
+        leave();
+    }
+
+    // The review opens for the order's technician, and coming back from it checks again.
+    http->on(api::comment_findCommentByOrderformId).json({{"message", "1"}, {"comments", ""}});
+    open(4, order("1"));
+    tapOn(button(3));
+    passTransition();
+    EXPECT_FALSE(page()->visible);
+    EXPECT_EQ(page()->x, -640);
+    bool review = false;
+    for (auto& child : tab()->children()) review = review || dynamic_cast<ClientOrderRecordView*>(child.get());
+    EXPECT_TRUE(review);
+    http->on(api::comment_findCommentByOrderformId)
+        .json({{"message", "1"}, {"comments", Json::array({Json::object({{"comment", "好"}})})}});
+    const auto checks = http->requestsFor(api::comment_findCommentByOrderformId).size();
+    tab()->myOrderDet.changeVisible(true);
+    passTransition();
+    EXPECT_EQ(http->requestsFor(api::comment_findCommentByOrderformId).size(), checks + 1);
+    EXPECT_EQ(buttons(), "");
+}
+
+TEST_F(OrderDetail, BackClosesOnlyThePaymentChoiceAndOnlyOnTheOrdersTab) {
+    open(1, order("-3"));
+    tapOn(button(1));
+    ASSERT_TRUE(sheet());
+    back();
+    passTransition();
+    EXPECT_FALSE(sheet());
+    ASSERT_TRUE(page());
+    EXPECT_TRUE(page()->visible);
+
+    // On another tab the page keeps still.
+    shell()->selectTab(1);
+    passTransition();
+    back();
+    passTransition();
+    ASSERT_TRUE(page());
+
+    shell()->selectTab(2);
+    passTransition();
+    back();
+    passTransition();
+    EXPECT_FALSE(page());
+    EXPECT_FALSE(h().exists("ClientOrderDetView"));
+    EXPECT_TRUE(tab()->list()->visible);
+    EXPECT_EQ(tab()->list()->x, 0);
+}
+
+TEST_F(OrderDetail, TheWindowEndsAboveTheTabBarAndTheContentSpringsBackAfterALoad) {
+    // The review button stands 20 above the tab bar and the window ends 20 above it, on a
+    // 16:9 screen and on a tall one.
+    for (auto [w, hgt] : {std::pair{1080, 1920}, {1080, 2400}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(hgt));
+        useStage(w, hgt);
+        open(4, order("1"));
+        const auto& btn3 = h().find(button(3));
+        const double tabBarTop = Globe::SCREEN_HEIGHT - Cmain::myBtns->height();
+        EXPECT_DOUBLE_EQ(btn3.y + btn3.height(), tabBarTop - 20);
+        auto& scroll = page()->scroll();
+        EXPECT_DOUBLE_EQ(scroll.maskTop() + scroll.maskHeight(), btn3.y - 20);
+        EXPECT_TRUE(h().visible(button(3)));
+    }
+
+    // Content taller than the window, dragged to its end, comes back inside when it shrinks.
+    useStage(640, 1136);
+    open(1, order("-3"));
+    auto& scroll = page()->scroll();
+    ASSERT_FALSE(scroll.fits());
+    h().drag(at("info.nameTxt"), 0, -900);
+    advance(400);
+    EXPECT_DOUBLE_EQ(scroll.info()->y, scroll.barLength()) << "the end of the two actions";
+    http->on(api::orderform_findById).json(order("0"));
+    tapOn(button(1));
+    tapOn("PayWayView.myPage.sheetMc.canBtn");
+    settle();
+    advance(400);
+    EXPECT_NEAR(contentHeight(), 1225, 1e-6);
+    EXPECT_NEAR(scroll.info()->y, scroll.maskTop() + scroll.maskHeight() - 1225, 1e-6);
+
+    // On a tall screen the plain order fits and stays at the top.
+    leave();
+    useStage(1080, 2400);
+    open(1, order("0"), true);
+    http->release(api::orderform_findById);
+    settle();
+    advance(400);
+    EXPECT_TRUE(page()->scroll().fits());
+    EXPECT_DOUBLE_EQ(page()->scroll().info()->y, page()->scroll().maskTop());
+}
+
+} // namespace
