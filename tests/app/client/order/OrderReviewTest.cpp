@@ -10,6 +10,7 @@
 #include "app/client/order/ClientOrderView.h"
 #include "app/manager/UrlManager.h"
 #include "display/Clip.h"
+#include "display/PointerEvent.h"
 #include "display/Stage.h"
 #include "display/Utf8.h"
 
@@ -104,6 +105,12 @@ protected:
     bool covered() { return h().visible(std::string(PAGE) + "coverMc"); }
     bool canSubmit() { return h().visible(std::string(PAGE) + "comBtn"); }
     void submit() { h().tap(std::string(PAGE) + "comBtn"); }
+    /// A tap delivered to comBtn itself, whatever lies over it.
+    void tapSubmitPastTheCover() {
+        display::PointerEvent tapped(display::EventType::tap, 0, 0);
+        h().find(std::string(PAGE) + "comBtn").dispatchEvent(tapped);
+        settle();
+    }
     void writeComment(const std::string& text) {
         h().type(std::string(PAGE) + "contentTxt", text);
         stage->setFocus(nullptr);
@@ -383,11 +390,14 @@ TEST_F(OrderReview, SubmitIgnoresTapsWhileItsRequestIsPending) {
     http->on(api::comment_add).json({{"message", "0"}}).hold();
     submit();
     submit();
-    submit();
+    // The loading cover takes a finger's taps; one that gets past it (a second finger in the
+    // same frame) meets the button's own guard.
+    tapSubmitPastTheCover();
+    tapSubmitPastTheCover();
     EXPECT_EQ(http->requestsFor(api::comment_add).size(), 1u);
     http->release();
     settle();
-    submit();
+    tapSubmitPastTheCover();
     EXPECT_EQ(http->requestsFor(api::comment_add).size(), 2u) << "once answered, a tap sends it again";
 }
 
