@@ -621,6 +621,39 @@ const std::vector<Row>& rows() {
          },
          "ClientOrderDetView",
          "banner2"},
+        // The order review: the check for a review, and a review sent.
+        {api::comment_findCommentByOrderformId,
+         "",
+         {{"message", "1"},
+          {"comments", Json::array({{{"comment", "手法专业"}, {"credit", 5}, {"major", 1}, {"timeKeeping", 3}}})}},
+         [](BrokenAnswers& f) {
+             f.start();
+             f.login();
+             std::static_pointer_cast<Cmain>(AllPages::myCView.lock())->selectTab(2);
+             f.passTransition();
+             Cmain::myOrder.lock()->addOrderRecord("t1", "9");
+             f.passTransition();
+         },
+         "ClientOrderRecordView",
+         "banner2"},
+        {api::comment_add,
+         "",
+         {{"message", "1"}},
+         [](BrokenAnswers& f) {
+             f.given(api::comment_findCommentByOrderformId, {{"message", "1"}, {"comments", ""}});
+             f.start();
+             f.login();
+             std::static_pointer_cast<Cmain>(AllPages::myCView.lock())->selectTab(2);
+             f.passTransition();
+             Cmain::myOrder.lock()->addOrderRecord("t1", "9");
+             f.passTransition();
+             for (const char* mark : {"heart1.heart4", "heart2.heart3", "heart3.heart2"})
+                 f.tapOn(std::string("ClientOrderRecordView.myPage.") + mark);
+             f.h().type("ClientOrderRecordView.myPage.contentTxt", "手法专业");
+             f.tapOn("ClientOrderRecordView.myPage.comBtn");
+         },
+         "ClientOrderRecordView",
+         "banner2"},
     };
     return table;
 }

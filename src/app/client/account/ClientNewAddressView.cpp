@@ -96,22 +96,7 @@ void ClientNewAddressView::init() {
 }
 
 void ClientNewAddressView::hint(const display::TextFieldPtr& field, const char* text) {
-    // The hint is the field's own text, drawn in the hint colour while it stands there.
-    const auto typed = field->format().color;
-    auto show = [f = field.get(), text, typed](bool hinted) {
-        if (hinted) f->setText(text);
-        f->setColor(hinted ? HINT_COLOR : typed);
-    };
-    show(true);
-    listenOn(*field, display::EventType::focusIn, [f = field.get(), text, show](display::Event&) {
-        if (f->text() == text) {
-            f->setText("");
-            show(false);
-        }
-    });
-    listenOn(*field, display::EventType::focusOut, [f = field.get(), show](display::Event&) {
-        if (f->text().empty()) show(true);
-    });
+    Placeholder::bind(*this, field, text);
 }
 
 void ClientNewAddressView::onControl(const display::DisplayObject* target) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/MySprite.h"
+#include "app/Placeholder.h"
 #include "display/TextField.h"
 
 namespace app {
@@ -39,7 +40,7 @@ public:
     static constexpr const char* NAME_HINT = "请输入姓名";
     static constexpr const char* TEL_HINT = "请输入手机号";
     static constexpr const char* DETAIL_HINT = "请输入详细地址";
-    static constexpr display::Color HINT_COLOR = 0xFFBBBBBB;
+    static constexpr display::Color HINT_COLOR = Placeholder::COLOR;
 
     explicit ClientNewAddressView(int mode);
     void init() override;

@@ -1,13 +1,153 @@
 #include "app/client/order/ClientOrderRecordView.h"
 
+#include <charconv>
+#include <cmath>
+
+#include "app/AllPages.h"
+#include "app/ScrollArea.h"
+#include "app/TitleBar.h"
+#include "app/client/ClientOrder.h"
+#include "app/client/Cmain.h"
+#include "app/client/order/ClientOrderDetView.h"
+#include "app/data/Globe.h"
+#include "app/manager/Records.h"
+#include "app/orvessa.h"
+#include "artwork/Artwork.h"
+#include "display/Stage.h"
+
 namespace app {
+
+namespace {
+
+// The answer's fields for the three scales, in the order of the page's groups.
+constexpr const char* SCALE_FIELDS[] = {"credit", "major", "timeKeeping"};
+
+} // namespace
 
 ClientOrderRecordView::ClientOrderRecordView(std::string technicianId, std::string orderId)
     : technicianId_(std::move(technicianId)), orderId_(std::move(orderId)) {
     name = "ClientOrderRecordView";
 }
+
 ClientOrderRecordView::~ClientOrderRecordView() = default;
 
-void ClientOrderRecordView::init() {}
+void ClientOrderRecordView::init() {
+    page_ = addChild(artwork::make("ClientOrderRecordPage"));
+    page_->name = "myPage";
+    TitleBar::bind(*this, *page_, TITLE);
+    for (int s = 0; s < 3; ++s) {
+        auto& scale = scales_[s];
+        scale.group = page_->child<display::Sprite>("heart" + std::to_string(s + 1));
+        for (int k = 0; k < 5; ++k) scale.marks[k] = scale.group->child<display::Clip>("heart" + std::to_string(k));
+        fill(scale, 0);
+    }
+    contentTxt_ = page_->child<display::TextField>("contentTxt");
+    contentTxt_->maxChars = MAX_CHARS;
+    comment_ = Placeholder::bind(*this, contentTxt_, PLACEHOLDER);
+    comBtn_ = page_->child<display::DisplayObject>("comBtn");
+    coverMc_ = page_->child<display::DisplayObject>("coverMc");
+    setMode(Mode::checking);
+
+    listenOn(*this, display::EventType::tap, [this](display::Event& e) { onTap(e); });
+    checkReview();
+}
+
+void ClientOrderRecordView::setMode(Mode m) {
+    mode_ = m;
+    coverMc_->visible = m != Mode::editable;
+    if (m == Mode::readOnly) {
+        comBtn_->visible = false;
+        // A focused comment would still take typing under the cover.
+        if (auto* s = stage(); s && contentTxt_->hasFocus()) s->setFocus(nullptr);
+    }
+}
+
+// ---- the review check ----
+
+void ClientOrderRecordView::checkReview() {
+    urlLoad(api::comment_findCommentByOrderformId, {{"orderformId", orderId_}}, &ClientOrderRecordView::reviewCom);
+}
+
+int ClientOrderRecordView::filledMarks(const Json& value) {
+    double v = 0;
+    if (value.is_number()) {
+        v = value.get<double>();
+    } else if (value.is_string()) {
+        const auto& s = value.get_ref<const std::string&>();
+        if (std::from_chars(s.data(), s.data() + s.size(), v).ec != std::errc{}) return 0;
+    } else {
+        return 0;
+    }
+    if (std::isnan(v) || v <= 0) return 0;
+    if (v >= 5) return 5;
+    return static_cast<int>(std::ceil(v));
+}
+
+void ClientOrderRecordView::reviewCom(const Json& answer) {
+    if (!rec::ok(answer)) return;
+    // The server says "" for an order without review; an empty list or no field at all says
+    // the same, so only a listed review makes the page read-only.
+    const Json& comments = rec::list(answer, "comments");
+    if (comments.empty()) return setMode(Mode::editable);
+    const Json& review = comments.front();
+    comment_.setText(rec::text(review, "comment"));
+    for (int s = 0; s < 3; ++s) fill(scales_[s], filledMarks(rec::at(review, SCALE_FIELDS[s])));
+    setMode(Mode::readOnly);
+}
+
+// ---- ratings and submitting ----
+
+void ClientOrderRecordView::fill(Scale& scale, int count) {
+    for (int k = 0; k < 5; ++k) scale.marks[k]->gotoAndStop(k < count ? FILLED : EMPTY);
+}
+
+void ClientOrderRecordView::onTap(display::Event& e) {
+    if (isDrag()) return;
+    const auto* t = e.target;
+    if (comBtn_->visible && hits(t, comBtn_)) return submit();
+    if (mode_ != Mode::editable) return;
+    for (auto& scale : scales_) {
+        for (int k = 0; k < 5; ++k) {
+            if (!isWithin(t, scale.marks[k])) continue;
+            fill(scale, k + 1);
+            scale.score = std::to_string(k + 1);
+            return;
+        }
+    }
+}
+
+void ClientOrderRecordView::submit() {
+    if (score(1).empty()) return toast(NO_CREDIT_TEXT);
+    if (score(2).empty()) return toast(NO_MAJOR_TEXT);
+    if (score(3).empty()) return toast(NO_TIME_TEXT);
+    if (comment_.blank()) return toast(NO_COMMENT_TEXT);
+    if (!Globe::loggedIn()) return AllPages::addLogin();
+    urlLoad(api::comment_add,
+            {{"cId", rec::text(Globe::USER_OBJ, "id")},
+             {"tId", technicianId_},
+             {"orderformId", orderId_},
+             {"comment", contentTxt_->text()},
+             {"credit", score(1)},
+             {"major", score(2)},
+             {"timeKeeping", score(3)}},
+            &ClientOrderRecordView::submitted, {}, {.control = comBtn_.get()});
+}
+
+void ClientOrderRecordView::submitted(const Json& answer) {
+    if (!rec::ok(answer)) return;
+    setMode(Mode::readOnly);
+    toast(SUBMITTED_TEXT);
+    orvessa::pushBackEvent(Globe::BACK_TOUCHED);
+}
+
+// ---- back ----
+
+void ClientOrderRecordView::backClick() {
+    auto tab = Cmain::myOrder.lock();
+    if (!tab || !tab->visible) return;
+    clearFn();
+    // The detail checks for the review again when it is shown.
+    tab->myOrderDet.changeVisible(true);
+}
 
 } // namespace app
