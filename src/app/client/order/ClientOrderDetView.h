@@ -37,7 +37,6 @@ public:
     void showPage() override;
     void clearFnOver() override { removeSelf(); }
 
-    const std::string& orderId() const { return orderId_; }
     const std::string& technicianId() const { return technicianId_; }
     /// The state code the buttons follow: the tab's until the server told the order's own.
     const std::string& shownState() const { return shownState_; }
