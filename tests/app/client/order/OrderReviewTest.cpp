@@ -23,8 +23,7 @@ constexpr const char* PAGE = "ClientOrderRecordView.myPage.";
 
 class OrderReview : public apptest::ClientFixture {
 protected:
-    void scriptDefaults() override {
-        ClientFixture::scriptDefaults();
+    OrderReview() {
         // The detail beneath reads its order and looks for the review too; it is finished.
         http->on(api::orderform_findById)
             .json({{"message", "1"},
