@@ -49,7 +49,8 @@ void ClientOrderView::init() {
 int ClientOrderView::curPage() const { return tabs_ ? tabs_->curPage() : 1; }
 
 void ClientOrderView::refreshAll() {
-    if (tabs_) loadTab(curPage());
+    // Nobody to list for: a request without a customer would only be refused.
+    if (tabs_ && Globe::loggedIn()) loadTab(curPage());
 }
 
 void ClientOrderView::clearnAll() {

@@ -224,6 +224,8 @@ TEST_F(OrderList, RowOpensTheDetailOfItsOrderAndTab) {
     open();
     answerEveryState();
     tapTab(4);
+    // The detail reads its order as it opens.
+    http->on(api::orderform_findById).silence();
     h().tap("info4.order1");
     h().tap("info4.order1"); // while the list slides away
     passTransition();
