@@ -63,13 +63,6 @@ json pageOf(std::vector<ListRow>& rows, Paging paging) {
     return out;
 }
 
-bool busy(Connection& c, std::int64_t technicianId, CivilSeconds start, int minutes) {
-    auto st = c.prepare(std::string("SELECT 1 FROM orderform WHERE technician_id = ? AND state IN ") + kHoldingStates +
-                        " AND start_at < ? AND start_at > ? AND start_at + minutes * 60 > ? LIMIT 1");
-    st.with(technicianId, start + minutes * kMinute, start - kLongestOrderMinutes * kMinute, start);
-    return st.step();
-}
-
 // Income per technician for finishes in [from, to).
 std::map<std::int64_t, std::int64_t> incomes(Connection& c, std::optional<CivilSeconds> from,
                                              std::optional<CivilSeconds> to) {
@@ -229,14 +222,11 @@ json TechnicianStore::incomeAndRanking(std::int64_t id) {
     });
 }
 
-bool TechnicianStore::canTake(Connection& c, std::int64_t technicianId, std::int64_t projectkkId, CivilSeconds start,
-                              int minutes) {
-    auto st = c.prepare(
-        "SELECT t.work_time FROM technician t JOIN technician_project tp ON tp.technician_id = t.id "
-        "AND tp.projectkk_id = ? WHERE t.id = ? AND t.active = 1");
-    st.with(projectkkId, technicianId);
-    if (!st.step() || !worksAt(st.text(0), start)) return false;
-    return !busy(c, technicianId, start, minutes);
+std::string TechnicianStore::busyCondition(const char* technician, const char* end, const char* earliest,
+                                           const char* start) {
+    return std::string("EXISTS (SELECT 1 FROM orderform o WHERE o.technician_id = ") + technician + " AND o.state IN " +
+           kHoldingStates + " AND o.start_at < " + end + " AND o.start_at > " + earliest +
+           " AND o.start_at + o.minutes * 60 > " + start + ")";
 }
 
 } // namespace orvessa::store

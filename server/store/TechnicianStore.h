@@ -44,10 +44,11 @@ public:
     // {dayIncome, monthIncome, monthRanking, lastMonthRanking, totalRanking}
     nlohmann::json incomeAndRanking(std::int64_t id);
 
-    // For bookings, inside the caller's write transaction: whether the technician can take
-    // [start, start + minutes) for the project.
-    static bool canTake(Connection& c, std::int64_t technicianId, std::int64_t projectkkId, util::CivilSeconds start,
-                        int minutes);
+    // For bookings, inside the caller's write transaction: an SQL condition, true when one of the
+    // technician's orders that is not cancelled overlaps [start, end). The arguments are SQL
+    // texts (parameters); earliest is start less the longest order's minutes, which bounds the
+    // index range.
+    static std::string busyCondition(const char* technician, const char* end, const char* earliest, const char* start);
 
 private:
     Database& db_;
