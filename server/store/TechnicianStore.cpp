@@ -128,18 +128,28 @@ bool TechnicianStore::exists(std::int64_t id) {
 }
 
 json TechnicianStore::searchFree(const FreeSearch& s) {
+    bool matched = false;
+    return searchFree(s, matched);
+}
+
+json TechnicianStore::searchFree(const FreeSearch& s, bool& matched) {
     // One statement, so no explicit transaction: it reads one snapshot by itself.
     auto c = db_.acquire();
-    auto st =
-        c->prepare(std::string("SELECT ") + kListColumns +
-                   "JOIN technician_project tp ON tp.technician_id = t.id AND tp.projectkk_id = ? "
-                   "WHERE t.city_id = ? AND t.active = 1 AND NOT EXISTS (SELECT 1 FROM orderform o "
-                   "WHERE o.technician_id = t.id AND o.state IN " +
-                   kHoldingStates + " AND o.start_at < ? AND o.start_at > ? AND o.start_at + o.minutes * 60 > ?)");
-    st.with(s.projectkkId, s.cityId, s.start + s.minutes * kMinute, s.start - kLongestOrderMinutes * kMinute, s.start);
+    auto st = c->prepare(std::string("SELECT ") + kListColumns +
+                         "JOIN technician_project tp ON tp.technician_id = t.id AND tp.projectkk_id = ? "
+                         "WHERE t.city_id = ? AND t.active = 1 AND NOT EXISTS (SELECT 1 FROM orderform o "
+                         "WHERE o.technician_id = t.id AND o.state IN " +
+                         kHoldingStates +
+                         " AND o.start_at < ? AND o.start_at > ? AND o.start_at + o.minutes * 60 > ?) "
+                         "AND EXISTS (SELECT 1 FROM projectkk WHERE id = ? AND active = 1)");
+    st.with(s.projectkkId, s.cityId, s.start + s.minutes * kMinute, s.start - kLongestOrderMinutes * kMinute, s.start,
+            s.projectkkId);
     std::vector<ListRow> rows;
-    while (st.step())
+    matched = false;
+    while (st.step()) {
+        matched = true;
         if (worksAt(st.text(7), s.start)) rows.push_back(listRow(st, s.from));
+    }
     sortByDistance(rows);
     return pageOf(rows, s.paging);
 }

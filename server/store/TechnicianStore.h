@@ -33,6 +33,9 @@ public:
     // Technicians of the city who offer the project, work at the start and have no order that
     // is not cancelled during [start, start + minutes); nearest first. An array.
     nlohmann::json searchFree(const FreeSearch& search);
+    // The same, and whether the statement found a technician free of orders then (before his
+    // working times are looked at), which tells that the city and the active project exist.
+    nlohmann::json searchFree(const FreeSearch& search, bool& matched);
     // Technicians of the city, nearest first, as a pagination object.
     nlohmann::json inCity(const std::string& cityId, util::LngLat from, Paging paging);
     nlohmann::json collectedBy(std::int64_t customerId, Paging paging);
