@@ -2,9 +2,9 @@
 // The server's front: connections are read without blocking, and a request runs only once it has
 // arrived whole, under limits (head size, header lines, body size, chunked or not) and deadlines
 // (head, body progress, keep-alive). So slow or idle clients hold a socket and a small buffer,
-// never a thread. The workers share one epoll set: the worker that reads a request's last bytes
-// runs it and writes its answer, so a request costs no hand-over between threads. The workers
-// are split over a few such sets, since one set's lock is contended at high request rates.
+// never a thread. The workers wait on a few shared epoll sets (one set's lock is contended at high
+// request rates): the worker that reads a request's last bytes runs it and writes its answer, so
+// a request costs no hand-over between threads.
 //
 // cpp-httplib (0.11) reads requests on its worker threads, one blocked worker per connection,
 // with no limit on header lines or chunked bodies; it still parses and routes the requests the
