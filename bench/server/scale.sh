@@ -32,8 +32,13 @@ flags=(--password-cost minimum --booking-days 120 --threads 160)
 # wrk's 99th percentile in ms.
 p99() { awk '$1 == "99%" {v=$2; if (v ~ /us$/) {sub(/us/,"",v); v/=1000} else if (v ~ /ms$/) {sub(/ms/,"",v)} else if (v ~ /s$/) {sub(/s/,"",v); v*=1000}; print v}'; }
 
+# The machine's load average over the last minute, printed with each group of figures: on a
+# shared machine it says how far the figures can be trusted.
+load_now() { awk '{print "load average " $1}' /proc/loadavg; }
+
 reads() { # name base cookie order
   local name=$1 base=$2 cookie=$3 order=$4 tomorrow
+  echo "  ($name: $(load_now))"
   tomorrow=$(date -d tomorrow +%Y-%m-%d)
   local urls=("$base/healthz"
     "$base/massagist/technician_findTechnicianByProjectkkAndDatetime?pkId=1&page=1&rows=50&duration=60&cityId=sh&datetime=${tomorrow}%2011:00&longitude=121.515894&latitude=31.298978"
@@ -65,6 +70,7 @@ offset=0
 writes() { # name db urls
   local name=$1 db=$2 urls=$3
   for c in 8 64; do
+    echo "  ($name, $c clients: $(load_now))"
     local raw book
     raw=$("$load" raw --db "$db" --clients "$c" --seconds "$secs")
     book=$("$load" book --url "$urls" --clients "$c" --seconds "$secs" --offset "$offset" "${lot[@]}")
@@ -79,7 +85,7 @@ writes() { # name db urls
   done
 }
 
-echo "wrk -t4 -c64, ${secs}s per run; $(nproc) cores; $(date -u +%Y-%m-%dT%H:%MZ)"
+echo "wrk -t4 -c64, ${secs}s per run; $(nproc) cores; $(date -u +%Y-%m-%dT%H:%MZ); $(load_now)"
 
 # One SQLite instance.
 "$load" seed --db "$work/sqlite.db" --media "$work/media" --technicians 300 >"$work/lot"

@@ -89,24 +89,26 @@ bool Context::asTechnician(std::int64_t technicianId) {
 }
 
 std::optional<store::OrderOwner> Context::orderOfSessionUser(std::int64_t orderId) {
-    auto& s = session();
-    if (!s) {
+    if (!session()) {
         refuseLogin();
         return std::nullopt;
     }
     auto owner = store.orders.owner(orderId);
-    if (!owner) {
-        refuse("订单不存在");
-        return std::nullopt;
-    }
-    bool mine = s->role == store::Role::customer ? owner->customerId == s->id
-                                                 : owner->technicianId && *owner->technicianId == s->id;
+    if (!isSessionUsersOrder(owner)) return std::nullopt;
+    return owner;
+}
+
+bool Context::isSessionUsersOrder(const std::optional<store::OrderOwner>& owner) {
+    auto& s = session();
+    if (!s) return refuseLogin();
+    bool mine = owner && (s->role == store::Role::customer ? owner->customerId == s->id
+                                                           : owner->technicianId && *owner->technicianId == s->id);
     // Someone else's order is answered as a missing one, so ids tell nothing of other orders.
     if (!mine) {
         refuse("订单不存在");
-        return std::nullopt;
+        return false;
     }
-    return owner;
+    return true;
 }
 
 void Context::startSession(store::SessionUser user) {

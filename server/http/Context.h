@@ -54,6 +54,8 @@ public:
     // The order when the session is its customer's or its technician's; otherwise refuses
     // ("请先登录" without a session, "订单不存在" for an unknown order and for another's).
     std::optional<store::OrderOwner> orderOfSessionUser(std::int64_t orderId);
+    // The same check for an order read by the caller (nullopt when missing).
+    bool isSessionUsersOrder(const std::optional<store::OrderOwner>& owner);
 
     // Starts a session for the user and sets the cookie.
     void startSession(store::SessionUser user);

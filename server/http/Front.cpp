@@ -13,9 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -113,53 +111,17 @@ void addressText(const sockaddr_storage& a, std::string& ip, int& port) {
 
 } // namespace
 
-// The workers: complete requests in, answers handed back to the request's loop.
-struct Front::Pool {
-    std::mutex mutex;
-    std::condition_variable work;
-    std::deque<std::function<void()>> jobs;
-    bool quit = false;
-    std::vector<std::thread> threads;
-
-    explicit Pool(int n) {
-        for (int i = 0; i < std::max(1, n); ++i) threads.emplace_back([this] { run(); });
-    }
-    // Finishes the jobs taken, then ends.
-    ~Pool() {
-        {
-            std::lock_guard lock(mutex);
-            quit = true;
-        }
-        work.notify_all();
-        for (auto& t : threads) t.join();
-    }
-    void add(std::function<void()> job) {
-        {
-            std::lock_guard lock(mutex);
-            jobs.push_back(std::move(job));
-        }
-        work.notify_one();
-    }
-    void run() {
-        for (;;) {
-            std::function<void()> job;
-            {
-                std::unique_lock lock(mutex);
-                work.wait(lock, [&] { return quit || !jobs.empty(); });
-                if (jobs.empty()) return;
-                job = std::move(jobs.front());
-                jobs.pop_front();
-            }
-            job();
-        }
-    }
-};
-
+// One epoll set and the workers that wait on it. Connections are armed one-shot, so the worker an
+// event wakes has the connection to itself until it arms it again; that worker reads, runs a
+// complete request and writes the answer. The sweep of deadlines and the room-making at the
+// connection limit take a connection only when no worker has it (try_lock), so a request in work
+// is never cut off. Each set takes new connections from the shared listening socket.
 struct Front::Loop {
     enum class State { idle, head, body, busy, writing, draining };
     enum class Chunk { size, data, dataEnd, trailer };
 
     struct Conn {
+        std::mutex lock; // held by whoever works on the connection
         std::uint64_t id = 0;
         int fd = -1;
         Peer peer;
@@ -177,35 +139,26 @@ struct Front::Loop {
         bool closeAfterWrite = false;
         std::size_t served = 0, drained = 0;
         Clock::time_point deadline, lastActive;
-        std::uint32_t events = 0;
-        // Closed, and erased from the table after the current turn of the loop.
+        // Closed; erased from the table by whoever closed it, once it lets go of it.
         bool dead = false;
-        // The peer went away while a worker had the request.
-        bool gone = false;
     };
-
-    struct Done {
-        std::uint64_t id;
-        std::string answer;
-        bool close;
-    };
+    using ConnPtr = std::shared_ptr<Conn>;
 
     Front& front;
-    Pool& pool;
     int epfd = -1;
     int wakeFd = -1;
-    std::unordered_map<std::uint64_t, std::unique_ptr<Conn>> conns;
-    std::uint64_t nextId = 2;
-    std::vector<std::uint64_t> graveyard;
+    std::mutex connsMutex;
+    std::unordered_map<std::uint64_t, ConnPtr> conns;
+    std::atomic<std::uint64_t> nextId{2};
+    std::mutex sweepMutex;
+    Clock::time_point lastSweep = Clock::now();
 
-    // Answers the workers handed back.
-    std::mutex mutex;
-    std::vector<Done> done;
-
-    Loop(Front& f, Pool& p) : front(f), pool(p) { wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC); }
+    explicit Loop(Front& f) : front(f) { wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC); }
     ~Loop() {
         if (wakeFd >= 0) ::close(wakeFd);
+        if (epfd >= 0) ::close(epfd);
     }
+    // The wake descriptor is never read: once written it wakes every worker of the set, for good.
     void wake() {
         std::uint64_t one = 1;
         [[maybe_unused]] auto n = ::write(wakeFd, &one, sizeof one);
@@ -213,13 +166,25 @@ struct Front::Loop {
 
     const FrontLimits& limits() const { return front.limits_; }
 
-    void watch(Conn& c, std::uint32_t events) {
-        if (c.events == events) return;
+    ConnPtr find(std::uint64_t id) {
+        std::lock_guard guard(connsMutex);
+        auto it = conns.find(id);
+        return it == conns.end() ? nullptr : it->second;
+    }
+
+    // Arms the connection for what it waits on next; call with the connection held.
+    void arm(Conn& c) {
+        if (c.dead) return;
+        bool pending = c.outPos < c.out.size();
+        std::uint32_t events = EPOLLIN;
+        if (c.state == State::writing || (pending && c.state != State::draining))
+            events = EPOLLOUT;
+        else if (pending)
+            events = EPOLLIN | EPOLLOUT;
         epoll_event ev{};
-        ev.events = events;
+        ev.events = events | EPOLLONESHOT;
         ev.data.u64 = c.id;
         ::epoll_ctl(epfd, EPOLL_CTL_MOD, c.fd, &ev);
-        c.events = events;
     }
 
     void close(Conn& c) {
@@ -227,60 +192,80 @@ struct Front::Loop {
         ::epoll_ctl(epfd, EPOLL_CTL_DEL, c.fd, nullptr);
         ::close(c.fd);
         c.dead = true;
-        graveyard.push_back(c.id);
     }
 
-    void bury() {
-        for (auto id : graveyard) conns.erase(id);
-        front.connections_ -= graveyard.size();
-        graveyard.clear();
+    // Call without holding the connection.
+    void bury(const Conn& c) {
+        std::lock_guard guard(connsMutex);
+        if (conns.erase(c.id)) --front.connections_;
     }
 
-    // One connection per wake: the others stay pending and wake another loop, so the loops
-    // share the connections.
+    // One connection per wake: the others stay pending and wake another set, so the sets share
+    // the connections.
     void accept(Clock::time_point now) {
-        for (int taken = 0; taken < 1; ++taken) {
-            sockaddr_storage addr{};
-            socklen_t len = sizeof addr;
-            int fd = ::accept4(front.listenFd_, reinterpret_cast<sockaddr*>(&addr), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
-            if (fd < 0) return;
-            if (front.connections_ >= limits().maxConnections && !makeRoom()) {
-                ::close(fd);
-                continue;
-            }
-            int one = 1;
-            ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-            auto c = std::make_unique<Conn>();
-            c->id = nextId++;
-            c->fd = fd;
-            addressText(addr, c->peer.ip, c->peer.port);
-            sockaddr_storage local{};
-            socklen_t localLen = sizeof local;
-            ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLen);
-            addressText(local, c->peer.localIp, c->peer.localPort);
-            c->deadline = now + limits().keepAliveTimeout;
-            c->lastActive = now;
-            epoll_event ev{};
-            ev.events = EPOLLIN;
-            ev.data.u64 = c->id;
-            c->events = EPOLLIN;
-            ::epoll_ctl(epfd, EPOLL_CTL_ADD, fd, &ev);
-            conns.emplace(c->id, std::move(c));
+        sockaddr_storage addr{};
+        socklen_t len = sizeof addr;
+        int fd = ::accept4(front.listenFd_, reinterpret_cast<sockaddr*>(&addr), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) return;
+        if (front.connections_ >= limits().maxConnections && !front.makeRoom()) {
+            ::close(fd);
+            return;
+        }
+        int one = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        auto c = std::make_shared<Conn>();
+        c->id = nextId++;
+        c->fd = fd;
+        addressText(addr, c->peer.ip, c->peer.port);
+        sockaddr_storage local{};
+        socklen_t localLen = sizeof local;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLen);
+        addressText(local, c->peer.localIp, c->peer.localPort);
+        c->deadline = now + limits().keepAliveTimeout;
+        c->lastActive = now;
+        {
+            std::lock_guard guard(connsMutex);
+            conns.emplace(c->id, c);
             ++front.connections_;
         }
+        // Armed only once it is in the table, so the worker its first bytes wake finds it.
+        epoll_event ev{};
+        ev.events = EPOLLIN | EPOLLONESHOT;
+        ev.data.u64 = c->id;
+        ::epoll_ctl(epfd, EPOLL_CTL_ADD, fd, &ev);
     }
 
-    // At the connection limit: the longest idle keep-alive connection goes first, then the
-    // slowest unfinished request head. Connections with a request in work are kept.
-    bool makeRoom() {
-        Conn* victim = nullptr;
-        for (State wanted : {State::idle, State::draining, State::head}) {
-            for (auto& [id, c] : conns)
-                if (!c->dead && c->state == wanted && (!victim || c->lastActive < victim->lastActive)) victim = c.get();
-            if (victim) break;
+    // Rank of a connection as the one to close at the connection limit: the longest idle
+    // keep-alive connection goes first, then a refused one being drained, then the slowest
+    // unfinished request head. Connections with a request in work are kept.
+    static int evictionRank(const Conn& c) {
+        return c.state == State::idle ? 0 : c.state == State::draining ? 1 : c.state == State::head ? 2 : 3;
+    }
+
+    // This set's best candidate, with its rank and last activity.
+    ConnPtr candidate(int& rank, Clock::time_point& active) {
+        ConnPtr best;
+        std::lock_guard guard(connsMutex);
+        for (auto& [id, c] : conns) {
+            std::unique_lock held(c->lock, std::try_to_lock);
+            if (!held || c->dead) continue;
+            int r = evictionRank(*c);
+            if (r < 3 && (r < rank || (r == rank && c->lastActive < active))) {
+                best = c;
+                rank = r;
+                active = c->lastActive;
+            }
         }
-        if (!victim) return false;
-        close(*victim);
+        return best;
+    }
+
+    bool evict(const ConnPtr& c) {
+        {
+            std::unique_lock held(c->lock, std::try_to_lock);
+            if (!held || c->dead) return false;
+            close(*c);
+        }
+        bury(*c);
         return true;
     }
 
@@ -296,7 +281,7 @@ struct Front::Loop {
         flush(c, now);
     }
 
-    // Writes what is pending; true while the connection lives.
+    // Writes what is pending, as far as the socket takes it; false when the connection closed.
     bool flush(Conn& c, Clock::time_point now) {
         while (c.outPos < c.out.size()) {
             ssize_t n = ::send(c.fd, c.out.data() + c.outPos, c.out.size() - c.outPos, MSG_NOSIGNAL);
@@ -306,10 +291,7 @@ struct Front::Loop {
                 if (c.state == State::writing) c.deadline = now + limits().writeTimeout;
                 continue;
             }
-            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                watch(c, c.state == State::draining ? EPOLLIN | EPOLLOUT : EPOLLOUT);
-                return true;
-            }
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
             close(c);
             return false;
         }
@@ -317,7 +299,6 @@ struct Front::Loop {
         c.outPos = 0;
         if (c.state == State::draining) {
             ::shutdown(c.fd, SHUT_WR);
-            watch(c, EPOLLIN);
             return true;
         }
         if (c.state == State::writing) {
@@ -327,13 +308,18 @@ struct Front::Loop {
             }
             c.state = State::idle;
             c.deadline = now + limits().keepAliveTimeout;
-            watch(c, EPOLLIN);
-            // A request sent before this answer went out (pipelining) is already here.
-            return advance(c, now);
         }
-        // An interim "100 Continue" went out; the body is still being read.
-        watch(c, EPOLLIN);
+        // Otherwise an interim "100 Continue" went out; the body is still being read.
         return true;
+    }
+
+    // Runs the requests that are complete in `in` while their answers go out at once (a client
+    // may send the next request before reading an answer).
+    void progress(Conn& c, Clock::time_point now) {
+        for (;;) {
+            advance(c, now);
+            if (c.dead || c.state != State::idle || c.in.empty()) return;
+        }
     }
 
     void readable(Conn& c, Clock::time_point now) {
@@ -348,9 +334,12 @@ struct Front::Loop {
                     continue;
                 }
                 c.in.append(buf, static_cast<std::size_t>(n));
-                advance(c, now);
+                std::size_t servedBefore = c.served;
+                progress(c, now);
                 if (c.dead) return;
-                // Stop reading once a request is complete; the rest waits in the kernel.
+                // After an answer (or a refusal) the rest waits in the kernel; arming the
+                // connection again wakes a worker at once if more has come.
+                if (c.served != servedBefore) return;
                 if (c.state != State::idle && c.state != State::head && c.state != State::body) return;
                 continue;
             }
@@ -359,14 +348,14 @@ struct Front::Loop {
         }
     }
 
-    // Moves the request in `in` on as far as it goes; false when the connection was closed.
-    bool advance(Conn& c, Clock::time_point now) {
+    // Moves the request in `in` on as far as it goes.
+    void advance(Conn& c, Clock::time_point now) {
         if (c.state == State::idle) {
             // Empty lines before a request are allowed.
             std::size_t skip = 0;
             while (skip < c.in.size() && (c.in[skip] == '\r' || c.in[skip] == '\n')) ++skip;
             c.in.erase(0, skip);
-            if (c.in.empty()) return true;
+            if (c.in.empty()) return;
             c.state = State::head;
             c.scanned = c.lines = 0;
             c.deadline = now + limits().headTimeout;
@@ -381,21 +370,15 @@ struct Front::Loop {
             c.scanned = std::max(c.scanned, upto);
             // The engine takes addresses of up to 8 KiB.
             std::size_t lineEnd = c.in.find('\n');
-            if ((lineEnd == std::string::npos ? c.in.size() : lineEnd) > kMaxRequestLine) {
-                refuse(c, 414, "URI Too Long", "请求地址过长", now);
-                return true;
-            }
+            if ((lineEnd == std::string::npos ? c.in.size() : lineEnd) > kMaxRequestLine)
+                return refuse(c, 414, "URI Too Long", "请求地址过长", now);
             // The request line is one of the lines.
-            if (c.lines > limits().maxHeaderLines + 1) {
-                refuse(c, 431, "Request Header Fields Too Large", "请求头过多", now);
-                return true;
-            }
-            if ((end == std::string::npos ? c.in.size() : end + 4) > limits().maxHeadBytes) {
-                refuse(c, 431, "Request Header Fields Too Large", "请求头过大", now);
-                return true;
-            }
-            if (end == std::string::npos) return true;
-            if (!parseHead(c, end, now) || c.dead) return true;
+            if (c.lines > limits().maxHeaderLines + 1)
+                return refuse(c, 431, "Request Header Fields Too Large", "请求头过多", now);
+            if ((end == std::string::npos ? c.in.size() : end + 4) > limits().maxHeadBytes)
+                return refuse(c, 431, "Request Header Fields Too Large", "请求头过大", now);
+            if (end == std::string::npos) return;
+            if (!parseHead(c, end, now) || c.dead) return;
             c.in.erase(0, end + 4);
             c.state = State::body;
             c.deadline = now + limits().bodyIdleTimeout;
@@ -404,16 +387,15 @@ struct Front::Loop {
             if (!c.chunked) {
                 if (c.in.size() < c.contentLength) {
                     c.deadline = now + limits().bodyIdleTimeout;
-                    return true;
+                    return;
                 }
                 c.body = c.in.substr(0, c.contentLength);
                 c.in.erase(0, c.contentLength);
             } else if (!dechunk(c, now)) {
-                return true;
+                return;
             }
-            dispatch(c);
+            run(c);
         }
-        return true;
     }
 
     // Reads the framing headers; false when the request was refused.
@@ -520,7 +502,8 @@ struct Front::Loop {
         return complete && !bad && !tooBig;
     }
 
-    void dispatch(Conn& c) {
+    // Runs a complete request on this worker and starts writing its answer.
+    void run(Conn& c) {
         std::string request = std::move(c.head);
         if (!c.body.empty() || c.chunked || c.contentLength > 0)
             request += "Content-Length: " + std::to_string(c.body.size()) + "\r\n";
@@ -529,116 +512,105 @@ struct Front::Loop {
         c.body.clear();
         c.head.clear();
         c.state = State::busy;
-        watch(c, 0);
         ++c.served;
         bool closeAfter = c.served >= limits().maxRequestsPerConnection || front.stopping_;
-        std::uint64_t id = c.id;
-        Peer peer = c.peer;
-        auto job = [this, id, peer, closeAfter, request = std::move(request)] {
-            MemoryStream strm(request, peer);
-            bool closed = false;
-            bool ok = false;
-            try {
-                ok = front.engine_.handle(strm, closeAfter, closed);
-            } catch (const std::exception& e) { spdlog::error("request failed: {}", e.what()); }
-            {
-                std::lock_guard lock(mutex);
-                done.push_back({id, std::move(strm.out), closed || closeAfter || !ok});
-            }
-            wake();
-        };
-        pool.add(std::move(job));
+        MemoryStream strm(request, c.peer);
+        bool closed = false;
+        bool ok = false;
+        try {
+            ok = front.engine_.handle(strm, closeAfter, closed);
+        } catch (const std::exception& e) { spdlog::error("request failed: {}", e.what()); }
+        auto now = Clock::now();
+        c.out = std::move(strm.out);
+        c.outPos = 0;
+        c.closeAfterWrite = closed || closeAfter || !ok || c.out.empty();
+        c.state = State::writing;
+        c.deadline = now + limits().writeTimeout;
+        c.lastActive = now;
+        flush(c, now);
     }
 
-    void finished(Clock::time_point now) {
-        std::vector<Done> ready;
+    // One event of a connection, on the worker it woke.
+    void event(std::uint64_t id, std::uint32_t got, Clock::time_point now) {
+        ConnPtr c = find(id);
+        if (!c) return;
         {
-            std::lock_guard lock(mutex);
-            ready.swap(done);
-        }
-        for (auto& d : ready) {
-            auto it = conns.find(d.id);
-            if (it == conns.end() || it->second->dead) continue;
-            Conn& c = *it->second;
-            if (c.gone) {
-                close(c);
-                continue;
+            std::lock_guard held(c->lock);
+            if (c->dead) return;
+            if (got & (EPOLLOUT | EPOLLERR | EPOLLHUP)) {
+                bool wasWriting = c->state == State::writing;
+                // An answer went out whole: a request that came meanwhile is already here.
+                if (flush(*c, now) && wasWriting && c->state == State::idle && !c->in.empty()) progress(*c, now);
             }
-            c.out = std::move(d.answer);
-            c.outPos = 0;
-            c.closeAfterWrite = d.close || c.out.empty();
-            c.state = State::writing;
-            c.deadline = now + limits().writeTimeout;
-            flush(c, now);
+            if (!c->dead && c->state != State::writing && (got & (EPOLLIN | EPOLLERR | EPOLLHUP))) readable(*c, now);
+            arm(*c);
+            if (!c->dead) return;
+        }
+        bury(*c);
+    }
+
+    // Deadlines: late heads and bodies get a time-out answer, idle and stuck connections close.
+    void sweep(Clock::time_point now) {
+        std::vector<ConnPtr> late;
+        {
+            std::lock_guard guard(connsMutex);
+            for (auto& [id, c] : conns) {
+                std::unique_lock held(c->lock, std::try_to_lock);
+                if (held && !c->dead && c->state != State::busy && c->deadline <= now) late.push_back(c);
+            }
+        }
+        for (auto& c : late) {
+            {
+                std::unique_lock held(c->lock, std::try_to_lock);
+                if (!held || c->dead || c->state == State::busy || c->deadline > now) continue;
+                if (c->state == State::head || c->state == State::body)
+                    refuse(*c, 408, "Request Timeout", "请求超时", now);
+                else
+                    close(*c);
+                arm(*c);
+                if (!c->dead) continue;
+            }
+            bury(*c);
         }
     }
 
-    void expire(Clock::time_point now) {
-        std::vector<Conn*> late;
-        for (auto& [id, c] : conns)
-            if (!c->dead && c->state != State::busy && c->deadline <= now) late.push_back(c.get());
-        for (Conn* c : late) {
-            if (c->state == State::head || c->state == State::body)
-                refuse(*c, 408, "Request Timeout", "请求超时", now);
-            else
-                close(*c);
-        }
-    }
-
-    bool run() {
+    bool open() {
         epfd = ::epoll_create1(EPOLL_CLOEXEC);
-        if (epfd < 0) return false;
+        if (epfd < 0 || wakeFd < 0) return false;
         epoll_event ev{};
-        ev.events = EPOLLIN;
-        // Each loop waits on the one listening socket; a new connection wakes one of them.
         ev.events = EPOLLIN | EPOLLEXCLUSIVE;
         ev.data.u64 = kListenId;
-        ::epoll_ctl(epfd, EPOLL_CTL_ADD, front.listenFd_, &ev);
+        if (::epoll_ctl(epfd, EPOLL_CTL_ADD, front.listenFd_, &ev) != 0) return false;
         ev.events = EPOLLIN;
         ev.data.u64 = kWakeId;
-        ::epoll_ctl(epfd, EPOLL_CTL_ADD, wakeFd, &ev);
-        std::vector<epoll_event> events(256);
-        auto lastSweep = Clock::now();
+        return ::epoll_ctl(epfd, EPOLL_CTL_ADD, wakeFd, &ev) == 0;
+    }
+
+    // A worker: one event at a time, so a worker busy with a request holds back no other event.
+    void work() {
+        epoll_event got{};
         while (!front.stopping_) {
-            int n = ::epoll_wait(epfd, events.data(), static_cast<int>(events.size()), 100);
+            int n = ::epoll_wait(epfd, &got, 1, 100);
             auto now = Clock::now();
-            for (int i = 0; i < n; ++i) {
-                std::uint64_t id = events[i].data.u64;
-                if (id == kListenId) {
-                    accept(now);
-                } else if (id == kWakeId) {
-                    std::uint64_t count;
-                    [[maybe_unused]] auto r = ::read(wakeFd, &count, sizeof count);
-                    finished(now);
-                } else {
-                    auto it = conns.find(id);
-                    if (it == conns.end() || it->second->dead) continue;
-                    Conn& c = *it->second;
-                    std::uint32_t got = events[i].events;
-                    if (c.state == State::busy) {
-                        // Only errors are watched while a worker has the request.
-                        ::epoll_ctl(epfd, EPOLL_CTL_DEL, c.fd, nullptr);
-                        c.events = 0;
-                        c.gone = true;
-                        continue;
-                    }
-                    if (got & (EPOLLOUT | EPOLLERR | EPOLLHUP)) flush(c, now);
-                    if (!c.dead && c.state != State::writing && (got & (EPOLLIN | EPOLLERR | EPOLLHUP)))
-                        readable(c, now);
-                }
-            }
-            if (now - lastSweep >= std::chrono::milliseconds(50)) {
-                expire(now);
+            if (n == 1 && got.data.u64 == kListenId)
+                accept(now);
+            else if (n == 1 && got.data.u64 != kWakeId)
+                event(got.data.u64, got.events, now);
+            std::unique_lock sweeping(sweepMutex, std::try_to_lock);
+            if (sweeping && now - lastSweep >= std::chrono::milliseconds(50)) {
                 lastSweep = now;
+                sweep(now);
             }
-            bury();
         }
-        bury();
-        for (auto& [id, c] : conns) ::close(c->fd);
+    }
+
+    // After the workers ended.
+    void closeAll() {
+        std::lock_guard guard(connsMutex);
+        for (auto& [id, c] : conns)
+            if (!c->dead) ::close(c->fd);
         front.connections_ -= conns.size();
         conns.clear();
-        ::close(epfd);
-        return true;
     }
 };
 
@@ -676,38 +648,49 @@ int Front::bind(const std::string& host, int port) {
     return bound;
 }
 
+bool Front::makeRoom() {
+    std::lock_guard lock(loopsMutex_);
+    Loop* owner = nullptr;
+    Loop::ConnPtr victim;
+    int rank = 3;
+    Clock::time_point active{};
+    for (Loop* l : loops_)
+        if (auto c = l->candidate(rank, active)) {
+            victim = std::move(c);
+            owner = l;
+        }
+    return owner && owner->evict(victim);
+}
+
 bool Front::serve() {
     if (listenFd_ < 0) return false;
-    bool ok = true;
-    {
-        // The loops outlive the pool: a job still running hands its answer to a loop that exists.
-        std::vector<std::unique_ptr<Loop>> loops;
-        std::optional<Pool> pool;
-        pool.emplace(limits_.workers);
-        for (int i = 0; i < std::max(1, limits_.loops); ++i) loops.push_back(std::make_unique<Loop>(*this, *pool));
-        {
-            std::lock_guard lock(loopsMutex_);
-            for (auto& l : loops) loops_.push_back(l.get());
-        }
-        std::vector<std::thread> others;
-        std::atomic<bool> othersOk{true};
-        for (std::size_t i = 1; i < loops.size(); ++i)
-            others.emplace_back([&, i] {
-                if (!loops[i]->run()) othersOk = false;
-            });
-        running_ = true;
-        if (stopping_) wakeAll();
-        ok = loops[0]->run();
-        for (auto& t : others) t.join();
-        ok = ok && othersOk;
-        running_ = false;
-        {
-            std::lock_guard lock(loopsMutex_);
-            loops_.clear();
-        }
-        pool.reset();
+    // A few sets of at least eight workers each.
+    int workers = std::max(1, limits_.workers);
+    int sets = std::clamp(workers / 8, 1, 4);
+    std::vector<std::unique_ptr<Loop>> loops;
+    for (int i = 0; i < sets; ++i) {
+        loops.push_back(std::make_unique<Loop>(*this));
+        if (!loops.back()->open()) return false;
     }
-    return ok;
+    {
+        std::lock_guard lock(loopsMutex_);
+        for (auto& l : loops) loops_.push_back(l.get());
+    }
+    std::vector<std::thread> threads;
+    for (int i = 1; i < workers; ++i)
+        threads.emplace_back([&, i] { loops[static_cast<std::size_t>(i % sets)]->work(); });
+    running_ = true;
+    if (stopping_) wakeAll();
+    // Requests in work finish and their answers go out before the workers end.
+    loops[0]->work();
+    for (auto& t : threads) t.join();
+    running_ = false;
+    {
+        std::lock_guard lock(loopsMutex_);
+        loops_.clear();
+    }
+    for (auto& l : loops) l->closeAll();
+    return true;
 }
 
 void Front::wakeAll() {

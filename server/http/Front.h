@@ -1,9 +1,10 @@
 #pragma once
-// The server's front: one thread that accepts connections and reads each request whole before
-// any worker sees it, under limits (head size, header lines, body size, chunked or not) and
-// deadlines (head, body progress, keep-alive). Workers only ever run complete requests, so slow
-// or idle clients hold a socket and a small buffer, never a worker. Answers are written back by
-// the front as well.
+// The server's front: connections are read without blocking, and a request runs only once it has
+// arrived whole, under limits (head size, header lines, body size, chunked or not) and deadlines
+// (head, body progress, keep-alive). So slow or idle clients hold a socket and a small buffer,
+// never a thread. The workers wait on a few shared epoll sets (one set's lock is contended at high
+// request rates): the worker that reads a request's last bytes runs it and writes its answer, so
+// a request costs no hand-over between threads.
 //
 // cpp-httplib (0.11) reads requests on its worker threads, one blocked worker per connection,
 // with no limit on header lines or chunked bodies; it still parses and routes the requests the
@@ -38,10 +39,8 @@ struct FrontLimits {
     // Open connections; at the limit the longest idle keep-alive connection is closed first.
     std::size_t maxConnections = 4096;
     std::size_t maxRequestsPerConnection = 1000;
+    // Threads that read connections and run their requests.
     int workers = 64;
-    // Threads that read and write connections (each its own epoll); the network stack's work
-    // for loopback and LAN clients runs on them, so one would cap the request rate.
-    int loops = 4;
 };
 
 // cpp-httplib's request processing, fed from memory.
@@ -75,10 +74,12 @@ private:
     void wakeAll();
 
     struct Loop;
-    struct Pool;
     Engine& engine_;
     FrontLimits limits_;
     int listenFd_ = -1;
+    // The one at the connection limit closes to let a new connection in; false when none can go.
+    bool makeRoom();
+
     std::mutex loopsMutex_;
     std::vector<Loop*> loops_; // while serving
     std::atomic<bool> running_{false};

@@ -7,8 +7,9 @@ void addKindRoutes(http::Api& api) {
         auto paging = c.vars.paging(100);
         auto cityId = c.vars.cityId("cityId");
         if (!c.checked()) return;
-        if (!c.store.catalogue.cityExists(cityId)) return c.refuse("暂未开通该城市");
-        c.answer({{"pagination", c.store.catalogue.kinds(cityId, paging)}});
+        auto kinds = c.store.catalogue.kindsOfServedCity(cityId, paging);
+        if (!kinds) return c.refuse("暂未开通该城市");
+        c.answer({{"pagination", std::move(*kinds)}});
     });
 }
 

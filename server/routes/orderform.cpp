@@ -13,10 +13,14 @@ int stateVar(http::Context& c) {
 void addOrderformRoutes(http::Api& api) {
     api.get("orderform_findById", [](http::Context& c) {
         auto id = c.vars.id("id");
-        if (!c.checked() || !c.orderOfSessionUser(id)) return;
-        auto record = c.store.orders.record(id);
-        if (!record) return c.refuse("订单不存在");
-        c.answer({{"orderform", *record}});
+        if (!c.checked()) return;
+        if (!c.session()) return c.refuse(http::kLoginFirst);
+        // The owner and the record in one read.
+        auto found = c.store.orders.ownerAndRecord(id);
+        std::optional<store::OrderOwner> owner;
+        if (found) owner = found->first;
+        if (!c.isSessionUsersOrder(owner)) return;
+        c.answer({{"orderform", std::move(found->second)}});
     });
 
     api.get("orderform_pageQueryByCustomerAndState", [](http::Context& c) {

@@ -31,10 +31,18 @@ void findFree(http::Context& c) {
     s.cityId = c.vars.cityId("cityId");
     s.start = c.vars.dateTime("datetime").seconds();
     s.from = c.vars.position();
-    if (!c.checked() || !knownCity(c, s.cityId)) return;
-    if (!c.store.catalogue.projectExists(s.projectkkId)) return c.refuse("项目不存在");
+    if (!c.checked()) return;
     // Nobody is free at a start that has passed.
-    json list = s.start < c.store.clock()() ? json::array() : c.store.technicians.searchFree(s);
+    bool passed = s.start < c.store.clock()();
+    json list = json::array();
+    bool matched = false;
+    if (!passed) list = c.store.technicians.searchFree(s, matched);
+    // A technician found means the city and the project are there; otherwise they are checked.
+    if (!matched) {
+        auto [cityKnown, projectKnown] = c.store.catalogue.cityAndProjectExist(s.cityId, s.projectkkId);
+        if (!cityKnown) return c.refuse("暂未开通该城市");
+        if (!projectKnown) return c.refuse("项目不存在");
+    }
     c.answer({{"technicians", std::move(list)}});
 }
 

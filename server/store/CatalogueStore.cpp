@@ -73,18 +73,39 @@ std::optional<Place> CatalogueStore::nearestPlace(util::LngLat p) {
     return best;
 }
 
-json CatalogueStore::kinds(const std::string& cityId, Paging paging) {
-    return db_.read([&](Connection& c) {
-        auto st = c.prepare(
-            "SELECT k.id, k.name, k.picture, k.sequence FROM kind k JOIN city_kind ck ON ck.kind_id = k.id "
-            "WHERE ck.city_id = ? ORDER BY k.sequence, k.id LIMIT ? OFFSET ?");
-        st.with(cityId, paging.rows, paging.offset());
-        json rows = json::array();
-        while (st.step())
+std::optional<json> CatalogueStore::kindsOfServedCity(const std::string& cityId, Paging paging) {
+    auto rowsOf = [](Statement& st, json& rows, std::int64_t& total) {
+        while (st.step()) {
             rows.push_back({{"id", std::to_string(st.integer(0))},
                             {"name", st.text(1)},
                             {"picture", st.text(2)},
                             {"sequence", st.integer(3)}});
+            total = st.integer(4);
+        }
+    };
+    constexpr const char* kPage =
+        "SELECT k.id, k.name, k.picture, k.sequence, (SELECT count(*) FROM city_kind WHERE city_id = ?1) "
+        "FROM kind k JOIN city_kind ck ON ck.kind_id = k.id WHERE ck.city_id = ?1 ORDER BY k.sequence, k.id "
+        "LIMIT ?2 OFFSET ?3";
+    {
+        // The page and the total in one statement, which reads one snapshot by itself.
+        auto c = db_.acquire();
+        auto st = c->prepare(kPage);
+        st.with(cityId, paging.rows, paging.offset());
+        json rows = json::array();
+        std::int64_t total = 0;
+        rowsOf(st, rows, total);
+        // A kind of the city means the city is there (a foreign key).
+        if (!rows.empty()) return pagination(std::move(rows), total);
+    }
+    // A page past the end carries no total.
+    return db_.read([&](Connection& c) -> std::optional<json> {
+        if (count(c, "SELECT count(*) FROM city WHERE id = ?", cityId) == 0) return std::nullopt;
+        auto st = c.prepare(kPage);
+        st.with(cityId, paging.rows, paging.offset());
+        json rows = json::array();
+        std::int64_t total = 0;
+        rowsOf(st, rows, total);
         return pagination(std::move(rows), count(c, "SELECT count(*) FROM city_kind WHERE city_id = ?", cityId));
     });
 }
@@ -143,6 +164,16 @@ std::optional<json> CatalogueStore::project(std::int64_t projectkkId) {
     json record = projectRow(full);
     record["descriptionText"] = full.text(8);
     return record;
+}
+
+std::pair<bool, bool> CatalogueStore::cityAndProjectExist(const std::string& cityId, std::int64_t projectkkId) {
+    auto c = db_.acquire();
+    auto st = c->prepare(
+        "SELECT (SELECT count(*) FROM city WHERE id = ?), (SELECT count(*) FROM projectkk WHERE id = ? AND active = "
+        "1)");
+    st.with(cityId, projectkkId);
+    st.step();
+    return {st.integer(0) > 0, st.integer(1) > 0};
 }
 
 bool CatalogueStore::projectExists(std::int64_t projectkkId) {

@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace orvessa::store {
 
@@ -37,7 +38,9 @@ public:
     // The served city and district nearest to a position.
     std::optional<Place> nearestPlace(util::LngLat p);
 
-    nlohmann::json kinds(const std::string& cityId, Paging paging);
+    // The city's kinds when the city is served (one read when the page has rows); nullopt
+    // otherwise.
+    std::optional<nlohmann::json> kindsOfServedCity(const std::string& cityId, Paging paging);
     bool kindExists(std::int64_t kindId);
     nlohmann::json projectsOfKind(std::int64_t kindId, Paging paging);
     nlohmann::json projectsOfTechnician(std::int64_t technicianId, Paging paging);
@@ -45,6 +48,8 @@ public:
     // The projectkk record with its description; nullopt when unknown.
     std::optional<nlohmann::json> project(std::int64_t projectkkId);
     bool projectExists(std::int64_t projectkkId);
+    // cityExists and projectExists in one read.
+    std::pair<bool, bool> cityAndProjectExist(const std::string& cityId, std::int64_t projectkkId);
     nlohmann::json durations(std::int64_t projectkkId, Paging paging);
     std::optional<DurationOption> duration(std::int64_t projectId);
 

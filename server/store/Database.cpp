@@ -84,12 +84,12 @@ void Database::backOff(int attemptNo) {
     std::this_thread::sleep_for(std::chrono::microseconds(100 * (1 + random() % static_cast<unsigned>(ceiling))));
 }
 
-Database::Transaction::Transaction(Connection& c, const char* begin) : c_(c) { c_.prepare(begin).run(); }
+Database::Transaction::Transaction(Connection& c, const char* begin) : c_(c) { c_.begin(begin); }
 
 Database::Transaction::~Transaction() {
     if (!done_) {
         try {
-            c_.prepare("ROLLBACK").run();
+            c_.end(false);
         } catch (...) {
             // The connection is dropped by the pool if it is still inside a transaction.
         }
@@ -97,7 +97,7 @@ Database::Transaction::~Transaction() {
 }
 
 void Database::Transaction::commit() {
-    c_.prepare("COMMIT").run();
+    c_.end(true);
     done_ = true;
 }
 

@@ -179,6 +179,13 @@ public:
     virtual int changes() const = 0;
     // Outside any transaction and still usable, so the pool may hand it out again.
     virtual bool reusable() const = 0;
+    // Starts a transaction with the given BEGIN text, and ends it. A back end may send the
+    // BEGIN together with the transaction's first statement.
+    virtual void begin(const char* text) { prepare(text).run(); }
+    virtual void end(bool commit) { prepare(commit ? "COMMIT" : "ROLLBACK").run(); }
+    // The next statement is the transaction's last: a back end may send the COMMIT with it, so
+    // the transaction ends when that statement returns.
+    virtual void commitWithNext() {}
 
     // One text where the back ends need different words for the same thing.
     const char* pick(const char* sqlite, const char* postgres) const {

@@ -116,6 +116,20 @@ struct Insert {
     bool onCall = false, isWeixin = false;
 };
 
+constexpr const char* kOrderColumns =
+    "id, order_num, customer_id, technician_id, project_id, address_id, city_id, contact_name, contact_phone, addr, "
+    "start_at, minutes, base_fen, surcharge_fen, discount_fen, mony_fen, customer_coupon_id, on_call, is_weixin, "
+    "state, "
+    "created_at";
+
+// The day an order was placed, as its number begins.
+std::string dayDigits(CivilSeconds now) {
+    auto d = DateTime::fromSeconds(now);
+    char num[16];
+    std::snprintf(num, sizeof num, "%04d%02d%02d", d.year, d.month, d.day);
+    return num;
+}
+
 // The new order's id; its number is the day it was placed and its id.
 std::int64_t insertOrder(Connection& c, const Insert& o, CivilSeconds now) {
     // Drawn before the insert, because the number contains it. SQLite's writers take turns, so
@@ -124,19 +138,43 @@ std::int64_t insertOrder(Connection& c, const Insert& o, CivilSeconds now) {
                                  "SELECT nextval(pg_get_serial_sequence('orderform', 'id'))"));
     next.step();
     std::int64_t id = next.integer(0);
-    auto d = DateTime::fromSeconds(now);
-    char num[32];
-    std::snprintf(num, sizeof num, "%04d%02d%02d%06lld", d.year, d.month, d.day, static_cast<long long>(id));
-    c.prepare(
-         "INSERT INTO orderform (id, order_num, customer_id, technician_id, project_id, address_id, city_id, "
-         "contact_name, contact_phone, addr, start_at, minutes, base_fen, surcharge_fen, discount_fen, mony_fen, "
-         "customer_coupon_id, on_call, is_weixin, state, created_at) "
-         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, -3, ?)")
-        .with(id, std::string(num), o.customerId, o.technicianId, o.projectId, o.addressId, o.cityId, o.contact.name,
-              o.contact.phone, o.contact.addr, o.start, o.minutes, o.price.base, o.price.surcharge, o.price.discount,
-              o.price.total, o.couponCopy, o.onCall ? 1 : 0, o.isWeixin ? 1 : 0, now)
+    char num[16];
+    std::snprintf(num, sizeof num, "%06lld", static_cast<long long>(id));
+    c.prepare(std::string("INSERT INTO orderform (") + kOrderColumns +
+              ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, -3, ?)")
+        .with(id, dayDigits(now) + num, o.customerId, o.technicianId, o.projectId, o.addressId, o.cityId,
+              o.contact.name, o.contact.phone, o.contact.addr, o.start, o.minutes, o.price.base, o.price.surcharge,
+              o.price.discount, o.price.total, o.couponCopy, o.onCall ? 1 : 0, o.isWeixin ? 1 : 0, now)
         .run();
     return id;
+}
+
+// The new order's record. On PostgreSQL the key is drawn, the row inserted and its record read
+// in one statement (three round trips would be one each); the number is the same text as
+// insertOrder's.
+// commit: nothing follows in the transaction, so the COMMIT may go with the insert.
+json insertOrderRecord(Connection& c, const Insert& o, CivilSeconds now, std::int64_t& id, bool commit) {
+    if (c.backend() == Backend::sqlite) {
+        id = insertOrder(c, o, now);
+        return OrderStore::record(c, id).value();
+    }
+    static const std::string kInsert =
+        std::string(
+            "WITH n AS (SELECT nextval(pg_get_serial_sequence('orderform', 'id')) AS id), "
+            "inserted AS (INSERT INTO orderform (") +
+        kOrderColumns +
+        ") VALUES ((SELECT id FROM n), ?1 || (SELECT lpad(id::text, greatest(6, length(id::text)), '0') FROM n), "
+        "?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, -3, ?19) RETURNING *) " +
+        OrderStore::recordQuery("inserted");
+    auto st = c.prepare(kInsert);
+    if (commit) c.commitWithNext();
+    st.with(dayDigits(now), o.customerId, o.technicianId, o.projectId, o.addressId, o.cityId, o.contact.name,
+            o.contact.phone, o.contact.addr, o.start, static_cast<std::int64_t>(o.minutes), o.price.base,
+            o.price.surcharge, o.price.discount, o.price.total, o.couponCopy, o.onCall ? 1 : 0, o.isWeixin ? 1 : 0,
+            now);
+    if (!st.step()) throw DatabaseError("the new order has no record", -1);
+    id = st.integer(0);
+    return OrderStore::recordOf(st);
 }
 
 void recordPayment(Connection& c, const std::string& reference, std::int64_t customerId,
@@ -214,6 +252,8 @@ void openPending(Connection& c, const PaymentPage& p, std::int64_t customerId, s
 Result<Price> OrderFlow::quote(std::int64_t customerId, Fen base, CivilSeconds start,
                                std::optional<std::int64_t> customerCouponId) {
     auto now = clock_();
+    // Without a coupon the price is the rules' alone.
+    if (!customerCouponId) return priceOf(base, start, std::nullopt);
     return db_.read([&](Connection& c) -> Result<Price> {
         std::optional<CouponTerms> coupon;
         if (customerCouponId) {
@@ -229,10 +269,37 @@ Result<json> OrderFlow::save(const Booking& b) {
     using R = Result<json>;
     auto now = clock_();
     return db_.write([&](Connection& c) -> R {
-        auto option = loadOption(c, b.projectId);
-        if (!option) return Error{Refusal::missing, "项目不存在"};
-        auto contact = ownAddress(c, b.customerId, b.addressId);
-        if (!contact) return Error{Refusal::missing, "地址不存在"};
+        // Everything the checks below need in one statement (a round trip each counts on a
+        // database server): the option, the customer's address, the technician's working times
+        // when he is active and offers the project, his city, and whether one of his orders
+        // holds the time. All of it is read inside the write transaction, so no other booking
+        // can take the slot between this read and the insert.
+        static const std::string kBookingFacts =
+            std::string(
+                "SELECT d.projectkk_id, d.minutes, d.price_fen, a.name, a.phone, a.addr, "
+                "(SELECT t.work_time FROM technician t JOIN technician_project tp ON tp.technician_id = t.id "
+                "AND tp.projectkk_id = d.projectkk_id WHERE t.id = ?4 AND t.active = 1), "
+                "(SELECT t.city_id FROM technician t WHERE t.id = ?4), ") +
+            TechnicianStore::busyCondition("?4", "?5 + d.minutes * 60", "?6", "?5") +
+            " FROM project d JOIN projectkk p ON p.id = d.projectkk_id "
+            "LEFT JOIN address a ON a.id = ?3 AND a.customer_id = ?2 "
+            "WHERE d.id = ?1 AND d.active = 1 AND p.active = 1";
+        Option option{};
+        Contact contact;
+        std::optional<std::string> workTime, cityId;
+        bool busy = false;
+        {
+            auto facts = c.prepare(kBookingFacts);
+            facts.with(b.projectId, b.customerId, b.addressId, b.technicianId, b.start,
+                       static_cast<std::int64_t>(b.start - kLongestOrderMinutes * kMinute));
+            if (!facts.step()) return Error{Refusal::missing, "项目不存在"};
+            option = {facts.integer(0), static_cast<int>(facts.integer(1)), facts.integer(2)};
+            if (facts.isNull(3)) return Error{Refusal::missing, "地址不存在"};
+            contact = {facts.text(3), facts.text(4), facts.text(5)};
+            workTime = facts.optText(6);
+            cityId = facts.optText(7);
+            busy = facts.integer(8) != 0;
+        }
         if (b.start <= now) return Error{Refusal::invalid, "预约时间已过，请重新选择"};
         if (b.latestStart && b.start > *b.latestStart)
             return Error{Refusal::invalid, "预约时间超出可预约范围，请重新选择"};
@@ -243,33 +310,30 @@ Result<json> OrderFlow::save(const Booking& b) {
             if (!copy.ok()) return copy.error();
             coupon = *copy;
         }
-        Price price = priceOf(option->priceFen, b.start, coupon);
+        Price price = priceOf(option.priceFen, b.start, coupon);
         if (price.total != b.monyFen) return Error{Refusal::invalid, "订单金额有误，请重新计算价格"};
-        // Inside the immediate transaction no other booking can take the slot between this
-        // check and the insert.
-        if (!TechnicianStore::canTake(c, b.technicianId, option->projectkkId, b.start, option->minutes))
+        if (!workTime || !worksAt(*workTime, b.start) || busy)
             return Error{Refusal::taken, "该美疗师此时段不可预约，请重新选择"};
-        auto city = c.prepare("SELECT city_id FROM technician WHERE id = ?");
-        city.with(b.technicianId);
         Insert o;
-        o.cityId = city.step() ? city.optText(0) : std::nullopt;
+        o.cityId = cityId;
         o.customerId = b.customerId;
         o.technicianId = b.technicianId;
         o.projectId = b.projectId;
         o.addressId = b.addressId;
-        o.contact = *contact;
+        o.contact = contact;
         o.start = b.start;
-        o.minutes = option->minutes;
+        o.minutes = option.minutes;
         o.price = price;
         if (price.couponApplied) o.couponCopy = b.customerCouponId;
         o.isWeixin = b.isWeixin;
-        auto id = insertOrder(c, o, now);
+        std::int64_t id = 0;
+        json record = insertOrderRecord(c, o, now, id, !o.couponCopy);
         // A coupon whose least amount the order does not reach stays with the customer.
         if (o.couponCopy)
             c.prepare("UPDATE customer_coupon SET used = 1, used_order_id = ? WHERE id = ?")
                 .with(id, *o.couponCopy)
                 .run();
-        return OrderStore::record(c, id).value();
+        return record;
     });
 }
 
@@ -294,7 +358,8 @@ Result<json> OrderFlow::saveOnCall(const OnCallBooking& b) {
         o.minutes = option->minutes;
         o.price = price;
         o.onCall = true;
-        return OrderStore::record(c, insertOrder(c, o, now)).value();
+        std::int64_t id = 0;
+        return insertOrderRecord(c, o, now, id, true);
     });
 }
 

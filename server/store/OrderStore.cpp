@@ -110,6 +110,24 @@ std::optional<OrderOwner> OrderStore::owner(std::int64_t orderId) {
     return OrderOwner{st.integer(0), st.optInteger(1), static_cast<int>(st.integer(2))};
 }
 
+std::optional<std::pair<OrderOwner, json>> OrderStore::ownerAndRecord(std::int64_t orderId) {
+    auto c = db_.acquire();
+    auto st = c->prepare(std::string(kOrderSelect) + "WHERE o.id = ?");
+    st.with(orderId);
+    if (!st.step()) return std::nullopt;
+    // The order's technician is the joined one (a foreign key).
+    OrderOwner owner{st.integer(27), st.optInteger(18), static_cast<int>(st.integer(2))};
+    return std::pair{owner, orderRow(st)};
+}
+
+std::string OrderStore::recordQuery(const std::string& source) {
+    std::string q = kOrderSelect;
+    static const std::string kTable = "FROM orderform o ";
+    return q.replace(q.find(kTable), kTable.size(), "FROM " + source + " o ");
+}
+
+json OrderStore::recordOf(Statement& st) { return orderRow(st); }
+
 std::optional<json> OrderStore::record(Connection& c, std::int64_t orderId) {
     auto st = c.prepare(std::string(kOrderSelect) + "WHERE o.id = ?");
     st.with(orderId);

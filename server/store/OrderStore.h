@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <optional>
+#include <utility>
 
 namespace orvessa::store {
 
@@ -23,6 +24,8 @@ public:
 
     std::optional<OrderOwner> owner(std::int64_t orderId);
     std::optional<nlohmann::json> record(std::int64_t orderId);
+    // Who the order belongs to and its record, in one read.
+    std::optional<std::pair<OrderOwner, nlohmann::json>> ownerAndRecord(std::int64_t orderId);
     nlohmann::json byCustomerAndState(std::int64_t customerId, int state, Paging paging);
     nlohmann::json byTechnicianAndState(std::int64_t technicianId, int state, Paging paging);
     // The order under way, else the earliest paid one not yet started; nullopt when none.
@@ -30,6 +33,11 @@ public:
 
     // The same record as `record`, read on the caller's connection (inside a write transaction).
     static std::optional<nlohmann::json> record(Connection& c, std::int64_t orderId);
+    // The record's query over another source of order rows than the table (on PostgreSQL, the
+    // rows an INSERT ... RETURNING * gives, so a new order and its record take one round trip),
+    // and the record of the statement's current row.
+    static std::string recordQuery(const std::string& source);
+    static nlohmann::json recordOf(Statement& st);
 
 private:
     Database& db_;

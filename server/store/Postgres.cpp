@@ -175,7 +175,29 @@ public:
         return Statement(*it->second);
     }
 
+    // The BEGIN waits for the transaction's first statement and goes out with it in one
+    // pipeline: a round trip less for every transaction.
+    void begin(const char* text) override {
+        if (!pendingBegin_.empty()) throw DatabaseError("a transaction is already open", -1);
+        pendingBegin_ = text;
+    }
+    void end(bool commit) override {
+        // Nothing ran: there is no transaction on the server to end. Or the last statement took
+        // the COMMIT with it.
+        bool committed = committed_;
+        committed_ = commitNext_ = false;
+        if (!pendingBegin_.empty()) {
+            pendingBegin_.clear();
+            return;
+        }
+        if (committed) return;
+        Result res(PQexec(conn_, commit ? "COMMIT" : "ROLLBACK"));
+        if (PQresultStatus(res.get()) != PGRES_COMMAND_OK) fail(res.get(), conn_, commit ? "commit" : "rollback");
+    }
+    void commitWithNext() override { commitNext_ = true; }
+
     void exec(const std::string& sql) override {
+        sendBegin();
         Result res(PQexec(conn_, sql.c_str()));
         auto status = PQresultStatus(res.get());
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) fail(res.get(), conn_, "exec");
@@ -188,7 +210,8 @@ public:
     }
     int changes() const override { return changes_; }
     bool reusable() const override {
-        return PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) == PQTRANS_IDLE;
+        return pendingBegin_.empty() && !commitNext_ && PQstatus(conn_) == CONNECTION_OK &&
+               PQtransactionStatus(conn_) == PQTRANS_IDLE && PQpipelineStatus(conn_) == PQ_PIPELINE_OFF;
     }
 
     Result run(const std::string& name, const std::string& text, const std::vector<std::string>& values,
@@ -200,9 +223,14 @@ public:
             lengths[i] = static_cast<int>(values[i].size());
         }
         int n = static_cast<int>(values.size());
-        Result res(name.empty()
-                       ? PQexecParams(conn_, text.c_str(), n, nullptr, ptrs.data(), lengths.data(), binary.data(), 0)
-                       : PQexecPrepared(conn_, name.c_str(), n, ptrs.data(), lengths.data(), binary.data(), 0));
+        Result res;
+        if (!pendingBegin_.empty() || commitNext_) {
+            res = pipelined(name, text, n, ptrs.data(), lengths.data(), binary.data());
+        } else {
+            res.reset(name.empty()
+                          ? PQexecParams(conn_, text.c_str(), n, nullptr, ptrs.data(), lengths.data(), binary.data(), 0)
+                          : PQexecPrepared(conn_, name.c_str(), n, ptrs.data(), lengths.data(), binary.data(), 0));
+        }
         auto status = PQresultStatus(res.get());
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) fail(res.get(), conn_, "step");
         const char* tuples = PQcmdTuples(res.get());
@@ -211,9 +239,71 @@ public:
     }
 
 private:
+    void sendBegin() {
+        if (pendingBegin_.empty()) return;
+        std::string text = std::move(pendingBegin_);
+        pendingBegin_.clear();
+        Result res(PQexec(conn_, text.c_str()));
+        if (PQresultStatus(res.get()) != PGRES_COMMAND_OK) fail(res.get(), conn_, "begin");
+    }
+
+    // One statement in one pipeline with the pending BEGIN before it and the COMMIT after it,
+    // as asked; the statement's result, or the failure of the BEGIN or the COMMIT.
+    Result pipelined(const std::string& name, const std::string& text, int n, const char* const* values,
+                     const int* lengths, const int* binary) {
+        std::string begin = std::move(pendingBegin_);
+        pendingBegin_.clear();
+        bool commit = commitNext_;
+        commitNext_ = false;
+        auto simple = [&](const char* command) {
+            return PQsendQueryParams(conn_, command, 0, nullptr, nullptr, nullptr, nullptr, 0) != 0;
+        };
+        if (!PQenterPipelineMode(conn_)) fail(nullptr, conn_, "pipeline");
+        bool sent = (begin.empty() || simple(begin.c_str())) &&
+                    (name.empty() ? PQsendQueryParams(conn_, text.c_str(), n, nullptr, values, lengths, binary, 0)
+                                  : PQsendQueryPrepared(conn_, name.c_str(), n, values, lengths, binary, 0)) &&
+                    (!commit || simple("COMMIT")) && PQpipelineSync(conn_);
+        // Each query's results end with a null; the sync point ends the pipeline.
+        int queries = (begin.empty() ? 0 : 1) + 1 + (commit ? 1 : 0);
+        std::vector<Result> results(static_cast<std::size_t>(queries));
+        int query = 0;
+        bool lastWasEnd = false;
+        while (sent) {
+            PGresult* r = PQgetResult(conn_);
+            if (!r) {
+                if (lastWasEnd || PQstatus(conn_) != CONNECTION_OK) break;
+                lastWasEnd = true;
+                ++query;
+                continue;
+            }
+            lastWasEnd = false;
+            if (PQresultStatus(r) == PGRES_PIPELINE_SYNC) {
+                PQclear(r);
+                break;
+            }
+            if (query < queries && !results[static_cast<std::size_t>(query)])
+                results[static_cast<std::size_t>(query)].reset(r);
+            else
+                PQclear(r);
+        }
+        if (!PQexitPipelineMode(conn_) || !sent) fail(nullptr, conn_, "pipeline");
+        Result res = std::move(results[begin.empty() ? 0 : 1]);
+        if (!begin.empty() && PQresultStatus(results[0].get()) != PGRES_COMMAND_OK)
+            fail(results[0].get(), conn_, "begin");
+        auto status = PQresultStatus(res.get());
+        if (commit && (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)) {
+            // A refused COMMIT (a lost race) is the transaction's failure.
+            if (PQresultStatus(results.back().get()) != PGRES_COMMAND_OK) fail(results.back().get(), conn_, "commit");
+            committed_ = true;
+        }
+        return res;
+    }
+
     PGconn* conn_ = nullptr;
     std::unordered_map<std::string, std::unique_ptr<PgCursor>> cache_;
     int changes_ = 0;
+    std::string pendingBegin_;
+    bool commitNext_ = false, committed_ = false;
 };
 
 bool PgCursor::step() {

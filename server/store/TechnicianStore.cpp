@@ -63,13 +63,6 @@ json pageOf(std::vector<ListRow>& rows, Paging paging) {
     return out;
 }
 
-bool busy(Connection& c, std::int64_t technicianId, CivilSeconds start, int minutes) {
-    auto st = c.prepare(std::string("SELECT 1 FROM orderform WHERE technician_id = ? AND state IN ") + kHoldingStates +
-                        " AND start_at < ? AND start_at > ? AND start_at + minutes * 60 > ? LIMIT 1");
-    st.with(technicianId, start + minutes * kMinute, start - kLongestOrderMinutes * kMinute, start);
-    return st.step();
-}
-
 // Income per technician for finishes in [from, to).
 std::map<std::int64_t, std::int64_t> incomes(Connection& c, std::optional<CivilSeconds> from,
                                              std::optional<CivilSeconds> to) {
@@ -135,18 +128,28 @@ bool TechnicianStore::exists(std::int64_t id) {
 }
 
 json TechnicianStore::searchFree(const FreeSearch& s) {
+    bool matched = false;
+    return searchFree(s, matched);
+}
+
+json TechnicianStore::searchFree(const FreeSearch& s, bool& matched) {
     // One statement, so no explicit transaction: it reads one snapshot by itself.
     auto c = db_.acquire();
-    auto st =
-        c->prepare(std::string("SELECT ") + kListColumns +
-                   "JOIN technician_project tp ON tp.technician_id = t.id AND tp.projectkk_id = ? "
-                   "WHERE t.city_id = ? AND t.active = 1 AND NOT EXISTS (SELECT 1 FROM orderform o "
-                   "WHERE o.technician_id = t.id AND o.state IN " +
-                   kHoldingStates + " AND o.start_at < ? AND o.start_at > ? AND o.start_at + o.minutes * 60 > ?)");
-    st.with(s.projectkkId, s.cityId, s.start + s.minutes * kMinute, s.start - kLongestOrderMinutes * kMinute, s.start);
+    auto st = c->prepare(std::string("SELECT ") + kListColumns +
+                         "JOIN technician_project tp ON tp.technician_id = t.id AND tp.projectkk_id = ? "
+                         "WHERE t.city_id = ? AND t.active = 1 AND NOT EXISTS (SELECT 1 FROM orderform o "
+                         "WHERE o.technician_id = t.id AND o.state IN " +
+                         kHoldingStates +
+                         " AND o.start_at < ? AND o.start_at > ? AND o.start_at + o.minutes * 60 > ?) "
+                         "AND EXISTS (SELECT 1 FROM projectkk WHERE id = ? AND active = 1)");
+    st.with(s.projectkkId, s.cityId, s.start + s.minutes * kMinute, s.start - kLongestOrderMinutes * kMinute, s.start,
+            s.projectkkId);
     std::vector<ListRow> rows;
-    while (st.step())
+    matched = false;
+    while (st.step()) {
+        matched = true;
         if (worksAt(st.text(7), s.start)) rows.push_back(listRow(st, s.from));
+    }
     sortByDistance(rows);
     return pageOf(rows, s.paging);
 }
@@ -229,14 +232,11 @@ json TechnicianStore::incomeAndRanking(std::int64_t id) {
     });
 }
 
-bool TechnicianStore::canTake(Connection& c, std::int64_t technicianId, std::int64_t projectkkId, CivilSeconds start,
-                              int minutes) {
-    auto st = c.prepare(
-        "SELECT t.work_time FROM technician t JOIN technician_project tp ON tp.technician_id = t.id "
-        "AND tp.projectkk_id = ? WHERE t.id = ? AND t.active = 1");
-    st.with(projectkkId, technicianId);
-    if (!st.step() || !worksAt(st.text(0), start)) return false;
-    return !busy(c, technicianId, start, minutes);
+std::string TechnicianStore::busyCondition(const char* technician, const char* end, const char* earliest,
+                                           const char* start) {
+    return std::string("EXISTS (SELECT 1 FROM orderform o WHERE o.technician_id = ") + technician + " AND o.state IN " +
+           kHoldingStates + " AND o.start_at < " + end + " AND o.start_at > " + earliest +
+           " AND o.start_at + o.minutes * 60 > " + start + ")";
 }
 
 } // namespace orvessa::store

@@ -33,6 +33,9 @@ public:
     // Technicians of the city who offer the project, work at the start and have no order that
     // is not cancelled during [start, start + minutes); nearest first. An array.
     nlohmann::json searchFree(const FreeSearch& search);
+    // The same, and whether the statement found a technician free of orders then (before his
+    // working times are looked at), which tells that the city and the active project exist.
+    nlohmann::json searchFree(const FreeSearch& search, bool& matched);
     // Technicians of the city, nearest first, as a pagination object.
     nlohmann::json inCity(const std::string& cityId, util::LngLat from, Paging paging);
     nlohmann::json collectedBy(std::int64_t customerId, Paging paging);
@@ -44,10 +47,11 @@ public:
     // {dayIncome, monthIncome, monthRanking, lastMonthRanking, totalRanking}
     nlohmann::json incomeAndRanking(std::int64_t id);
 
-    // For bookings, inside the caller's write transaction: whether the technician can take
-    // [start, start + minutes) for the project.
-    static bool canTake(Connection& c, std::int64_t technicianId, std::int64_t projectkkId, util::CivilSeconds start,
-                        int minutes);
+    // For bookings, inside the caller's write transaction: an SQL condition, true when one of the
+    // technician's orders that is not cancelled overlaps [start, end). The arguments are SQL
+    // texts (parameters); earliest is start less the longest order's minutes, which bounds the
+    // index range.
+    static std::string busyCondition(const char* technician, const char* end, const char* earliest, const char* start);
 
 private:
     Database& db_;

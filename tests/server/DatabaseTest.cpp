@@ -1,11 +1,15 @@
-// The SQLite layer: cached statements used again while in use.
+// The database layer: cached statements used again while in use; transactions that end in
+// every way leave their connection fit for the next one (on both back ends).
 
+#include "TestServer.h"
 #include "store/Database.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <random>
+#include <stdexcept>
 
 namespace orvessa::store {
 namespace {
@@ -42,6 +46,72 @@ TEST(Database, AStatementAskedForAgainWhileReadingIsAFreshOne) {
     }
     std::error_code ec;
     for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path.string() + suffix, ec);
+}
+
+TEST(Database, TransactionsEndCleanlyHoweverTheyEnd) {
+    auto dir = std::filesystem::temp_directory_path() / ("orvessa-tx-test-" + std::to_string(std::random_device{}()));
+    std::filesystem::create_directories(dir);
+    {
+        orvessa::testing::TestDatabase target(dir);
+        // One connection, so every transaction below runs on the one the one before left.
+        Database db(target.target(), DatabaseOptions{1, 1024});
+        auto count = [&] {
+            return db.read([](Connection& c) {
+                auto st = c.prepare("SELECT count(*), coalesce(sum(n), 0) FROM t");
+                st.step();
+                return std::make_pair(st.integer(0), st.integer(1));
+            });
+        };
+        db.write([](Connection& c) { c.exec("CREATE TABLE t (n BIGINT NOT NULL)"); });
+        auto insert = [](Connection& c, std::int64_t n) { c.prepare("INSERT INTO t (n) VALUES (?)").with(n).run(); };
+
+        struct Case {
+            const char* what;
+            std::function<void(Connection&)> body;
+            bool throws;
+            std::pair<std::int64_t, std::int64_t> after; // rows and their sum
+        };
+        Case cases[] = {
+            {"nothing inside", [](Connection&) {}, false, {0, 0}},
+            {"the first statement fails",
+             [](Connection& c) { c.prepare("SELECT * FROM no_such_table").run(); },
+             true,
+             {0, 0}},
+            {"one row", [&](Connection& c) { insert(c, 1); }, false, {1, 1}},
+            {"a row, then a failure",
+             [&](Connection& c) {
+                 insert(c, 10);
+                 throw std::runtime_error("given up");
+             },
+             true,
+             {1, 1}},
+            {"the last statement takes the commit",
+             [&](Connection& c) {
+                 insert(c, 2);
+                 c.commitWithNext();
+                 insert(c, 3);
+             },
+             false,
+             {3, 6}},
+            {"the last statement fails with the commit",
+             [&](Connection& c) {
+                 insert(c, 100);
+                 c.commitWithNext();
+                 c.prepare("INSERT INTO t (n) VALUES (NULL)").run();
+             },
+             true,
+             {3, 6}},
+        };
+        for (auto& k : cases) {
+            bool threw = false;
+            try {
+                db.write(k.body);
+            } catch (const std::exception&) { threw = true; }
+            EXPECT_EQ(threw, k.throws) << k.what;
+            EXPECT_EQ(count(), k.after) << k.what;
+        }
+    }
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace

@@ -157,6 +157,12 @@ TEST_F(ReadOperations, Catalogue) {
     EXPECT_EQ(kinds[0]["name"], "全身按摩");
     EXPECT_EQ(kinds[0]["picture"], "images/kind/1.jpg");
     EXPECT_EQ(ok("kind_pageQuery", {{"cityId", "bj"}})["pagination"]["rows"].size(), 1u);
+    // The total counts the city's kinds whatever the page shows, a page past the end too.
+    for (const char* page : {"1", "2", "3"}) {
+        auto p = ok("kind_pageQuery", {{"page", page}, {"rows", "1"}, {"cityId", "sh"}})["pagination"];
+        EXPECT_EQ(p["total"], 2) << page;
+        EXPECT_EQ(p["rows"].size(), std::string(page) == "3" ? 0u : 1u) << page;
+    }
 
     // No `page` is sent here.
     auto projects = ok("projectkk_pageQueryByKindId", {{"kId", id(fx().kind)}, {"rows", "100"}})["pagination"]["rows"];
