@@ -82,6 +82,14 @@ void CustomerOrderListFirstPageGrowth(benchmark::State& state) {
 }
 BENCHMARK(CustomerOrderListFirstPageGrowth)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
+// A page of 20 rows nine tenths of the way down the customer's list.
+void CustomerOrderListDeepPageGrowth(benchmark::State& state) {
+    auto& st = grown(state.range(0)).store();
+    int page = static_cast<int>(state.range(0) * 9 / 10 / 20);
+    for (auto _ : state) benchmark::DoNotOptimize(st.orders.byCustomerAndState(1, 1, {page, 20}));
+}
+BENCHMARK(CustomerOrderListDeepPageGrowth)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
 // A technician's day and month income and three rankings among all technicians.
 void IncomeAndRankingGrowth(benchmark::State& state) {
     auto& st = grown(state.range(0)).store();
