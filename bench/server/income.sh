@@ -40,7 +40,7 @@ run() { # binary db label
     "http://127.0.0.1:$port/massagist/customer_login.action?phoneNum=13800000002&password=bench-pass" |
     sed -n 's/^set-cookie: \([^;]*\).*/\1/Ip')
   for path in /healthz "/massagist/technician_findIncomeAndRanking?id=1"; do
-    out=$(wrk -t4 -c64 -d"${secs}s" --latency -H "Cookie: $cookie" "http://127.0.0.1:$port$path")
+    out=$(wrk -t4 -c64 -d"${secs}s" --timeout 10s --latency -H "Cookie: $cookie" "http://127.0.0.1:$port$path")
     grep -q 'Non-2xx' <<<"$out" && echo "  (non-2xx answers for $path)" >&2
     printf '  %-28s %-44s %9.0f req/s  p99 %7.2f ms\n' "$3" "$path" \
       "$(awk '/Requests\/sec/ {print $2}' <<<"$out")" "$(p99 <<<"$out")"
