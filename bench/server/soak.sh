@@ -80,8 +80,7 @@ soak() {
   done
   # Quiet long enough for the keeper to pass once more after the quiet period.
   local wait=$((q > 0 ? q + q / 3 + 5 : 45))
-  local t
-  for t in $(seq "$wait"); do sleep 1; done
+  sleep "$wait"
   local final
   final=$(rss_mib "$pid")
   kill "$pid"

@@ -873,12 +873,17 @@ BEGIN
     RETURN NULL;
 END
 $$;
-CREATE TRIGGER orderform_income_change AFTER INSERT OR DELETE ON orderform
-    FOR EACH ROW EXECUTE FUNCTION orderform_income();
+-- Bookings come in unpaid: their insert does not call the function at all.
+CREATE TRIGGER orderform_income_insert AFTER INSERT ON orderform FOR EACH ROW
+    WHEN (NEW.state IN (1, 2) AND NEW.technician_id IS NOT NULL AND NEW.finished_at IS NOT NULL)
+    EXECUTE FUNCTION orderform_income();
+CREATE TRIGGER orderform_income_delete AFTER DELETE ON orderform FOR EACH ROW
+    WHEN (OLD.state IN (1, 2) AND OLD.technician_id IS NOT NULL AND OLD.finished_at IS NOT NULL)
+    EXECUTE FUNCTION orderform_income();
 CREATE TRIGGER orderform_income_update AFTER UPDATE OF state, technician_id, finished_at, mony_fen, add_money_fen
-    ON orderform FOR EACH ROW WHEN (OLD.state IS DISTINCT FROM NEW.state
+    ON orderform FOR EACH ROW WHEN ((OLD.state IN (1, 2) OR NEW.state IN (1, 2)) AND (OLD.state IS DISTINCT FROM NEW.state
         OR OLD.technician_id IS DISTINCT FROM NEW.technician_id OR OLD.finished_at IS DISTINCT FROM NEW.finished_at
-        OR OLD.mony_fen IS DISTINCT FROM NEW.mony_fen OR OLD.add_money_fen IS DISTINCT FROM NEW.add_money_fen)
+        OR OLD.mony_fen IS DISTINCT FROM NEW.mony_fen OR OLD.add_money_fen IS DISTINCT FROM NEW.add_money_fen))
     EXECUTE FUNCTION orderform_income();
 )SQL"},
 };
