@@ -51,6 +51,11 @@ int main(int argc, char** argv) {
     app.add_option("--db-idle-connections", dbOptions.idleConnections, "Database connections kept open while idle")
         ->check(CLI::Range(0, 1024))
         ->capture_default_str();
+    app.add_option("--db-quiet-seconds", dbOptions.quietSeconds,
+                   "Seconds a pooled database connection may go unused before it is closed (the last two used stay "
+                   "open with their caches emptied, and the freed memory goes back to the system); 0: never")
+        ->check(CLI::Range(0, 86400))
+        ->capture_default_str();
     app.add_option("--instance", instance, "Name of this instance in its log lines (several behind one address)");
     app.add_option("--log-file", logFile, "Write the log to this file instead of the console, rotated by size");
     app.add_option("--log-max-mb", logMaxMiB, "Size at which the log file is rotated, in MiB")

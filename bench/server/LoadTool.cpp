@@ -2,7 +2,8 @@
 //
 //   seed --db TARGET [--technicians N] [--orders N]
 //       a new demo database (SQLite file or PostgreSQL connection string) with N more technicians
-//       who take every start, and N more finished orders of the demo customer
+//       who take every start, and N more finished orders of the demo customer; the demo
+//       technician's password is the customer's
 //   book --url BASE[,BASE...] --clients C --seconds S --password P
 //       the demo customer books distinct slots (a quote, then the save) with C clients spread over
 //       the addresses; prints orders/s and the 50th and 99th percentile of one booking
@@ -98,6 +99,7 @@ int seedCommand(const std::map<std::string, std::string>& o) {
     seed::DemoAccounts accounts;
     accounts.cost = util::PasswordCost::minimum();
     accounts.customerPassword = get(o, "--password", "bench-pass");
+    accounts.technicianPassword = accounts.customerPassword;
     seed::seedDemo(st, get(o, "--media", "/tmp/orvessa-bench-media"), accounts);
     int technicians = std::stoi(get(o, "--technicians", "300"));
     bench::addTechnicians(st, technicians);

@@ -62,6 +62,12 @@ void TakenStartsOfADay(benchmark::State& state) {
 }
 BENCHMARK(TakenStartsOfADay);
 
+void IncomeAndRanking(benchmark::State& state) {
+    auto& st = demo().store();
+    for (auto _ : state) benchmark::DoNotOptimize(st.technicians.incomeAndRanking(1));
+}
+BENCHMARK(IncomeAndRanking);
+
 // Growth: the same reads with 1k, 10k and 100k orders in the database (all of one customer).
 void SearchFreeTechniciansGrowth(benchmark::State& state) {
     auto& st = grown(state.range(0)).store();
@@ -75,5 +81,20 @@ void CustomerOrderListFirstPageGrowth(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(st.orders.byCustomerAndState(1, 1, {1, 10}));
 }
 BENCHMARK(CustomerOrderListFirstPageGrowth)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// A page of 20 rows nine tenths of the way down the customer's list.
+void CustomerOrderListDeepPageGrowth(benchmark::State& state) {
+    auto& st = grown(state.range(0)).store();
+    int page = static_cast<int>(state.range(0) * 9 / 10 / 20);
+    for (auto _ : state) benchmark::DoNotOptimize(st.orders.byCustomerAndState(1, 1, {page, 20}));
+}
+BENCHMARK(CustomerOrderListDeepPageGrowth)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// A technician's day and month income and three rankings among all technicians.
+void IncomeAndRankingGrowth(benchmark::State& state) {
+    auto& st = grown(state.range(0)).store();
+    for (auto _ : state) benchmark::DoNotOptimize(st.technicians.incomeAndRanking(1));
+}
+BENCHMARK(IncomeAndRankingGrowth)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -2,6 +2,9 @@
 
 #include <chrono>
 #include <random>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <regex>
 #include <thread>
 
@@ -23,7 +26,18 @@ bool DatabaseError::retryable() const {
 Database::Database(std::string target, DatabaseOptions options)
     : target_(std::move(target)),
       backend_(isPostgresTarget(target_) ? Backend::postgres : Backend::sqlite),
-      options_(options) {}
+      options_(options) {
+    if (options_.quietSeconds > 0) keeper_ = std::thread([this] { keep(); });
+}
+
+Database::~Database() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    stop_.notify_all();
+    if (keeper_.joinable()) keeper_.join();
+}
 
 std::string Database::describe() const {
     if (backend_ == Backend::sqlite) return target_;
@@ -47,7 +61,7 @@ Database::Lease Database::acquire() {
     {
         std::lock_guard lock(mutex_);
         if (!idle_.empty()) {
-            auto c = std::move(idle_.back());
+            auto c = std::move(idle_.back().connection);
             idle_.pop_back();
             return Lease(*this, std::move(c));
         }
@@ -61,7 +75,54 @@ void Database::release(std::unique_ptr<Connection> c) {
     if (!c->reusable()) return;
     std::lock_guard lock(mutex_);
     if (static_cast<int>(idle_.size()) >= options_.idleConnections) return;
-    idle_.push_back(std::move(c));
+    idle_.push_back({std::move(c), SteadyClock::now()});
+}
+
+std::size_t Database::pooled() {
+    std::lock_guard lock(mutex_);
+    return idle_.size();
+}
+
+void Database::keep() {
+    // Checked a few times per quiet period, so a connection closes at most a third late.
+    auto quiet = std::chrono::seconds(options_.quietSeconds);
+    auto tick = std::chrono::duration_cast<std::chrono::milliseconds>(quiet) / 3;
+    std::unique_lock lock(mutex_);
+    while (!stop_.wait_for(lock, tick, [&] { return stopping_; })) {
+        lock.unlock();
+        bool gaveBack = settle();
+        // What the closed connections and emptied caches freed stays with the allocator's
+        // per-thread arenas otherwise, and the process keeps its peak size for good.
+#if defined(__GLIBC__)
+        if (gaveBack) malloc_trim(0);
+#else
+        (void)gaveBack;
+#endif
+        lock.lock();
+    }
+}
+
+bool Database::settle() {
+    auto quietSince = SteadyClock::now() - std::chrono::seconds(options_.quietSeconds);
+    std::vector<std::unique_ptr<Connection>> closing;
+    bool gaveBack = false;
+    {
+        std::lock_guard lock(mutex_);
+        // The oldest are at the front; of those gone quiet, all but the last kQuietConnections
+        // of the pool close, and those stay with their caches given back.
+        std::size_t quiet = 0;
+        while (quiet < idle_.size() && idle_[quiet].since <= quietSince) ++quiet;
+        std::size_t spare = idle_.size() > kQuietConnections ? idle_.size() - kQuietConnections : 0;
+        std::size_t close = std::min(quiet, spare);
+        for (std::size_t i = 0; i < close; ++i) closing.push_back(std::move(idle_[i].connection));
+        idle_.erase(idle_.begin(), idle_.begin() + static_cast<std::ptrdiff_t>(close));
+        for (std::size_t i = 0; i < quiet - close; ++i) {
+            if (idle_[i].released) continue;
+            idle_[i].connection->releaseMemory();
+            idle_[i].released = gaveBack = true;
+        }
+    }
+    return gaveBack || !closing.empty();
 }
 
 bool Database::ready() noexcept {

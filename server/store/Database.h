@@ -5,6 +5,7 @@
 // store classes and is written once for both back ends: parameters are `?` or `?N` as in SQLite
 // (the PostgreSQL side numbers them as `$N`), and values always travel as bound parameters.
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -14,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
@@ -186,6 +188,8 @@ public:
     // The next statement is the transaction's last: a back end may send the COMMIT with it, so
     // the transaction ends when that statement returns.
     virtual void commitWithNext() {}
+    // Gives back what the connection caches (pages read), keeping it open.
+    virtual void releaseMemory() {}
 
     // One text where the back ends need different words for the same thing.
     const char* pick(const char* sqlite, const char* postgres) const {
@@ -198,6 +202,9 @@ struct DatabaseOptions {
     int idleConnections = 64;
     // SQLite page cache per connection.
     int sqliteCacheKiB = 1024;
+    // A pooled connection unused this long is closed, except the kQuietConnections used last,
+    // which give back their caches; 0 keeps every pooled connection as it is.
+    int quietSeconds = 30;
 };
 
 // Pool of connections to one database.
@@ -240,6 +247,15 @@ public:
 
     // Whether the database answers now (a readiness check).
     bool ready() noexcept;
+
+    // Connections in the pool, not handed out.
+    std::size_t pooled();
+    // Connections the pool keeps open (caches emptied) once it has been quiet.
+    static constexpr std::size_t kQuietConnections = 2;
+
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
 
     Backend backend() const { return backend_; }
     // The target with any password left out, for messages.
@@ -290,12 +306,27 @@ private:
     static void backOff(int attemptNo);
     std::unique_ptr<Connection> open();
     void release(std::unique_ptr<Connection> c);
+    void keep();
+    bool settle();
+
+    using SteadyClock = std::chrono::steady_clock;
+    struct Pooled {
+        std::unique_ptr<Connection> connection;
+        SteadyClock::time_point since;
+        bool released = false; // its caches given back since it was last used
+    };
 
     std::string target_;
     Backend backend_;
     DatabaseOptions options_;
     std::mutex mutex_;
-    std::vector<std::unique_ptr<Connection>> idle_;
+    // Used last at the back, where acquire takes from, so a light load keeps reusing a few and
+    // the rest grow quiet.
+    std::vector<Pooled> idle_;
+    std::condition_variable stop_;
+    bool stopping_ = false;
+    // Closes the connections of a burst once it is over (quietSeconds).
+    std::thread keeper_;
     // SQLite allows one writer at a time; waiting here is a queue, where SQLite's own busy
     // handler would sleep and retry (and make the slowest writer wait far longer).
     FairQueue writers_;

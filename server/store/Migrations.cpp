@@ -753,6 +753,139 @@ CREATE TRIGGER orderform_tally_update AFTER UPDATE OF customer_id, technician_id
         OR OLD.technician_id IS DISTINCT FROM NEW.technician_id OR OLD.state IS DISTINCT FROM NEW.state)
     EXECUTE FUNCTION orderform_tally();
 )SQL"},
+
+    // Version 5: each technician's income from finished orders per calendar month of the finish
+    // (span 'month', start_at the month's first second) and in all (span 'all', start_at 0), kept
+    // by the database like the order tally, so a ranking reads one row per technician instead of
+    // every finished order.
+    {R"SQL(
+CREATE TABLE income_tally (
+    span          TEXT NOT NULL CHECK (span IN ('month', 'all')),
+    start_at      INTEGER NOT NULL,
+    technician_id INTEGER NOT NULL,
+    income_fen    INTEGER NOT NULL CHECK (income_fen >= 0),
+    PRIMARY KEY (span, start_at, technician_id)
+) WITHOUT ROWID;
+INSERT INTO income_tally
+    SELECT 'month', CAST(strftime('%s', finished_at, 'unixepoch', 'start of month') AS INTEGER), technician_id,
+        sum(CASE WHEN state = 1 THEN mony_fen + coalesce(add_money_fen, 0) ELSE mony_fen END)
+    FROM orderform WHERE state IN (1, 2) AND technician_id IS NOT NULL AND finished_at IS NOT NULL
+    GROUP BY 2, 3;
+INSERT INTO income_tally
+    SELECT 'all', 0, technician_id, sum(CASE WHEN state = 1 THEN mony_fen + coalesce(add_money_fen, 0) ELSE mony_fen END)
+    FROM orderform WHERE state IN (1, 2) AND technician_id IS NOT NULL AND finished_at IS NOT NULL
+    GROUP BY technician_id;
+-- An order earns while it is finished (state 1 with its additional amount, 2 without) and has a
+-- technician and a finish time. A change takes the old earning off and puts the new one on.
+CREATE TRIGGER orderform_income_insert AFTER INSERT ON orderform
+WHEN NEW.state IN (1, 2) AND NEW.technician_id IS NOT NULL AND NEW.finished_at IS NOT NULL
+BEGIN
+    INSERT INTO income_tally VALUES ('month',
+        CAST(strftime('%s', NEW.finished_at, 'unixepoch', 'start of month') AS INTEGER), NEW.technician_id,
+        CASE WHEN NEW.state = 1 THEN NEW.mony_fen + coalesce(NEW.add_money_fen, 0) ELSE NEW.mony_fen END)
+        ON CONFLICT (span, start_at, technician_id) DO UPDATE SET income_fen = income_fen + excluded.income_fen;
+    INSERT INTO income_tally VALUES ('all', 0, NEW.technician_id,
+        CASE WHEN NEW.state = 1 THEN NEW.mony_fen + coalesce(NEW.add_money_fen, 0) ELSE NEW.mony_fen END)
+        ON CONFLICT (span, start_at, technician_id) DO UPDATE SET income_fen = income_fen + excluded.income_fen;
+END;
+CREATE TRIGGER orderform_income_delete AFTER DELETE ON orderform
+WHEN OLD.state IN (1, 2) AND OLD.technician_id IS NOT NULL AND OLD.finished_at IS NOT NULL
+BEGIN
+    UPDATE income_tally
+        SET income_fen = income_fen - CASE WHEN OLD.state = 1 THEN OLD.mony_fen + coalesce(OLD.add_money_fen, 0)
+                                           ELSE OLD.mony_fen END
+        WHERE technician_id = OLD.technician_id AND ((span = 'all' AND start_at = 0) OR
+            (span = 'month' AND start_at = CAST(strftime('%s', OLD.finished_at, 'unixepoch', 'start of month') AS INTEGER)));
+END;
+CREATE TRIGGER orderform_income_update_old AFTER UPDATE OF state, technician_id, finished_at, mony_fen, add_money_fen
+ON orderform WHEN OLD.state IN (1, 2) AND OLD.technician_id IS NOT NULL AND OLD.finished_at IS NOT NULL
+BEGIN
+    UPDATE income_tally
+        SET income_fen = income_fen - CASE WHEN OLD.state = 1 THEN OLD.mony_fen + coalesce(OLD.add_money_fen, 0)
+                                           ELSE OLD.mony_fen END
+        WHERE technician_id = OLD.technician_id AND ((span = 'all' AND start_at = 0) OR
+            (span = 'month' AND start_at = CAST(strftime('%s', OLD.finished_at, 'unixepoch', 'start of month') AS INTEGER)));
+END;
+CREATE TRIGGER orderform_income_update_new AFTER UPDATE OF state, technician_id, finished_at, mony_fen, add_money_fen
+ON orderform WHEN NEW.state IN (1, 2) AND NEW.technician_id IS NOT NULL AND NEW.finished_at IS NOT NULL
+BEGIN
+    INSERT INTO income_tally VALUES ('month',
+        CAST(strftime('%s', NEW.finished_at, 'unixepoch', 'start of month') AS INTEGER), NEW.technician_id,
+        CASE WHEN NEW.state = 1 THEN NEW.mony_fen + coalesce(NEW.add_money_fen, 0) ELSE NEW.mony_fen END)
+        ON CONFLICT (span, start_at, technician_id) DO UPDATE SET income_fen = income_fen + excluded.income_fen;
+    INSERT INTO income_tally VALUES ('all', 0, NEW.technician_id,
+        CASE WHEN NEW.state = 1 THEN NEW.mony_fen + coalesce(NEW.add_money_fen, 0) ELSE NEW.mony_fen END)
+        ON CONFLICT (span, start_at, technician_id) DO UPDATE SET income_fen = income_fen + excluded.income_fen;
+END;
+)SQL",
+     R"SQL(
+CREATE TABLE income_tally (
+    span          TEXT NOT NULL CHECK (span IN ('month', 'all')),
+    start_at      BIGINT NOT NULL,
+    technician_id BIGINT NOT NULL,
+    income_fen    BIGINT NOT NULL CHECK (income_fen >= 0),
+    PRIMARY KEY (span, start_at, technician_id)
+);
+-- The first second of the month of a point in time (seconds of civil time, read as UTC).
+CREATE FUNCTION income_month(t BIGINT) RETURNS BIGINT LANGUAGE sql IMMUTABLE AS $$
+    SELECT extract(epoch FROM date_trunc('month', to_timestamp(t) AT TIME ZONE 'UTC'))::BIGINT
+$$;
+-- What an order earns its technician while it is finished (state 1 with its additional amount,
+-- 2 without) and has a technician and a finish time; NULL otherwise.
+CREATE FUNCTION order_earning(state BIGINT, technician BIGINT, finished BIGINT, mony BIGINT, add_mony BIGINT)
+RETURNS BIGINT LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE WHEN technician IS NULL OR finished IS NULL THEN NULL
+                WHEN state = 1 THEN mony + coalesce(add_mony, 0) WHEN state = 2 THEN mony END
+$$;
+INSERT INTO income_tally
+    SELECT 'month', income_month(finished_at), technician_id,
+        sum(order_earning(state, technician_id, finished_at, mony_fen, add_money_fen))
+    FROM orderform WHERE state IN (1, 2) AND technician_id IS NOT NULL AND finished_at IS NOT NULL
+    GROUP BY 2, 3;
+INSERT INTO income_tally
+    SELECT 'all', 0, technician_id, sum(order_earning(state, technician_id, finished_at, mony_fen, add_money_fen))
+    FROM orderform WHERE state IN (1, 2) AND technician_id IS NOT NULL AND finished_at IS NOT NULL
+    GROUP BY technician_id;
+-- A change takes the old earning off and puts the new one on; a decrement is an UPDATE, as in
+-- order_tally_add.
+CREATE FUNCTION orderform_income() RETURNS trigger LANGUAGE plpgsql AS $$
+DECLARE
+    earned BIGINT;
+BEGIN
+    IF TG_OP IN ('UPDATE', 'DELETE') THEN
+        earned := order_earning(OLD.state, OLD.technician_id, OLD.finished_at, OLD.mony_fen, OLD.add_money_fen);
+        IF earned IS NOT NULL THEN
+            UPDATE income_tally SET income_fen = income_fen - earned
+                WHERE span = 'month' AND start_at = income_month(OLD.finished_at) AND technician_id = OLD.technician_id;
+            UPDATE income_tally SET income_fen = income_fen - earned
+                WHERE span = 'all' AND start_at = 0 AND technician_id = OLD.technician_id;
+        END IF;
+    END IF;
+    IF TG_OP IN ('UPDATE', 'INSERT') THEN
+        earned := order_earning(NEW.state, NEW.technician_id, NEW.finished_at, NEW.mony_fen, NEW.add_money_fen);
+        IF earned IS NOT NULL THEN
+            INSERT INTO income_tally VALUES ('month', income_month(NEW.finished_at), NEW.technician_id, earned),
+                ('all', 0, NEW.technician_id, earned)
+                ON CONFLICT (span, start_at, technician_id)
+                DO UPDATE SET income_fen = income_tally.income_fen + excluded.income_fen;
+        END IF;
+    END IF;
+    RETURN NULL;
+END
+$$;
+-- Bookings come in unpaid: their insert does not call the function at all.
+CREATE TRIGGER orderform_income_insert AFTER INSERT ON orderform FOR EACH ROW
+    WHEN (NEW.state IN (1, 2) AND NEW.technician_id IS NOT NULL AND NEW.finished_at IS NOT NULL)
+    EXECUTE FUNCTION orderform_income();
+CREATE TRIGGER orderform_income_delete AFTER DELETE ON orderform FOR EACH ROW
+    WHEN (OLD.state IN (1, 2) AND OLD.technician_id IS NOT NULL AND OLD.finished_at IS NOT NULL)
+    EXECUTE FUNCTION orderform_income();
+CREATE TRIGGER orderform_income_update AFTER UPDATE OF state, technician_id, finished_at, mony_fen, add_money_fen
+    ON orderform FOR EACH ROW WHEN ((OLD.state IN (1, 2) OR NEW.state IN (1, 2)) AND (OLD.state IS DISTINCT FROM NEW.state
+        OR OLD.technician_id IS DISTINCT FROM NEW.technician_id OR OLD.finished_at IS DISTINCT FROM NEW.finished_at
+        OR OLD.mony_fen IS DISTINCT FROM NEW.mony_fen OR OLD.add_money_fen IS DISTINCT FROM NEW.add_money_fen))
+    EXECUTE FUNCTION orderform_income();
+)SQL"},
 };
 
 } // namespace

@@ -91,9 +91,22 @@ json orderRow(Statement& st) {
     return o;
 }
 
-json listRows(Connection& c, const std::string& where, std::int64_t id, int state, Paging paging) {
-    auto st = c.prepare(std::string(kOrderSelect) + where +
-                        " ORDER BY o.start_at DESC NULLS LAST, o.id DESC LIMIT ? OFFSET ?");
+// A page of a list (latest start first, orders without a start last): the rows before it are
+// skipped in the list's index alone, whose key holds that order, and only the page's own rows
+// are read and joined; so a deep page walks index entries, not orders with their projects,
+// technicians and coupons.
+std::string listPageSelect(const char* ownerColumn) {
+    std::string sql = kOrderSelect;
+    const std::string from = "FROM orderform o ";
+    sql.replace(sql.find(from), from.size(),
+                std::string("FROM (SELECT id FROM orderform WHERE ") + ownerColumn +
+                    " = ? AND state = ? ORDER BY start_at DESC NULLS LAST, id DESC LIMIT ? OFFSET ?) page "
+                    "JOIN orderform o ON o.id = page.id ");
+    return sql + "ORDER BY o.start_at DESC NULLS LAST, o.id DESC";
+}
+
+json listRows(Connection& c, const std::string& select, std::int64_t id, int state, Paging paging) {
+    auto st = c.prepare(select);
     st.with(id, state, paging.rows, paging.offset());
     json rows = json::array();
     while (st.step()) rows.push_back(orderRow(st));
@@ -142,7 +155,8 @@ std::optional<json> OrderStore::record(std::int64_t orderId) {
 
 json OrderStore::byCustomerAndState(std::int64_t customerId, int state, Paging paging) {
     return db_.read([&](Connection& c) {
-        json rows = listRows(c, "WHERE o.customer_id = ? AND o.state = ?", customerId, state, paging);
+        static const std::string select = listPageSelect("customer_id");
+        json rows = listRows(c, select, customerId, state, paging);
         auto total = c.prepare(kTally);
         total.with("customer", customerId, state);
         return pagination(std::move(rows), total.step() ? total.integer(0) : 0);
@@ -151,7 +165,8 @@ json OrderStore::byCustomerAndState(std::int64_t customerId, int state, Paging p
 
 json OrderStore::byTechnicianAndState(std::int64_t technicianId, int state, Paging paging) {
     return db_.read([&](Connection& c) {
-        json rows = listRows(c, "WHERE o.technician_id = ? AND o.state = ?", technicianId, state, paging);
+        static const std::string select = listPageSelect("technician_id");
+        json rows = listRows(c, select, technicianId, state, paging);
         auto total = c.prepare(kTally);
         total.with("technician", technicianId, state);
         return pagination(std::move(rows), total.step() ? total.integer(0) : 0);

@@ -110,6 +110,7 @@ public:
     std::int64_t lastInsertId() override { return sqlite3_last_insert_rowid(db_); }
     int changes() const override { return sqlite3_changes(db_); }
     bool reusable() const override { return sqlite3_get_autocommit(db_) != 0; }
+    void releaseMemory() override { sqlite3_db_release_memory(db_); }
 
 private:
     sqlite3* db_ = nullptr;

@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
-#include <map>
 
 namespace orvessa::store {
 
@@ -63,27 +61,29 @@ json pageOf(std::vector<ListRow>& rows, Paging paging) {
     return out;
 }
 
-// Income per technician for finishes in [from, to).
-std::map<std::int64_t, std::int64_t> incomes(Connection& c, std::optional<CivilSeconds> from,
-                                             std::optional<CivilSeconds> to) {
-    auto st = c.prepare(std::string("SELECT technician_id, sum(") + kIncome +
-                        ") FROM orderform WHERE state IN (1, 2) AND technician_id IS NOT NULL "
-                        "AND finished_at >= ? AND finished_at < ? GROUP BY technician_id");
-    st.with(from.value_or(std::numeric_limits<std::int64_t>::min()),
-            to.value_or(std::numeric_limits<std::int64_t>::max()));
-    std::map<std::int64_t, std::int64_t> out;
-    while (st.step()) out[st.integer(0)] = st.integer(1);
-    return out;
+// A technician's income from orders finished in [from, to), read through his finish times.
+std::int64_t incomeBetween(Connection& c, std::int64_t id, CivilSeconds from, CivilSeconds to) {
+    auto st = c.prepare(std::string("SELECT coalesce(sum(") + kIncome +
+                        "), 0) FROM orderform WHERE technician_id = ? AND finished_at >= ? AND finished_at < ? "
+                        "AND state IN (1, 2)");
+    st.with(id, from, to);
+    return st.step() ? st.integer(0) : 0;
 }
 
-// 1 + the number of technicians who earned more.
-std::int64_t rankIn(const std::map<std::int64_t, std::int64_t>& income, std::int64_t id) {
-    auto it = income.find(id);
-    std::int64_t mine = it == income.end() ? 0 : it->second;
-    std::int64_t rank = 1;
-    for (auto& [other, amount] : income)
-        if (other != id && amount > mine) ++rank;
-    return rank;
+struct Standing {
+    std::int64_t income = 0;
+    std::int64_t rank = 1; // 1 + the number of technicians who earned more
+};
+
+// From the kept totals (Migrations.cpp, income_tally): one row per technician of the span.
+Standing standingIn(Connection& c, std::int64_t id, const char* span, CivilSeconds startAt) {
+    auto st = c.prepare(
+        "SELECT m.mine, (SELECT count(*) FROM income_tally o WHERE o.span = ?1 AND o.start_at = ?2 "
+        "AND o.income_fen > m.mine) FROM (SELECT coalesce((SELECT income_fen FROM income_tally WHERE span = ?1 "
+        "AND start_at = ?2 AND technician_id = ?3), 0) AS mine) m");
+    st.with(std::string_view(span), startAt, id);
+    if (!st.step()) return {};
+    return {st.integer(0), 1 + st.integer(1)};
 }
 
 CivilSeconds monthStart(DateTime t, int monthsBack) {
@@ -214,21 +214,13 @@ json TechnicianStore::incomeAndRanking(std::int64_t id) {
     CivilSeconds today = now.date().seconds();
     CivilSeconds thisMonth = monthStart(now, 0);
     CivilSeconds lastMonth = monthStart(now, 1);
-    CivilSeconds nextMonth = monthStart(DateTime{now.year, now.month, 1}, -1);
     return db_.read([&](Connection& c) {
-        auto day = incomes(c, today, today + kDay);
-        auto month = incomes(c, thisMonth, nextMonth);
-        auto previous = incomes(c, lastMonth, thisMonth);
-        auto total = incomes(c, std::nullopt, std::nullopt);
-        auto of = [&](const std::map<std::int64_t, std::int64_t>& m) {
-            auto it = m.find(id);
-            return it == m.end() ? 0 : it->second;
-        };
-        return json{{"dayIncome", yuan(of(day))},
-                    {"monthIncome", yuan(of(month))},
-                    {"monthRanking", rankIn(month, id)},
-                    {"lastMonthRanking", rankIn(previous, id)},
-                    {"totalRanking", rankIn(total, id)}};
+        auto month = standingIn(c, id, "month", thisMonth);
+        return json{{"dayIncome", yuan(incomeBetween(c, id, today, today + kDay))},
+                    {"monthIncome", yuan(month.income)},
+                    {"monthRanking", month.rank},
+                    {"lastMonthRanking", standingIn(c, id, "month", lastMonth).rank},
+                    {"totalRanking", standingIn(c, id, "all", 0).rank}};
     });
 }
 

@@ -1,15 +1,18 @@
 // The database layer: cached statements used again while in use; transactions that end in
-// every way leave their connection fit for the next one (on both back ends).
+// every way leave their connection fit for the next one (on both back ends); the pool after a
+// burst.
 
 #include "TestServer.h"
 #include "store/Database.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <random>
 #include <stdexcept>
+#include <thread>
 
 namespace orvessa::store {
 namespace {
@@ -110,6 +113,51 @@ TEST(Database, TransactionsEndCleanlyHoweverTheyEnd) {
             EXPECT_EQ(threw, k.throws) << k.what;
             EXPECT_EQ(count(), k.after) << k.what;
         }
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// Whether pred holds within the time, asked every few milliseconds.
+template <class Pred>
+bool eventually(Pred pred, std::chrono::seconds within = std::chrono::seconds(15)) {
+    auto until = std::chrono::steady_clock::now() + within;
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+TEST(DatabasePool, ClosesABurstsConnectionsOnceQuietAndKeepsServing) {
+    auto dir = std::filesystem::temp_directory_path() / ("orvessa-pool-test-" + std::to_string(std::random_device{}()));
+    std::filesystem::create_directories(dir);
+    {
+        testing::TestDatabase target(dir);
+        DatabaseOptions options;
+        options.quietSeconds = 1;
+        Database db(target.target(), options);
+        db.write([&](Connection& c) {
+            c.exec("CREATE TABLE t (n INTEGER)");
+            c.prepare("INSERT INTO t VALUES (?)").with(7).run();
+        });
+        auto count = [](Connection& c) {
+            auto st = c.prepare("SELECT sum(n) FROM t");
+            return st.step() ? st.integer(0) : -1;
+        };
+        auto held = db.acquire();
+        {
+            std::vector<Database::Lease> burst;
+            for (int i = 0; i < 8; ++i) {
+                burst.push_back(db.acquire());
+                EXPECT_EQ(count(*burst.back()), 7);
+            }
+        }
+        EXPECT_EQ(db.pooled(), 8u);
+        EXPECT_TRUE(eventually([&] { return db.pooled() == Database::kQuietConnections; })) << db.pooled();
+        // The connection in use stayed open, and those kept read as before, caches emptied.
+        EXPECT_EQ(count(*held), 7);
+        EXPECT_EQ(db.read(count), 7);
+        EXPECT_EQ(db.read(count), 7);
     }
     std::filesystem::remove_all(dir);
 }

@@ -1,0 +1,68 @@
+// A person's order list in pages: latest start first, orders of one start newest first, orders
+// without a start (on call, nobody assigned yet) last; every order on exactly one page.
+
+#include "TestServer.h"
+
+#include <algorithm>
+
+namespace orvessa::testing {
+namespace {
+
+TEST(OrderPaging, PagesFollowTheListOrderToTheEnd) {
+    TestServer s;
+    const auto& f = s.fx();
+    // Starts in hours from 2015-03-10 00:00, in the order the orders are placed; -1: on call.
+    const int starts[] = {5, -1, 9, 2, 9, 14, -1, 0, 9, 7, 3, -1, 11, 6, 1, 13, 8, 4, 12, 10, 9};
+    struct Placed {
+        std::optional<util::CivilSeconds> start;
+        std::int64_t id;
+    };
+    std::vector<Placed> placed;
+    s.store().db.write([&](store::Connection& c) {
+        int n = 0;
+        for (int h : starts) {
+            store::NewOrder o;
+            o.orderNum = "P" + std::to_string(++n);
+            o.customerId = f.bob;
+            o.technicianId = h < 0 ? std::nullopt : std::optional(f.dayShift);
+            o.projectId = f.massage60;
+            o.onCall = h < 0;
+            if (h >= 0) o.startAt = util::DateTime{2015, 3, 10}.seconds() + h * util::kHour;
+            o.baseFen = o.monyFen = 19800;
+            o.state = -1;
+            o.createdAt = util::DateTime{2015, 3, 8}.seconds();
+            placed.push_back({o.startAt, store::SeedStore::order(c, o)});
+        }
+    });
+    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+        if (a.start.has_value() != b.start.has_value()) return a.start.has_value();
+        if (a.start != b.start) return *a.start > *b.start;
+        return a.id > b.id;
+    });
+    std::vector<std::string> expected;
+    for (auto& p : placed) expected.push_back(std::to_string(p.id));
+
+    struct Case {
+        store::Role role;
+        std::int64_t owner;
+    };
+    for (auto [role, owner] : {Case{store::Role::customer, f.bob}, Case{store::Role::technician, f.dayShift}}) {
+        auto list = [&](int page) {
+            return role == store::Role::customer ? s.store().orders.byCustomerAndState(owner, -1, {page, 4})
+                                                 : s.store().orders.byTechnicianAndState(owner, -1, {page, 4});
+        };
+        std::vector<std::string> want = expected;
+        // The technician's list has no on-call orders (nobody assigned).
+        if (role == store::Role::technician) want.resize(want.size() - 3);
+        std::vector<std::string> seen;
+        for (int page = 1; page <= 8; ++page) {
+            auto p = list(page);
+            EXPECT_EQ(p["total"], want.size()) << roleName(role) << " page " << page;
+            for (auto& row : p["rows"]) seen.push_back(row["id"].get<std::string>());
+        }
+        EXPECT_EQ(seen, want) << roleName(role);
+    }
+}
+
+} // namespace
+} // namespace orvessa::testing
