@@ -275,12 +275,23 @@ Json orderDetailRecord(const char* state) {
 }
 
 /// The order detail of order 9, opened from list tab `tab` on the orders tab.
-void openOrderDetail(BrokenAnswers& f, int tab) {
+// A customer on the orders tab.
+void openOrdersTab(BrokenAnswers& f) {
     f.start();
     f.login();
     std::static_pointer_cast<Cmain>(AllPages::myCView.lock())->selectTab(2);
     f.passTransition();
+}
+
+void openOrderDetail(BrokenAnswers& f, int tab) {
+    openOrdersTab(f);
     Cmain::myOrder.lock()->addOrderDet("9", tab);
+    f.passTransition();
+}
+
+void openOrderReview(BrokenAnswers& f) {
+    openOrdersTab(f);
+    Cmain::myOrder.lock()->addOrderRecord("t1", "9");
     f.passTransition();
 }
 
@@ -584,10 +595,7 @@ const std::vector<Row>& rows() {
                                    {"projects", Json::array({{{"name", "中式推拿"}}})},
                                    {"time", "2026-03-09T10:30:00"}}})}}}},
          [](BrokenAnswers& f) {
-             f.start();
-             f.login();
-             std::static_pointer_cast<Cmain>(AllPages::myCView.lock())->selectTab(2);
-             f.passTransition();
+             openOrdersTab(f);
              f.tapOn("bar3");
          },
          "ClientOrderDetView",
@@ -627,12 +635,7 @@ const std::vector<Row>& rows() {
          {{"message", "1"},
           {"comments", Json::array({{{"comment", "手法专业"}, {"credit", 5}, {"major", 1}, {"timeKeeping", 3}}})}},
          [](BrokenAnswers& f) {
-             f.start();
-             f.login();
-             std::static_pointer_cast<Cmain>(AllPages::myCView.lock())->selectTab(2);
-             f.passTransition();
-             Cmain::myOrder.lock()->addOrderRecord("t1", "9");
-             f.passTransition();
+             openOrderReview(f);
          },
          "ClientOrderRecordView",
          "banner2"},
@@ -641,12 +644,7 @@ const std::vector<Row>& rows() {
          {{"message", "1"}},
          [](BrokenAnswers& f) {
              f.given(api::comment_findCommentByOrderformId, {{"message", "1"}, {"comments", ""}});
-             f.start();
-             f.login();
-             std::static_pointer_cast<Cmain>(AllPages::myCView.lock())->selectTab(2);
-             f.passTransition();
-             Cmain::myOrder.lock()->addOrderRecord("t1", "9");
-             f.passTransition();
+             openOrderReview(f);
              for (const char* mark : {"heart1.heart4", "heart2.heart3", "heart3.heart2"})
                  f.tapOn(std::string("ClientOrderRecordView.myPage.") + mark);
              f.h().type("ClientOrderRecordView.myPage.contentTxt", "手法专业");
