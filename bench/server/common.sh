@@ -1,0 +1,11 @@
+# Helpers the benchmark scripts share; sourced, not run.
+
+# A loopback port nobody listens on right now.
+free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
+# Waits until the server at $1 answers /ready (30 s at most).
+wait_ready() { for _ in $(seq 300); do curl -sf "$1/ready" >/dev/null && return 0; sleep 0.1; done; return 1; }
+# wrk's 99th percentile in ms.
+p99() { awk '$1 == "99%" {v=$2; if (v ~ /us$/) {sub(/us/,"",v); v/=1000} else if (v ~ /ms$/) {sub(/ms/,"",v)} else if (v ~ /s$/) {sub(/s/,"",v); v*=1000}; print v}'; }
+# The machine's load average over the last minute, printed with each group of figures: on a
+# shared machine it says how far the figures can be trusted.
+load_now() { awk '{print "load average " $1}' /proc/loadavg; }
