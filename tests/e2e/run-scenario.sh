@@ -65,16 +65,18 @@ cleanup() {
 }
 trap cleanup EXIT
 
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 demo_password=$(python3 -c 'import secrets; print("e2e" + secrets.token_hex(6))')
 technician_password=$(python3 -c 'import secrets; print("e2e" + secrets.token_hex(6))')
-ORVESSA_DEMO_CUSTOMER_PASSWORD="$demo_password" ORVESSA_DEMO_TECHNICIAN_PASSWORD="$technician_password" "$server_bin" --listen "127.0.0.1:$port" --db "$work/db.sqlite" --media "$work/media" \
-  --password-cost minimum --simulated-payments --log-level warn >"$work/server.log" 2>&1 &
+# The server picks a free port itself (port 0) and names it in its log, so no other test's
+# server can take the port between choosing and binding it (hence info, not warn).
+ORVESSA_DEMO_CUSTOMER_PASSWORD="$demo_password" ORVESSA_DEMO_TECHNICIAN_PASSWORD="$technician_password" "$server_bin" --listen "127.0.0.1:0" --db "$work/db.sqlite" --media "$work/media" \
+  --password-cost minimum --simulated-payments --log-level info >"$work/server.log" 2>&1 &
 server_pid=$!
 # A fresh server draws its demo pictures first, which takes long on a busy machine.
-up=0
+up=0 port=""
 for _ in $(seq 1 600); do
-  curl -sf -o /dev/null "http://127.0.0.1:$port/massagist/city_findAll" && { up=1; break; }
+  [ -n "$port" ] || port=$(sed -n 's|.*serving on http://127.0.0.1:\([0-9]*\)/.*|\1|p' "$work/server.log" | head -1)
+  [ -n "$port" ] && curl -sf -o /dev/null "http://127.0.0.1:$port/massagist/city_findAll" && { up=1; break; }
   kill -0 "$server_pid" 2>/dev/null || { echo "run-scenario: the server did not start:" >&2; cat "$work/server.log" >&2; exit 1; }
   sleep 0.1
 done

@@ -26,18 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-int freePort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
-
 // Runs the program with its output in a file; returns the child's pid.
 pid_t start(const std::vector<std::string>& args, const fs::path& out) {
     pid_t pid = ::fork();
@@ -75,22 +63,31 @@ protected:
         }
         fs::remove_all(dir_);
     }
-    // Starts the server and waits until it answers or ends; a busy machine (sanitizers, parallel
-    // tests) may take long to start it, so the wait ends on the server's own outcome.
-    bool startAndWait(const std::vector<std::string>& args, const fs::path& out, int port) {
+    // Starts the server on a port it picks itself (--listen HOST:0) and waits until it names the
+    // port in its output, or ends; returns the port, 0 when it did not come up. A busy machine
+    // (sanitizers, parallel tests) may take long to start it, so the wait ends on the server's
+    // own outcome; a port chosen beforehand could be taken by another test's server meanwhile,
+    // which would then answer in this one's place.
+    int startAndWait(const std::vector<std::string>& args, const fs::path& out) {
         pid_ = start(args, out);
-        httplib::Client client("127.0.0.1", port);
+        const std::regex serving(R"(serving on http://[0-9.]+:([0-9]+)/)");
         auto until = std::chrono::steady_clock::now() + std::chrono::minutes(3);
         while (std::chrono::steady_clock::now() < until) {
-            auto res = client.Get("/healthz");
-            if (res && res->status == 200) return true;
+            std::smatch m;
+            const std::string printed = slurp(out);
+            if (std::regex_search(printed, m, serving)) {
+                int port = std::stoi(m[1].str());
+                httplib::Client client("127.0.0.1", port);
+                auto res = client.Get("/healthz");
+                if (res && res->status == 200) return port;
+            }
             if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
                 pid_ = -1;
-                return false;
+                return 0;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        return false;
+        return 0;
     }
     // Stops the server as a service manager would; true when it ended cleanly.
     bool stop() {
@@ -139,14 +136,13 @@ TEST_F(Binary, HelpListsEveryFlag) {
 }
 
 TEST_F(Binary, FreshFolderGetsTheDemoSeedAndPrintsTheAccounts) {
-    int port = freePort();
     auto out = dir_ / "out.txt";
-    ASSERT_TRUE(startAndWait({ORVESSA_SERVER_BINARY, "--listen", "127.0.0.1:" + std::to_string(port), "--db",
-                              (dir_ / "demo.db").string(), "--media", (dir_ / "media").string(), "--password-cost",
-                              "minimum", "--demo-technician-password", "tech-pass-42"},
-                             out, port))
-        << slurp(out);
-    httplib::Client client("127.0.0.1", port);
+    int port = startAndWait(
+        {ORVESSA_SERVER_BINARY, "--listen", "127.0.0.1:0", "--db", (dir_ / "demo.db").string(), "--media",
+         (dir_ / "media").string(), "--password-cost", "minimum", "--demo-technician-password", "tech-pass-42"},
+        out);
+    ASSERT_NE(port, 0) << slurp(out);
+    auto client = std::make_unique<httplib::Client>("127.0.0.1", port);
 
     // The passwords are in an owner-only file whose name is printed; the output (a log) has none.
     std::string printed = slurp(out);
@@ -166,7 +162,7 @@ TEST_F(Binary, FreshFolderGetsTheDemoSeedAndPrintsTheAccounts) {
 
     auto login = [&](const std::string& phone, const std::string& password) {
         httplib::Params p{{"phoneNum", phone}, {"password", password}};
-        auto res = client.Get("/massagist/customer_login.action?" + httplib::detail::params_to_query_str(p));
+        auto res = client->Get("/massagist/customer_login.action?" + httplib::detail::params_to_query_str(p));
         return res ? json::parse(res->body) : json();
     };
     EXPECT_EQ(login(customerPhone, customerPassword)["type"], "customer");
@@ -175,42 +171,42 @@ TEST_F(Binary, FreshFolderGetsTheDemoSeedAndPrintsTheAccounts) {
     EXPECT_EQ(slurp(out).find(customerPassword, printed.size()), std::string::npos);
 
     // The seed is a living catalogue with pictures on disk.
-    auto cities = json::parse(client.Get("/massagist/city_findAll")->body);
+    auto cities = json::parse(client->Get("/massagist/city_findAll")->body);
     EXPECT_EQ(cities["cityList"][0], json({{"id", "sh"}, {"name", "上海"}}));
-    auto opening = json::parse(client.Get("/massagist/picture_findByType?type=0")->body)["pictures"];
+    auto opening = json::parse(client->Get("/massagist/picture_findByType?type=0")->body)["pictures"];
     int guides = 0, splashes = 0;
     for (auto& p : opening) (p["isStatic"] == 0 ? guides : splashes)++;
     EXPECT_EQ(guides, 3);
     EXPECT_EQ(splashes, 1);
-    auto banners = json::parse(client.Get("/massagist/picture_findByType?type=1")->body)["pictures"];
+    auto banners = json::parse(client->Get("/massagist/picture_findByType?type=1")->body)["pictures"];
     ASSERT_EQ(banners.size(), 2u);
     EXPECT_NE(banners[0]["picurl"], "");
     EXPECT_EQ(banners[1]["picurl"], "");
     auto kinds =
-        json::parse(client.Get("/massagist/kind_pageQuery?page=1&rows=100&cityId=sh")->body)["pagination"]["rows"];
+        json::parse(client->Get("/massagist/kind_pageQuery?page=1&rows=100&cityId=sh")->body)["pagination"]["rows"];
     ASSERT_FALSE(kinds.empty());
-    auto picture = client.Get("/massagist/" + kinds[0]["picture"].get<std::string>());
+    auto picture = client->Get("/massagist/" + kinds[0]["picture"].get<std::string>());
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->get_header_value("Content-Type"), "image/jpeg");
     EXPECT_EQ(picture->body.substr(0, 2), "\xFF\xD8");
     auto projects = json::parse(
-        client.Get("/massagist/projectkk_pageQueryByKindId?rows=100&kId=" + kinds[0]["id"].get<std::string>())
+        client->Get("/massagist/projectkk_pageQueryByKindId?rows=100&kId=" + kinds[0]["id"].get<std::string>())
             ->body)["pagination"]["rows"];
     ASSERT_FALSE(projects.empty());
     auto detail =
-        json::parse(client.Get("/massagist/projectkk_findById?id=" + projects[0]["id"].get<std::string>())->body);
+        json::parse(client->Get("/massagist/projectkk_findById?id=" + projects[0]["id"].get<std::string>())->body);
     std::string description = detail["project"]["descriptionText"];
     EXPECT_NE(description.find("@text"), std::string::npos);
     // Every picture a description names is served.
     std::regex pictureName("##([A-Za-z0-9_]+\\.jpg)");
     for (auto it = std::sregex_iterator(description.begin(), description.end(), pictureName);
          it != std::sregex_iterator(); ++it) {
-        auto res = client.Get("/massagist/images/description/" + (*it)[1].str());
+        auto res = client->Get("/massagist/images/description/" + (*it)[1].str());
         ASSERT_TRUE(res);
         EXPECT_EQ(res->status, 200) << (*it)[1];
     }
     auto durations = json::parse(
-        client.Get("/massagist/project_pageQueryByPkId?rows=20&page=1&pkId=" + projects[0]["id"].get<std::string>())
+        client->Get("/massagist/project_pageQueryByPkId?rows=20&page=1&pkId=" + projects[0]["id"].get<std::string>())
             ->body)["pagination"]["rows"];
     EXPECT_GE(durations.size(), 2u);
 
@@ -218,10 +214,11 @@ TEST_F(Binary, FreshFolderGetsTheDemoSeedAndPrintsTheAccounts) {
 
     // A second start on the same files keeps the data and writes no new passwords.
     auto again = dir_ / "again.txt";
-    ASSERT_TRUE(startAndWait({ORVESSA_SERVER_BINARY, "--listen", "127.0.0.1:" + std::to_string(port), "--db",
-                              (dir_ / "demo.db").string(), "--media", (dir_ / "media").string()},
-                             again, port))
-        << slurp(again);
+    port = startAndWait({ORVESSA_SERVER_BINARY, "--listen", "127.0.0.1:0", "--db", (dir_ / "demo.db").string(),
+                         "--media", (dir_ / "media").string()},
+                        again);
+    ASSERT_NE(port, 0) << slurp(again);
+    client = std::make_unique<httplib::Client>("127.0.0.1", port);
     EXPECT_EQ(login(customerPhone, customerPassword)["type"], "customer");
     EXPECT_EQ(slurp(again).find("password"), std::string::npos);
     EXPECT_EQ(slurp(accountsFile), accounts);
@@ -235,10 +232,9 @@ namespace {
 // kill -9 in the middle of a run of payments: every payment the server acknowledged is there
 // after a restart.
 TEST_F(Binary, KillDuringPaymentsLosesNoAcknowledgedOne) {
-    int port = freePort();
     std::vector<std::string> args = {ORVESSA_SERVER_BINARY,
                                      "--listen",
-                                     "127.0.0.1:" + std::to_string(port),
+                                     "127.0.0.1:0",
                                      "--db",
                                      (dir_ / "demo.db").string(),
                                      "--media",
@@ -249,13 +245,14 @@ TEST_F(Binary, KillDuringPaymentsLosesNoAcknowledgedOne) {
                                      "cust-pass-42",
                                      "--simulated-payments"};
     auto out = dir_ / "out.txt";
-    ASSERT_TRUE(startAndWait(args, out, port)) << slurp(out);
-    httplib::Client client("127.0.0.1", port);
+    int port = startAndWait(args, out);
+    ASSERT_NE(port, 0) << slurp(out);
+    auto client = std::make_unique<httplib::Client>("127.0.0.1", port);
     // A login hashes its password; on a busy machine that can take longer than the default wait.
-    client.set_read_timeout(60, 0);
+    client->set_read_timeout(60, 0);
     std::string lastAnswer;
     auto customer = [&] {
-        auto res = client.Get("/massagist/customer_login.action?phoneNum=13800000001&password=cust-pass-42");
+        auto res = client->Get("/massagist/customer_login.action?phoneNum=13800000001&password=cust-pass-42");
         lastAnswer = res ? res->body : "no answer: " + httplib::to_string(res.error());
         return res ? json::parse(res->body, nullptr, false)["customer"] : json();
     };
@@ -273,15 +270,18 @@ TEST_F(Binary, KillDuringPaymentsLosesNoAcknowledgedOne) {
     });
     std::regex confirmLink("id=\"confirm\" href=\"([^\"]+)\"");
     while (!killed) {
-        auto page = client.Get("/massagist/orderform_alipay?cId=" + id + "&money=1");
+        auto page = client->Get("/massagist/orderform_alipay?cId=" + id + "&money=1");
         std::smatch m;
         if (!page || !std::regex_search(page->body, m, confirmLink)) continue;
-        auto done = client.Get("/massagist/" + m[1].str());
+        auto done = client->Get("/massagist/" + m[1].str());
         if (done && done->body.find("充值成功") != std::string::npos) acknowledged += 1;
     }
     killer.join();
     EXPECT_GT(acknowledged, 0);
-    ASSERT_TRUE(startAndWait(args, dir_ / "again.txt", port)) << slurp(dir_ / "again.txt");
+    port = startAndWait(args, dir_ / "again.txt");
+    ASSERT_NE(port, 0) << slurp(dir_ / "again.txt");
+    client = std::make_unique<httplib::Client>("127.0.0.1", port);
+    client->set_read_timeout(60, 0);
     auto after = customer();
     ASSERT_TRUE(after.is_object()) << lastAnswer;
     double balance = std::stod(after["balance"].dump());
