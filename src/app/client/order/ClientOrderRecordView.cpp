@@ -1,6 +1,6 @@
 #include "app/client/order/ClientOrderRecordView.h"
 
-#include <charconv>
+#include <algorithm>
 #include <cmath>
 
 #include "app/AllPages.h"
@@ -8,6 +8,7 @@
 #include "app/TitleBar.h"
 #include "app/client/ClientOrder.h"
 #include "app/client/Cmain.h"
+#include "app/client/main/service/ServiceText.h"
 #include "app/client/order/ClientOrderDetView.h"
 #include "app/data/Globe.h"
 #include "app/manager/Records.h"
@@ -39,7 +40,7 @@ void ClientOrderRecordView::init() {
         auto& scale = scales_[s];
         scale.group = page_->child<display::Sprite>("heart" + std::to_string(s + 1));
         for (int k = 0; k < 5; ++k) scale.marks[k] = scale.group->child<display::Clip>("heart" + std::to_string(k));
-        fill(scale, 0);
+        service::fillHearts(*scale.group, 0);
     }
     contentTxt_ = page_->child<display::TextField>("contentTxt");
     contentTxt_->maxChars = MAX_CHARS;
@@ -68,19 +69,9 @@ void ClientOrderRecordView::checkReview() {
     urlLoad(api::comment_findCommentByOrderformId, {{"orderformId", orderId_}}, &ClientOrderRecordView::reviewCom);
 }
 
-int ClientOrderRecordView::filledMarks(const Json& value) {
-    double v = 0;
-    if (value.is_number()) {
-        v = value.get<double>();
-    } else if (value.is_string()) {
-        const auto& s = value.get_ref<const std::string&>();
-        if (std::from_chars(s.data(), s.data() + s.size(), v).ec != std::errc{}) return 0;
-    } else {
-        return 0;
-    }
-    if (std::isnan(v) || v <= 0) return 0;
-    if (v >= 5) return 5;
-    return static_cast<int>(std::ceil(v));
+int ClientOrderRecordView::filledMarks(const Json& review, const char* field) {
+    // Every mark whose index lies below the value: 2.5 fills three; no number fills none.
+    return static_cast<int>(std::ceil(std::clamp(service::number(review, field), 0.0, 5.0)));
 }
 
 void ClientOrderRecordView::reviewCom(const Json& answer) {
@@ -91,15 +82,11 @@ void ClientOrderRecordView::reviewCom(const Json& answer) {
     if (comments.empty()) return setMode(Mode::editable);
     const Json& review = comments.front();
     comment_.setText(rec::text(review, "comment"));
-    for (int s = 0; s < 3; ++s) fill(scales_[s], filledMarks(rec::at(review, SCALE_FIELDS[s])));
+    for (int s = 0; s < 3; ++s) service::fillHearts(*scales_[s].group, filledMarks(review, SCALE_FIELDS[s]));
     setMode(Mode::readOnly);
 }
 
 // ---- ratings and submitting ----
-
-void ClientOrderRecordView::fill(Scale& scale, int count) {
-    for (int k = 0; k < 5; ++k) scale.marks[k]->gotoAndStop(k < count ? FILLED : EMPTY);
-}
 
 void ClientOrderRecordView::onTap(display::Event& e) {
     if (isDrag()) return;
@@ -109,7 +96,7 @@ void ClientOrderRecordView::onTap(display::Event& e) {
     for (auto& scale : scales_) {
         for (int k = 0; k < 5; ++k) {
             if (!isWithin(t, scale.marks[k])) continue;
-            fill(scale, k + 1);
+            service::fillHearts(*scale.group, k + 1);
             scale.score = std::to_string(k + 1);
             return;
         }

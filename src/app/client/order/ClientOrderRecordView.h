@@ -43,9 +43,9 @@ public:
     /// else "1" to "5".
     const std::string& score(int scale) const { return scales_.at(scale - 1).score; }
 
-    /// How many marks a rating from the server fills: those whose index lies below it, so a
+    /// How many marks the rating `field` of a review fills: those whose index lies below it, so a
     /// value past either end of the scale fills none or all, and one that is no number none.
-    static int filledMarks(const Json& value);
+    static int filledMarks(const Json& review, const char* field);
 
 private:
     struct Scale {
@@ -57,7 +57,6 @@ private:
     void checkReview();
     void reviewCom(const Json& answer);
     void onTap(display::Event& e);
-    void fill(Scale& scale, int count);
     void submit();
     void submitted(const Json& answer);
     void setMode(Mode m);

@@ -33,7 +33,10 @@ std::string distanceText(double metres) {
 
 void showHearts(const display::Sprite& holder, const nlohmann::json& technician) {
     // Clamped before the cast: a level past int's range would be undefined.
-    const int filled = static_cast<int>(std::clamp(number(technician, "starLevel"), 0.0, 5.0));
+    fillHearts(holder, static_cast<int>(std::clamp(number(technician, "starLevel"), 0.0, 5.0)));
+}
+
+void fillHearts(const display::Sprite& holder, int filled) {
     for (int i = 0; i < 5; ++i)
         if (auto heart = holder.childOrNull<display::Clip>("heart" + std::to_string(i)))
             heart->gotoAndStop(i < filled ? 3 : 1);

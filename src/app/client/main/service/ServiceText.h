@@ -17,6 +17,10 @@ double number(const nlohmann::json& record, std::string_view path);
 /// rounded), "100+ km" from 100 km on.
 std::string distanceText(double metres);
 
+/// Fills the first `filled` hearts (`heart0` … `heart4` of `holder`, state 3) and empties the
+/// others (state 1).
+void fillHearts(const display::Sprite& holder, int filled);
+
 /// Fills the first `starLevel` hearts (`heart0` … `heart4` of `holder`, state 3) and empties the
 /// others (state 1); a null or missing level fills none.
 void showHearts(const display::Sprite& holder, const nlohmann::json& technician);
