@@ -101,6 +101,19 @@ const Json& first(const Json& record, std::string_view path) {
 
 bool ok(const Json& answer) { return text(answer, "message") == "1"; }
 
+bool hasReview(const Json& answer) {
+    const Json& comments = at(answer, "comments");
+    if (comments.is_array() || comments.is_object()) return !comments.empty();
+    if (comments.is_string()) return !comments.get_ref<const std::string&>().empty();
+    return false;
+}
+
+const Json& firstReview(const Json& answer) {
+    const Json& comments = at(answer, "comments");
+    if (comments.is_object()) return comments;
+    return first(answer, "comments");
+}
+
 std::string shiftDecimal(std::string_view decimal, int places) {
     if (!isDecimal(decimal)) return {};
     std::string sign;

@@ -36,6 +36,13 @@ const Json& rows(const Json& answer);
 /// The first element of an array field (`projects`, `technicians`), or an empty record.
 const Json& first(const Json& record, std::string_view path);
 
+/// Whether a review check's `comments` hold a review: a non-empty list, record or text; "",
+/// [], null and absent all mean the order has none.
+bool hasReview(const Json& answer);
+/// The review a check found: a record listed first, or `comments` itself when it is a record;
+/// an empty record otherwise.
+const Json& firstReview(const Json& answer);
+
 /// True when the answer's `message` is "1" (a number 1 counts too).
 bool ok(const Json& answer);
 

@@ -64,12 +64,6 @@ std::string ClientOrderDetView::couponText(const Json& coupons) {
     return rec::couponName(coupons);
 }
 
-bool ClientOrderDetView::hasReview(const Json& comments) {
-    if (comments.is_array() || comments.is_object()) return !comments.empty();
-    if (comments.is_string()) return !comments.get<std::string>().empty();
-    return false;
-}
-
 // ---- opening ----
 
 void ClientOrderDetView::init() {
@@ -199,7 +193,7 @@ void ClientOrderDetView::fillFields(const Json& order) {
 
 void ClientOrderDetView::loadScore() {
     urlLoad(api::comment_findCommentByOrderformId, {{"orderformId", orderId_}}, [this](const Json& answer) {
-        if (!rec::ok(answer) || !hasReview(rec::at(answer, "comments"))) return;
+        if (!rec::ok(answer) || !rec::hasReview(answer)) return;
         reviewed_ = true;
         btn3_->visible = false;
     });

@@ -44,8 +44,6 @@ public:
 
     /// The coupon as the detail names it: "" without one.
     static std::string couponText(const Json& coupons);
-    /// True when `comments` holds a review: a non-empty list or a record ("", [] and absent do not).
-    static bool hasReview(const Json& comments);
 
 private:
     /// Which of the action controls a state offers.

@@ -76,11 +76,8 @@ int ClientOrderRecordView::filledMarks(const Json& review, const char* field) {
 
 void ClientOrderRecordView::reviewCom(const Json& answer) {
     if (!rec::ok(answer)) return;
-    // The server says "" for an order without review; an empty list or no field at all says
-    // the same, so only a listed review makes the page read-only.
-    const Json& comments = rec::list(answer, "comments");
-    if (comments.empty()) return setMode(Mode::editable);
-    const Json& review = comments.front();
+    if (!rec::hasReview(answer)) return setMode(Mode::editable);
+    const Json& review = rec::firstReview(answer);
     comment_.setText(rec::text(review, "comment"));
     for (int s = 0; s < 3; ++s) service::fillHearts(*scales_[s].group, filledMarks(review, SCALE_FIELDS[s]));
     setMode(Mode::readOnly);
