@@ -59,7 +59,6 @@ void ClientOrderView::clearnAll() {
         // An answer still on its way belongs to the customer who just left: it must not fill
         // the emptied list.
         requests_[slot(n)].cancel();
-        ++serials_[slot(n)];
         tabs_->clearRows(n);
         tabs_->layout(n);
     }
@@ -69,7 +68,7 @@ void ClientOrderView::loadTab(int tab) {
     // A newer load of a tab replaces the older one, so a double tap or a reload while a load
     // runs never puts the same orders in twice.
     requests_[slot(tab)].cancel();
-    loadOrder({.tab = tab, .serial = ++serials_[slot(tab)], .step = 0});
+    loadOrder({.tab = tab, .step = 0});
 }
 
 void ClientOrderView::loadOrder(const OrderLoad& load) {
@@ -84,12 +83,11 @@ void ClientOrderView::loadOrder(const OrderLoad& load) {
 }
 
 void ClientOrderView::projectUrlCom(const OrderLoad& load, const Json& answer) {
-    if (load.serial != serials_[slot(load.tab)]) return;
     if (!rec::ok(answer)) return;
     // The first state of a load replaces the tab's rows; a further one (tab 3's "2" after its
     // "0") comes below them, and only once the first answered.
     addBars(load.tab, rec::rows(answer), load.step == 0);
-    loadOrder({.tab = load.tab, .serial = load.serial, .step = load.step + 1});
+    loadOrder({.tab = load.tab, .step = load.step + 1});
 }
 
 void ClientOrderView::addBars(int tab, const Json& records, bool replace) {

@@ -32,11 +32,10 @@ public:
     TabbedList& tabs() { return *tabs_; }
 
 private:
-    /// One list request of a tab's load: which tab asked, which load of that tab it belongs to,
-    /// and which of the tab's state codes it asks for.
+    /// One list request of a tab's load: which tab asked and which of the tab's state codes it
+    /// asks for.
     struct OrderLoad {
         int tab = 1;
-        unsigned serial = 0;
         std::size_t step = 0;
     };
 
@@ -52,8 +51,8 @@ private:
 
     display::SpritePtr page_;
     std::unique_ptr<TabbedList> tabs_;
-    /// Per tab: the newest load's number and its request in flight.
-    std::array<unsigned, TABS> serials_{};
+    /// Per tab: its request in flight. Cancelling one drops its answer, so only the newest
+    /// load of a tab is ever heard.
     std::array<RequestHandle, TABS> requests_{};
 };
 
