@@ -29,6 +29,8 @@ public:
 
     /// Full-screen panels that cover every page (payment choice, share sheet, photo picker).
     static inline display::SpritePtr myTop;
+    /// True while a panel lies on the top layer: the back key is then the panel's alone.
+    static bool topInUse() { return myTop && myTop->numChildren() > 0; }
     static inline std::shared_ptr<SelListView> mySelList;
     static inline std::shared_ptr<AttView> myAtt;
     static inline std::shared_ptr<AttTwoBtnView> myTwoBtnAtt;

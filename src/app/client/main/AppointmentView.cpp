@@ -268,7 +268,7 @@ void AppointmentView::sendTexts() {
 
 void AppointmentView::backClick() {
     if (!booking::homeTabShown()) return;
-    if (orvessa::myTop && orvessa::myTop->numChildren() > 0) return;
+    if (orvessa::topInUse()) return;
     auto main = booking::homeTab();
     if (main) {
         if (curOrderId_.empty()) {

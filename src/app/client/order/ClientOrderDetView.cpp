@@ -303,7 +303,7 @@ void ClientOrderDetView::backClick() {
     auto tab = Cmain::myOrder.lock();
     if (!tab || !tab->visible) return;
     // The payment choice lies over the page: the back key is its own.
-    if (orvessa::myTop && orvessa::myTop->numChildren() > 0) return;
+    if (orvessa::topInUse()) return;
     if (tab->myPage) tab->myPage->changeVisible(true);
     clearFn();
 }
