@@ -9,3 +9,13 @@ p99() { awk '$1 == "99%" {v=$2; if (v ~ /us$/) {sub(/us/,"",v); v/=1000} else if
 # The machine's load average over the last minute, printed with each group of figures: on a
 # shared machine it says how far the figures can be trusted.
 load_now() { awk '{print "load average " $1}' /proc/loadavg; }
+
+# Stops the script when wrk is not installed.
+need_wrk() { command -v wrk >/dev/null || { echo "wrk is missing: tools/install-deps --test" >&2; exit 1; }; }
+# A scratch folder in $work and the one server the script starts (its pid goes in $pid), both
+# gone when the script ends.
+one_server_scratch() {
+  work=$(mktemp -d)
+  pid=
+  trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+}

@@ -10,17 +10,9 @@ load=${2:?$usage}
 secs=${3:-8}
 orders=${4:-100000}
 other=${5:-}
-command -v wrk >/dev/null || { echo "wrk is missing: tools/install-deps --test" >&2; exit 1; }
-
-work=$(mktemp -d)
-pid=
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
 . "$(dirname "$0")/common.sh"
+need_wrk
+one_server_scratch
 
 echo "seeding the demo data and $orders more orders..." >&2
 "$load" seed --db "$work/demo.db" --media "$work/media" >/dev/null

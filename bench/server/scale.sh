@@ -12,7 +12,8 @@ load=${2:?usage: scale.sh orvessa-server orvessa-server-load [seconds]}
 secs=${3:-8}
 here="$(cd "$(dirname "$0")/../.." && pwd)"
 cluster="$here/scripts/cluster"
-command -v wrk >/dev/null || { echo "wrk is missing: tools/install-deps --test" >&2; exit 1; }
+. "$(dirname "$0")/common.sh"
+need_wrk
 
 work=$(mktemp -d)
 pids=()
@@ -24,7 +25,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-. "$(dirname "$0")/common.sh"
 # The request log stays on (to a file under a cluster), as in a deployment.
 flags=(--password-cost minimum --booking-days 120 --threads 160)
 

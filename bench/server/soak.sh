@@ -14,17 +14,9 @@ secs=${4:-20}
 orders=${5:-100000}
 quiet=${6:-30}
 pause=5
-command -v wrk >/dev/null || { echo "wrk is missing: tools/install-deps --test" >&2; exit 1; }
-
-work=$(mktemp -d)
-pid=
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
 . "$(dirname "$0")/common.sh"
+need_wrk
+one_server_scratch
 rss_mib() { awk '/^VmRSS/ {printf "%.1f", $2 / 1024}' "/proc/$1/status"; }
 
 echo "seeding $orders orders of one customer..." >&2
