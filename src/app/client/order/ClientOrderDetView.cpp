@@ -271,27 +271,27 @@ void ClientOrderDetView::openReview() {
 void ClientOrderDetView::sendBookedTexts() {
     bookedTextsSent_ = true;
     const Json& technician = rec::first(order_, "technicians");
-    const auto serPhone = rec::text(technician, "phoneNum");
-    const std::string customer =
-        "【Sorvia】恭喜您预约成功，美疗师" + rec::text(technician, "name") + "（电话号码" + serPhone +
-        "）已接单。您可以通过APP内‘我的订单’查看订单详情。如需帮助，请致电Tibbun客服：" + Globe::HOTLINE + "。";
-    const std::string staff = "【Sorvia】Tibbun客服提醒您有新订单。 顾客：" + rec::text(order_, "name") + "," +
-                              rec::text(order_, "phone") + "，预约时间：" + rec::text(order_, "time") + "，地址：" +
-                              rec::text(order_, "addr") + "，记得打电话去确认哦！";
-    std::vector<Text> texts{{rec::text(Globe::USER_OBJ, "phoneNum"), customer}};
-    // An order on call has no technician yet to tell.
-    if (!serPhone.empty()) texts.push_back({serPhone, staff});
-    texts.push_back({Globe::OPERATOR_MOBILE, staff});
-    sendTextChain(*this, std::move(texts));
+    sendTexts("【Sorvia】恭喜您预约成功，美疗师" + rec::text(technician, "name") + "（电话号码" +
+                  rec::text(technician, "phoneNum") +
+                  "）已接单。您可以通过APP内‘我的订单’查看订单详情。如需帮助，请致电Tibbun客服：" + Globe::HOTLINE +
+                  "。",
+              "【Sorvia】Tibbun客服提醒您有新订单。 顾客：", "，记得打电话去确认哦！");
 }
 
 void ClientOrderDetView::sendCancelTexts() {
+    sendTexts("【Sorvia】您的订单已成功取消，不知为何就这么离我而去，Tibbun们期待下次为您服务。",
+              "【Sorvia】Tibbun客服提醒您有个订单取消了，顾客：", "，没关系继续加油哦！");
+}
+
+void ClientOrderDetView::sendTexts(std::string customerText, const std::string& staffHead,
+                                   const std::string& staffTail) {
+    // The staff text names the order as it was kept when the chain began.
+    const std::string staff = staffHead + rec::text(order_, "name") + "," + rec::text(order_, "phone") +
+                              "，预约时间：" + rec::text(order_, "time") + "，地址：" + rec::text(order_, "addr") +
+                              staffTail;
     const auto serPhone = rec::text(rec::first(order_, "technicians"), "phoneNum");
-    const std::string staff = "【Sorvia】Tibbun客服提醒您有个订单取消了，顾客：" + rec::text(order_, "name") + "," +
-                              rec::text(order_, "phone") + "，预约时间：" + rec::text(order_, "time") + "，地址：" +
-                              rec::text(order_, "addr") + "，没关系继续加油哦！";
-    std::vector<Text> texts{{rec::text(Globe::USER_OBJ, "phoneNum"),
-                             "【Sorvia】您的订单已成功取消，不知为何就这么离我而去，Tibbun们期待下次为您服务。"}};
+    std::vector<Text> texts{{rec::text(Globe::USER_OBJ, "phoneNum"), std::move(customerText)}};
+    // An order on call has no technician yet to tell.
     if (!serPhone.empty()) texts.push_back({serPhone, staff});
     texts.push_back({Globe::OPERATOR_MOBILE, staff});
     sendTextChain(*this, std::move(texts));

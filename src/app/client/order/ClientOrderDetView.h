@@ -72,6 +72,9 @@ private:
     void tweenInside();
     void sendBookedTexts();
     void sendCancelTexts();
+    /// The customer's text, then one staff text (the order's contact, time and address between
+    /// `staffHead` and `staffTail`) to the technician and the operator.
+    void sendTexts(std::string customerText, const std::string& staffHead, const std::string& staffTail);
     bool paymentOpen() const;
     bool cancelling() const;
 
