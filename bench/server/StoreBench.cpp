@@ -47,7 +47,8 @@ void SearchFreeTechnicians(benchmark::State& state) {
     auto s = tomorrowAt11();
     for (auto _ : state) benchmark::DoNotOptimize(st.technicians.searchFree(s));
 }
-BENCHMARK(SearchFreeTechnicians);
+// Also from several threads at once, each on its own pooled connection: the store itself scales.
+BENCHMARK(SearchFreeTechnicians)->Threads(1)->Threads(4)->Threads(8)->Threads(14)->UseRealTime();
 
 void OrderRecord(benchmark::State& state) {
     auto& st = demo().store();

@@ -886,6 +886,15 @@ CREATE TRIGGER orderform_income_update AFTER UPDATE OF state, technician_id, fin
         OR OLD.mony_fen IS DISTINCT FROM NEW.mony_fen OR OLD.add_money_fen IS DISTINCT FROM NEW.add_money_fen))
     EXECUTE FUNCTION orderform_income();
 )SQL"},
+
+    // Version 6: the orders that hold a technician's time (all but cancelled ones) by technician
+    // and start, so a free-time check is one range per technician instead of one per state.
+    {R"SQL(
+CREATE INDEX orderform_holding ON orderform(technician_id, start_at) WHERE state <> -2;
+)SQL",
+     R"SQL(
+CREATE INDEX orderform_holding ON orderform(technician_id, start_at) WHERE state <> -2;
+)SQL"},
 };
 
 } // namespace

@@ -14,8 +14,9 @@ using namespace util;
 
 namespace {
 
-// Orders that hold a technician's time: every state but cancelled.
-constexpr const char* kHoldingStates = "(-3, -1, 0, 1, 2)";
+// Orders that hold a technician's time: every state but cancelled. Written as the predicate of
+// the orderform_holding index, so each check is one range in it rather than one per state.
+constexpr const char* kHolding = "state <> -2";
 
 // Income of an order to its technician: the amount paid for it, and the additional amount once
 // that is paid too.
@@ -134,14 +135,13 @@ json TechnicianStore::searchFree(const FreeSearch& s) {
 
 json TechnicianStore::searchFree(const FreeSearch& s, bool& matched) {
     // One statement, so no explicit transaction: it reads one snapshot by itself.
+    static const std::string sql = std::string("SELECT ") + kListColumns +
+                                   "JOIN technician_project tp ON tp.technician_id = t.id AND tp.projectkk_id = ? "
+                                   "WHERE t.city_id = ? AND t.active = 1 AND NOT " +
+                                   busyCondition("t.id", "?", "?", "?") +
+                                   " AND EXISTS (SELECT 1 FROM projectkk WHERE id = ? AND active = 1)";
     auto c = db_.acquire();
-    auto st = c->prepare(std::string("SELECT ") + kListColumns +
-                         "JOIN technician_project tp ON tp.technician_id = t.id AND tp.projectkk_id = ? "
-                         "WHERE t.city_id = ? AND t.active = 1 AND NOT EXISTS (SELECT 1 FROM orderform o "
-                         "WHERE o.technician_id = t.id AND o.state IN " +
-                         kHoldingStates +
-                         " AND o.start_at < ? AND o.start_at > ? AND o.start_at + o.minutes * 60 > ?) "
-                         "AND EXISTS (SELECT 1 FROM projectkk WHERE id = ? AND active = 1)");
+    auto st = c->prepare(sql);
     st.with(s.projectkkId, s.cityId, s.start + s.minutes * kMinute, s.start - kLongestOrderMinutes * kMinute, s.start,
             s.projectkkId);
     std::vector<ListRow> rows;
@@ -193,9 +193,10 @@ json TechnicianStore::takenStarts(std::int64_t id, int minutes, const DateTime& 
             if (st.step()) workTime = st.text(0);
         }
         std::vector<std::pair<CivilSeconds, int>> orders;
-        auto st =
-            c.prepare(std::string("SELECT start_at, minutes FROM orderform WHERE technician_id = ? AND state IN ") +
-                      kHoldingStates + " AND start_at < ? AND start_at > ? AND start_at + minutes * 60 > ?");
+        static const std::string sql =
+            std::string("SELECT start_at, minutes FROM orderform WHERE technician_id = ? AND ") + kHolding +
+            " AND start_at < ? AND start_at > ? AND start_at + minutes * 60 > ?";
+        auto st = c.prepare(sql);
         st.with(id, grid.back() + minutes * kMinute, grid.front() - kLongestOrderMinutes * kMinute, grid.front());
         while (st.step()) orders.emplace_back(st.integer(0), static_cast<int>(st.integer(1)));
 
@@ -226,8 +227,8 @@ json TechnicianStore::incomeAndRanking(std::int64_t id) {
 
 std::string TechnicianStore::busyCondition(const char* technician, const char* end, const char* earliest,
                                            const char* start) {
-    return std::string("EXISTS (SELECT 1 FROM orderform o WHERE o.technician_id = ") + technician + " AND o.state IN " +
-           kHoldingStates + " AND o.start_at < " + end + " AND o.start_at > " + earliest +
+    return std::string("EXISTS (SELECT 1 FROM orderform o WHERE o.technician_id = ") + technician + " AND o." +
+           kHolding + " AND o.start_at < " + end + " AND o.start_at > " + earliest +
            " AND o.start_at + o.minutes * 60 > " + start + ")";
 }
 

@@ -193,7 +193,8 @@ TEST_F(IncomeTally, FollowsOrdersThroughTheirLives) {
 }
 
 TEST_F(IncomeTally, StartsFromTheOrdersAlreadyThere) {
-    // A database from before the kept totals: the new version counts what it finds.
+    // A database from before the kept totals (version 4): the new versions count what they find.
+    constexpr int kBeforeTotals = 4;
     addOrders(s);
     auto& db = s.store().db;
     db.write([&](store::Connection& c) {
@@ -201,17 +202,17 @@ TEST_F(IncomeTally, StartsFromTheOrdersAlreadyThere) {
             c.exec(
                 "DROP TRIGGER orderform_income_insert; DROP TRIGGER orderform_income_delete; "
                 "DROP TRIGGER orderform_income_update_old; DROP TRIGGER orderform_income_update_new; "
-                "DROP TABLE income_tally;");
+                "DROP TABLE income_tally; DROP INDEX orderform_holding;");
         } else {
             c.exec(
                 "DROP TABLE income_tally; DROP FUNCTION orderform_income CASCADE; DROP FUNCTION order_earning; "
-                "DROP FUNCTION income_month; UPDATE schema_version SET version = " +
-                std::to_string(store::schemaVersion() - 1));
+                "DROP FUNCTION income_month; DROP INDEX orderform_holding; UPDATE schema_version SET version = " +
+                std::to_string(kBeforeTotals));
         }
     });
     // SQLite's schema version is not transactional work of its own; set it outside.
     if (db.backend() == store::Backend::sqlite)
-        db.acquire()->exec("PRAGMA user_version = " + std::to_string(store::schemaVersion() - 1));
+        db.acquire()->exec("PRAGMA user_version = " + std::to_string(kBeforeTotals));
     store::Store reopened(s.databaseTarget(), [&] { return fixtureNow; });
     EXPECT_EQ(tallyMismatches(reopened), std::vector<std::string>{});
     auto all = earnings(reopened);
