@@ -664,9 +664,12 @@ bool Front::makeRoom() {
 
 bool Front::serve() {
     if (listenFd_ < 0) return false;
-    // A few sets of at least eight workers each.
+    // Sets of about four workers, at most one per core: the workers of one set contend for its
+    // kernel lock on every wait (with 16 or more per set that lock took a tenth of the time),
+    // and four keep a set's connections served while one of them waits on the database.
     int workers = std::max(1, limits_.workers);
-    int sets = std::clamp(workers / 8, 1, 4);
+    int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    int sets = std::clamp(workers / 4, 1, cores);
     std::vector<std::unique_ptr<Loop>> loops;
     for (int i = 0; i < sets; ++i) {
         loops.push_back(std::make_unique<Loop>(*this));
