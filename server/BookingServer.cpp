@@ -24,6 +24,16 @@ thread_local RequestTrace trace;
 
 constexpr std::size_t kMaxParams = 32;
 constexpr const char* kBusy = "服务器忙，请稍后再试";
+// Longer catalogue queries are answered but not kept, so odd queries cannot fill the memory.
+constexpr std::size_t kMaxKeptKey = 1024;
+
+// Each name and value with its length in front, so no two different queries read the same.
+std::string catalogueKey(const std::string& operation, const httplib::Params& params) {
+    std::string key = operation;
+    for (const auto& [name, value] : params)
+        key += '\n' + std::to_string(name.size()) + ':' + name + std::to_string(value.size()) + ':' + value;
+    return key;
+}
 
 void refuse(httplib::Response& res, const std::string& cause) {
     http::writeJson(res, {{"message", "0"}, {"cause", cause}});
@@ -45,7 +55,10 @@ http::FrontLimits frontLimits(const http::Settings& s) {
 }
 
 BookingServer::BookingServer(store::Store& store, http::Settings settings)
-    : store_(store), settings_(std::move(settings)), front_(http_, frontLimits(settings_)) {
+    : store_(store),
+      settings_(std::move(settings)),
+      catalogue_(settings_.catalogueKeep),
+      front_(http_, frontLimits(settings_)) {
     routes::addAllRoutes(api_);
     util::limitConcurrentHashes(settings_.maxConcurrentHashes);
 
@@ -111,6 +124,15 @@ void BookingServer::dispatch(const httplib::Request& req, httplib::Response& res
         return refuse(res, api_.knows(operation) ? "请求方式不正确" : "没有这个操作");
     }
     if (req.params.size() > kMaxParams) return refuse(res, "参数过多");
+    std::string key;
+    if (!post && catalogue_.enabled() && api_.isCatalogue(operation)) {
+        key = catalogueKey(operation, req.params);
+        if (auto kept = catalogue_.find(key)) {
+            res.set_content(std::move(kept->body), kept->contentType);
+            trace.outcome = std::move(kept->outcome);
+            return;
+        }
+    }
     http::Context c(req, res, store_, settings_);
     try {
         (*handler)(c);
@@ -119,8 +141,15 @@ void BookingServer::dispatch(const httplib::Request& req, httplib::Response& res
         res.status = 200;
         return refuse(res, kBusy);
     }
-    if (!c.answered()) c.refuse(kBusy);
+    if (!c.answered()) {
+        c.refuse(kBusy);
+        trace.outcome = c.outcome();
+        return;
+    }
     trace.outcome = c.outcome();
+    // The engine makes an unset status 200.
+    if (!key.empty() && key.size() <= kMaxKeptKey && (res.status == -1 || res.status == 200))
+        catalogue_.put(key, {res.body, res.get_header_value("Content-Type"), c.outcome()});
 }
 
 void BookingServer::media(const std::string& path, httplib::Response& res) {

@@ -2,6 +2,7 @@
 // The HTTP service: the operation table under /massagist/, media files, the location
 // stand-ins, request logging and the catch-all that turns any failure into a JSON refusal.
 
+#include "http/AnswerCache.h"
 #include "http/Api.h"
 #include "http/Front.h"
 #include "http/Settings.h"
@@ -37,6 +38,7 @@ private:
     store::Store& store_;
     http::Settings settings_;
     http::Api api_;
+    http::AnswerCache catalogue_;
     http::Engine http_;
     http::Front front_;
 };

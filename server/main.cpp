@@ -30,6 +30,7 @@ int main(int argc, char** argv) {
     std::string logLevel = "info";
     std::string cost = "interactive";
     int sessionDays = 30;
+    int catalogueMs = static_cast<int>(settings.catalogueKeep.count());
     bool noSeed = false;
     std::string instance;
     std::string logFile;
@@ -69,6 +70,11 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(1, 1024))
         ->capture_default_str();
     app.add_option("--log-level", logLevel, "trace, debug, info, warn, error or off")->capture_default_str();
+    app.add_option("--catalogue-cache-ms", catalogueMs,
+                   "Milliseconds a catalogue answer (cities, kinds, projects, pictures, notices) is reused; the "
+                   "server never changes the catalogue, so an edit made in the database shows after this; 0: never")
+        ->check(CLI::Range(0, 3600 * 1000))
+        ->capture_default_str();
     app.add_option("--session-days", sessionDays, "Days a login stays valid")
         ->check(CLI::Range(1, 365))
         ->capture_default_str();
@@ -187,6 +193,7 @@ int main(int argc, char** argv) {
                 : cost == "moderate" ? util::PasswordCost::moderate()
                                      : util::PasswordCost::interactive();
     settings.sessionLifetime = sessionDays * util::kDay;
+    settings.catalogueKeep = std::chrono::milliseconds(catalogueMs);
     settings.passwordCost = demo.cost;
     settings.headTimeout = std::chrono::seconds(headSeconds);
     // A PostgreSQL connection string is no file name to add to.

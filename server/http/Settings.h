@@ -48,6 +48,10 @@ struct Settings {
     // demo or a test turns it on.
     bool simulatedPayments = false;
     util::CivilSeconds paymentLifetime = 30 * util::kMinute;
+    // How long a catalogue answer is reused; 0 asks the database every time. The server never
+    // writes the catalogue, so this is how long an edit made straight in the database takes to
+    // show on every instance.
+    std::chrono::milliseconds catalogueKeep{1000};
     // The number the operator's texts go to.
     std::string operatorMobile = "13900000000";
     // Argon2id cost of passwords set through registration and reset.

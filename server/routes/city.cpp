@@ -3,7 +3,7 @@
 namespace orvessa::routes {
 
 void addCityRoutes(http::Api& api) {
-    api.get("city_findAll", [](http::Context& c) { c.answer({{"cityList", c.store.catalogue.cities()}}); });
+    api.catalogueGet("city_findAll", [](http::Context& c) { c.answer({{"cityList", c.store.catalogue.cities()}}); });
 }
 
 } // namespace orvessa::routes

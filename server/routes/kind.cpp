@@ -3,7 +3,7 @@
 namespace orvessa::routes {
 
 void addKindRoutes(http::Api& api) {
-    api.get("kind_pageQuery", [](http::Context& c) {
+    api.catalogueGet("kind_pageQuery", [](http::Context& c) {
         auto paging = c.vars.paging(100);
         auto cityId = c.vars.cityId("cityId");
         if (!c.checked()) return;

@@ -3,13 +3,13 @@
 namespace orvessa::routes {
 
 void addNoticeRoutes(http::Api& api) {
-    api.get("notice_findAll", [](http::Context& c) {
+    api.catalogueGet("notice_findAll", [](http::Context& c) {
         auto paging = c.vars.paging(100);
         if (!c.checked()) return;
         c.answer({{"pagination", c.store.catalogue.notices(paging)}});
     });
 
-    api.get("notice_findById", [](http::Context& c) {
+    api.catalogueGet("notice_findById", [](http::Context& c) {
         auto id = c.vars.id("id");
         if (!c.checked()) return;
         auto notice = c.store.catalogue.notice(id);

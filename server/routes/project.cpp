@@ -3,7 +3,7 @@
 namespace orvessa::routes {
 
 void addProjectRoutes(http::Api& api) {
-    api.get("project_pageQueryByPkId", [](http::Context& c) {
+    api.catalogueGet("project_pageQueryByPkId", [](http::Context& c) {
         auto pkId = c.vars.id("pkId");
         auto paging = c.vars.paging(20);
         if (!c.checked()) return;

@@ -3,7 +3,7 @@
 namespace orvessa::routes {
 
 void addProjectkkRoutes(http::Api& api) {
-    api.get("projectkk_pageQueryByKindId", [](http::Context& c) {
+    api.catalogueGet("projectkk_pageQueryByKindId", [](http::Context& c) {
         auto kId = c.vars.id("kId");
         auto paging = c.vars.paging(100);
         if (!c.checked()) return;
@@ -19,7 +19,7 @@ void addProjectkkRoutes(http::Api& api) {
         c.answer({{"pagination", c.store.catalogue.projectsOfTechnician(tId, paging)}});
     });
 
-    api.get("projectkk_findById", [](http::Context& c) {
+    api.catalogueGet("projectkk_findById", [](http::Context& c) {
         auto id = c.vars.id("id");
         if (!c.checked()) return;
         auto project = c.store.catalogue.project(id);

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -78,7 +79,8 @@ private:
 
 class TestServer {
 public:
-    TestServer();
+    // tune changes the server's settings before it starts.
+    explicit TestServer(const std::function<void(http::Settings&)>& tune = {});
     ~TestServer();
 
     int port() const { return port_; }
