@@ -65,6 +65,11 @@ BookingServer::BookingServer(store::Store& store, http::Settings settings)
     // The front reads requests whole and within limits; the engine only parses what it hands over.
     http_.set_payload_max_length(settings_.maxBodyBytes);
     http_.set_default_headers({{"X-Content-Type-Options", "nosniff"}});
+    // The Keep-Alive header the engine writes tells what the front holds to (the engine's own
+    // defaults said five requests and five seconds).
+    auto limits = frontLimits(settings_);
+    http_.set_keep_alive_timeout(std::chrono::duration_cast<std::chrono::seconds>(limits.keepAliveTimeout).count());
+    http_.set_keep_alive_max_count(limits.maxRequestsPerConnection);
 
     http_.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
         trace.start = std::chrono::steady_clock::now();

@@ -1,6 +1,6 @@
 // Catalogue answers kept for a while: the cache on a manual clock, and through the server.
 
-#include "TestServer.h"
+#include "FlowServer.h"
 #include "http/AnswerCache.h"
 
 namespace orvessa::testing {
@@ -58,20 +58,20 @@ TEST(AnswerCache, StaysWithinItsBoundUnderManyQueries) {
 }
 
 // The catalogue changed straight in the database, as an operator would.
-void renameKind(TestServer& s, const std::string& name) {
+void renameKind(FlowServer& s, const std::string& name) {
     s.store().db.write([&](store::Connection& c) {
         c.prepare("UPDATE kind SET name = ? WHERE id = ?").with(name, s.fx().kind).run();
     });
 }
 
-std::string firstKindName(TestServer& s, const Vars& vars) {
+std::string firstKindName(FlowServer& s, const Vars& vars) {
     auto a = s.get("kind_pageQuery", vars);
     EXPECT_EQ(a.body["message"], "1") << a.raw;
     return a.body["pagination"]["rows"][0]["name"];
 }
 
 TEST(CatalogueCache, AnswersFromTheKeptAnswerUntilItsTimeIsUp) {
-    TestServer s([](http::Settings& st) { st.catalogueKeep = 1h; });
+    FlowServer s([](http::Settings& st) { st.catalogueKeep = 1h; });
     const Vars page = {{"page", "1"}, {"rows", "100"}, {"cityId", "sh"}};
     EXPECT_EQ(firstKindName(s, page), "全身按摩");
     renameKind(s, "改名");
@@ -84,7 +84,7 @@ TEST(CatalogueCache, AnswersFromTheKeptAnswerUntilItsTimeIsUp) {
 }
 
 TEST(CatalogueCache, OffReadsTheDatabaseEveryTime) {
-    TestServer s([](http::Settings& st) { st.catalogueKeep = 0ms; });
+    FlowServer s([](http::Settings& st) { st.catalogueKeep = 0ms; });
     const Vars page = {{"page", "1"}, {"rows", "100"}, {"cityId", "sh"}};
     EXPECT_EQ(firstKindName(s, page), "全身按摩");
     renameKind(s, "改名");
@@ -93,7 +93,7 @@ TEST(CatalogueCache, OffReadsTheDatabaseEveryTime) {
 
 TEST(CatalogueCache, VariablesThatWouldRunTogetherAreDifferentQuestions) {
     // Written out one after the other, both would read "cityId=sh" then "page=1".
-    TestServer s([](http::Settings& st) { st.catalogueKeep = 1h; });
+    FlowServer s([](http::Settings& st) { st.catalogueKeep = 1h; });
     auto joined = s.get("kind_pageQuery", {{"cityId", "sh\npage=1"}});
     EXPECT_EQ(joined.body["message"], "0") << joined.raw;
     auto apart = s.get("kind_pageQuery", {{"cityId", "sh"}, {"page", "1"}});

@@ -167,6 +167,18 @@ TEST(HostileClients, AHeadNotFinishedInTimeGetsATimeOut) {
     EXPECT_NE(answer.find(" 408 "), std::string::npos) << answer;
 }
 
+TEST(HostileClients, TheKeepAliveHeaderTellsWhatTheFrontHoldsTo) {
+    FlowServer s;
+    http::FrontLimits limits;
+    httplib::Client client("127.0.0.1", s.port());
+    client.set_keep_alive(true);
+    auto a = client.Get("/healthz");
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->get_header_value("Keep-Alive"),
+              "timeout=" + std::to_string(s.settings().keepAliveTimeout.count() / 1000) +
+                  ", max=" + std::to_string(limits.maxRequestsPerConnection));
+}
+
 TEST(HostileClients, AtTheConnectionLimitIdleKeepAliveGoesFirst) {
     FlowServer s([](http::Settings& st) { st.maxConnections = 20; });
     std::vector<int> idle;

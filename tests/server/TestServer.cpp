@@ -73,7 +73,7 @@ TestDatabase::~TestDatabase() {
 
 CivilSeconds at(const char* dateTime) { return parseDateTime(dateTime)->seconds(); }
 
-TestServer::TestServer(const std::function<void(http::Settings&)>& tune) : now_(at("2015-03-08 09:00")) {
+TestServer::TestServer() : now_(at("2015-03-08 09:00")) {
     initSecrets();
     spdlog::set_level(spdlog::level::warn);
     std::random_device rd;
@@ -90,7 +90,6 @@ TestServer::TestServer(const std::function<void(http::Settings&)>& tune) : now_(
     settings.mediaDir = (dir_ / "media").string();
     settings.threads = 16;
     settings.simulatedPayments = true;
-    if (tune) tune(settings);
     server_ = std::make_unique<BookingServer>(*store_, settings);
     port_ = server_->bind("127.0.0.1", 0);
     thread_ = std::thread([this] { server_->serve(); });

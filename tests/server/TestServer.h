@@ -12,7 +12,6 @@
 
 #include <atomic>
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -79,8 +78,7 @@ private:
 
 class TestServer {
 public:
-    // tune changes the server's settings before it starts.
-    explicit TestServer(const std::function<void(http::Settings&)>& tune = {});
+    TestServer();
     ~TestServer();
 
     int port() const { return port_; }
