@@ -1,5 +1,9 @@
 #include "http/Context.h"
 
+#include <arpa/inet.h>
+
+#include <algorithm>
+
 namespace orvessa::http {
 
 using nlohmann::json;
@@ -109,6 +113,32 @@ bool Context::isSessionUsersOrder(const std::optional<store::OrderOwner>& owner)
         return false;
     }
     return true;
+}
+
+std::string Context::clientAddress() const { return http::clientAddress(req, settings.trustedProxies); }
+
+namespace {
+
+bool isAddress(const std::string& s) {
+    unsigned char buf[sizeof(in6_addr)];
+    return ::inet_pton(AF_INET, s.c_str(), buf) == 1 || ::inet_pton(AF_INET6, s.c_str(), buf) == 1;
+}
+
+} // namespace
+
+std::string clientAddress(const httplib::Request& req, const std::vector<std::string>& trustedProxies) {
+    if (std::find(trustedProxies.begin(), trustedProxies.end(), req.remote_addr) == trustedProxies.end())
+        return req.remote_addr;
+    // The proxy appends the address it was reached from as the last entry of the last line.
+    auto lines = req.headers.equal_range("X-Forwarded-For");
+    if (lines.first == lines.second) return req.remote_addr;
+    const std::string& line = std::prev(lines.second)->second;
+    auto comma = line.rfind(',');
+    std::string last = comma == std::string::npos ? line : line.substr(comma + 1);
+    auto b = last.find_first_not_of(" \t");
+    auto e = last.find_last_not_of(" \t");
+    last = b == std::string::npos ? std::string() : last.substr(b, e - b + 1);
+    return isAddress(last) ? last : req.remote_addr;
 }
 
 void Context::startSession(store::SessionUser user) {

@@ -16,6 +16,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace orvessa::http {
 
@@ -60,6 +61,9 @@ public:
     // Starts a session for the user and sets the cookie.
     void startSession(store::SessionUser user);
 
+    // The client's address for per-address limits (clientAddress below).
+    std::string clientAddress() const;
+
     bool answered() const { return answered_; }
     const std::string& outcome() const { return outcome_; }
 
@@ -76,5 +80,11 @@ private:
 std::string cookieValue(const std::string& header, const std::string& name);
 
 void writeJson(httplib::Response& res, const nlohmann::json& body);
+
+// The address a request came from: the connection's peer, unless that peer is one of the
+// trusted proxies; then the last address in X-Forwarded-For, the one that proxy appended (what
+// comes before it can be made up by the client; one proxy's hop only, since on one machine the
+// clients share the proxy's own address). An unusable entry falls back to the peer.
+std::string clientAddress(const httplib::Request& req, const std::vector<std::string>& trustedProxies);
 
 } // namespace orvessa::http

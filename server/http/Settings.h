@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace orvessa::sms {
 class SmsSender;
@@ -52,6 +53,9 @@ struct Settings {
     // writes the catalogue, so this is how long an edit made straight in the database takes to
     // show on every instance.
     std::chrono::milliseconds catalogueKeep{1000};
+    // Proxies (their addresses as the connection shows them) whose X-Forwarded-For names the
+    // client, for the per-address limits; none: every peer is the client.
+    std::vector<std::string> trustedProxies;
     // The number the operator's texts go to.
     std::string operatorMobile = "13900000000";
     // Argon2id cost of passwords set through registration and reset.

@@ -16,7 +16,7 @@ void login(http::Context& c) {
     std::string phone = c.vars.phone("phoneNum");
     std::string password = c.vars.text("password", kMaxPassword);
     if (!c.checked()) return;
-    const std::string& from = c.req.remote_addr;
+    const std::string from = c.clientAddress();
     // Checked before the costly hash: a locked number or address costs nothing more.
     if (c.store.throttles.locked(kByNumber, phone) || c.store.throttles.locked(kByAddress, from))
         return c.refuse("密码错误次数过多，请" + std::to_string(c.settings.loginWindow / util::kMinute) + "分钟后再试");

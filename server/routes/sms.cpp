@@ -9,7 +9,7 @@ void addSmsRoutes(http::Api& api) {
         std::string phone = c.vars.phone("phoneNum");
         std::string msg = c.vars.text("msg", 500);
         if (!c.checked()) return;
-        auto result = sms::relay(c.store, c.settings, c.session(), phone, msg, c.req.remote_addr);
+        auto result = sms::relay(c.store, c.settings, c.session(), phone, msg, c.clientAddress());
         if (!result.relayed) return c.refuse(result.cause);
         c.answer();
     });
