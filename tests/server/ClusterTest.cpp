@@ -4,7 +4,11 @@
 
 #include "TestServer.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <ctime>
@@ -29,6 +33,32 @@ std::string dayFromNow(int days) {
     return std::to_string(tm.tm_year + 1900) + "-" + std::to_string(tm.tm_mon + 1) + "-" + std::to_string(tm.tm_mday);
 }
 std::string startOn(int days, const char* hourMinute) { return dayFromNow(days) + " " + hourMinute + ":00"; }
+
+// A GET from another loopback address (all of 127/8 is this machine), so the proxy sees another
+// client; the answer's body.
+std::string getFrom(const char* source, int port, const std::string& path, const std::string& extraHeaders = "") {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    ::inet_pton(AF_INET, source, &a.sin_addr);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<std::uint16_t>(port));
+    ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    std::string answer;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0) {
+        std::string req = "GET " + path + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n" + extraHeaders + "\r\n";
+        if (::send(fd, req.data(), req.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(req.size())) {
+            char buf[4096];
+            ssize_t n;
+            while ((n = ::recv(fd, buf, sizeof buf, 0)) > 0) answer.append(buf, static_cast<std::size_t>(n));
+        }
+    }
+    ::close(fd);
+    auto body = answer.find("\r\n\r\n");
+    return body == std::string::npos ? answer : answer.substr(body + 4);
+}
 
 class Cluster : public ::testing::Test {
 protected:
@@ -221,6 +251,25 @@ TEST_F(Cluster, KilledInstanceLosesNoAcknowledgedOrder) {
         on(instancePort(0), "orderform_saveOrderform", booking(startOn(14, "20:00"), fx().massage60, "198"), cookie)
             .body["message"],
         "1");
+}
+
+TEST_F(Cluster, WrongLoginsThroughTheFrontLockTheClientNotTheFront) {
+    auto login = [&](const char* source, const std::string& phone, const std::string& password,
+                     const std::string& extra = "") {
+        auto body =
+            getFrom(source, front_,
+                    operationPath("customer_login.action", {{"phoneNum", phone}, {"password", password}}), extra);
+        return json::parse(body, nullptr, false);
+    };
+    // 20 wrong logins (the default limit), each on another number, from one client.
+    for (int i = 0; i < 20; ++i) login("127.0.0.2", "137000000" + std::to_string(10 + i), "wrong");
+    const std::string locked = "密码错误次数过多，请15分钟后再试";
+    EXPECT_EQ(login("127.0.0.2", Fixture::bobPhone, Fixture::password)["cause"], locked);
+    // A forwarded-for of its own does not make it another client.
+    EXPECT_EQ(login("127.0.0.2", Fixture::bobPhone, Fixture::password, "X-Forwarded-For: 198.51.100.7\r\n")["cause"],
+              locked);
+    // Another client through the same front logs in.
+    EXPECT_EQ(login("127.0.0.3", Fixture::bobPhone, Fixture::password)["message"], "1");
 }
 
 } // namespace
