@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The server side by side in one run: one SQLite instance, one PostgreSQL instance, and 2 and 4
-# instances over PostgreSQL behind haproxy (scripts/cluster).
+# The server side by side in one run: one SQLite instance, one PostgreSQL instance (by itself and
+# behind haproxy), and 2 and 4 instances over PostgreSQL behind haproxy (scripts/cluster).
 #   reads:  wrk at 64 connections on a fixed small answer (/healthz, the ceiling), technician
 #           search, an order by id and the catalogue
 #   writes: bookings (quote + save of distinct slots) at 8 and 64 clients against the raw insert
@@ -111,12 +111,11 @@ for n in 1 2 4; do
   label="PostgreSQL, $n instance"
   [ "$n" -gt 1 ] && label="${label}s"
   if [ "$n" -eq 1 ]; then
-    # The instance itself, not through haproxy.
+    # The instance itself, and through haproxy, so 2 and 4 compare with one on the same path.
     direct=$(awk '$1 == "server" {print $3; exit}' "$work/c1/state")
     reads "$label" "http://127.0.0.1:$direct" "$pg_cookie" "$pg_order"
-  else
-    reads "$label (haproxy)" "$front" "$pg_cookie" "$pg_order"
   fi
+  reads "$label (haproxy)" "$front" "$pg_cookie" "$pg_order"
   [ "$n" -lt 4 ] && "$cluster" down --dir "$work/c$n" >/dev/null
 done
 
