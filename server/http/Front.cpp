@@ -664,12 +664,13 @@ bool Front::makeRoom() {
 
 bool Front::serve() {
     if (listenFd_ < 0) return false;
-    // Sets of about four workers, at most one per core: the workers of one set contend for its
+    // Sets of about eight workers, at most one per core: the workers of one set contend for its
     // kernel lock on every wait (with 16 or more per set that lock took a tenth of the time),
-    // and four keep a set's connections served while one of them waits on the database.
+    // and eight keep a set's connections served while some of its workers wait (on the
+    // database, on a password hash's turn).
     int workers = std::max(1, limits_.workers);
     int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
-    int sets = std::clamp(workers / 4, 1, cores);
+    int sets = std::clamp(workers / 8, 1, cores);
     std::vector<std::unique_ptr<Loop>> loops;
     for (int i = 0; i < sets; ++i) {
         loops.push_back(std::make_unique<Loop>(*this));
