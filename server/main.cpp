@@ -12,7 +12,6 @@
 #include <spdlog/spdlog.h>
 #include <CLI/CLI.hpp>
 
-#include <arpa/inet.h>
 #include <sys/resource.h>
 
 #include <csignal>
@@ -84,12 +83,7 @@ int main(int argc, char** argv) {
                    "Address of a proxy in front (repeat for more) whose X-Forwarded-For names the client for the "
                    "per-address limits; without one every connection's peer counts as the client")
         ->check(CLI::Validator(
-            [](std::string& a) {
-                unsigned char buf[16];
-                bool ip = ::inet_pton(AF_INET, a.c_str(), buf) == 1 || ::inet_pton(AF_INET6, a.c_str(), buf) == 1;
-                return ip ? std::string() : "not an IP address: " + a;
-            },
-            "IP"));
+            [](std::string& a) { return http::isIpAddress(a) ? std::string() : "not an IP address: " + a; }, "IP"));
     app.add_option("--operator-mobile", settings.operatorMobile, "Mobile number of the operator's texts")
         ->capture_default_str();
     app.add_option("--password-cost", cost, "Argon2id cost of new password hashes: interactive, moderate or minimum")

@@ -117,14 +117,10 @@ bool Context::isSessionUsersOrder(const std::optional<store::OrderOwner>& owner)
 
 std::string Context::clientAddress() const { return http::clientAddress(req, settings.trustedProxies); }
 
-namespace {
-
-bool isAddress(const std::string& s) {
+bool isIpAddress(const std::string& s) {
     unsigned char buf[sizeof(in6_addr)];
     return ::inet_pton(AF_INET, s.c_str(), buf) == 1 || ::inet_pton(AF_INET6, s.c_str(), buf) == 1;
 }
-
-} // namespace
 
 std::string clientAddress(const httplib::Request& req, const std::vector<std::string>& trustedProxies) {
     if (std::find(trustedProxies.begin(), trustedProxies.end(), req.remote_addr) == trustedProxies.end())
@@ -138,7 +134,7 @@ std::string clientAddress(const httplib::Request& req, const std::vector<std::st
     auto b = last.find_first_not_of(" \t");
     auto e = last.find_last_not_of(" \t");
     last = b == std::string::npos ? std::string() : last.substr(b, e - b + 1);
-    return isAddress(last) ? last : req.remote_addr;
+    return isIpAddress(last) ? last : req.remote_addr;
 }
 
 void Context::startSession(store::SessionUser user) {

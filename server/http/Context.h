@@ -86,5 +86,7 @@ void writeJson(httplib::Response& res, const nlohmann::json& body);
 // comes before it can be made up by the client; one proxy's hop only, since on one machine the
 // clients share the proxy's own address). An unusable entry falls back to the peer.
 std::string clientAddress(const httplib::Request& req, const std::vector<std::string>& trustedProxies);
+// An IPv4 or IPv6 address in text.
+bool isIpAddress(const std::string& s);
 
 } // namespace orvessa::http
