@@ -66,10 +66,12 @@ bool Context::checked() {
     return false;
 }
 
+std::string Context::sessionToken() const { return cookieValue(req.get_header_value("Cookie"), kSessionCookie); }
+
 const std::optional<store::SessionUser>& Context::session() {
     if (!sessionRead_) {
         sessionRead_ = true;
-        std::string token = cookieValue(req.get_header_value("Cookie"), kSessionCookie);
+        std::string token = sessionToken();
         if (!token.empty()) session_ = store.sessions.find(token);
     }
     return session_;

@@ -49,6 +49,8 @@ public:
 
     // The logged-in user, if the request carries a live session.
     const std::optional<store::SessionUser>& session();
+    // The session cookie's value as the request carries it ("" without one), not yet checked.
+    std::string sessionToken() const;
     // True when the session is this customer's / technician's; otherwise refuses "请先登录".
     bool asCustomer(std::int64_t customerId);
     bool asTechnician(std::int64_t technicianId);

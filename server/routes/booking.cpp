@@ -4,6 +4,7 @@
 #include "routes/Routes.h"
 
 #include "util/Money.h"
+#include "util/Secrets.h"
 
 namespace orvessa::routes {
 
@@ -69,15 +70,24 @@ void saveOrderform(http::Context& c) {
     b.customerCouponId = c.vars.optionalId("ccId");
     std::string shown = c.vars.text("mony", 16, false);
     b.isWeixin = c.vars.integer("isWeixin", 0, 1, 0) == 1;
-    if (!c.checked() || !c.asCustomer(b.customerId)) return;
+    if (!c.checked()) return;
+    // The session is checked inside the booking's transaction, which saves a round trip to the
+    // database; the refusals that come before the booking check it here as every operation does.
+    std::string token = c.sessionToken();
+    if (!util::looksLikeToken(token)) return c.refuse(http::kLoginFirst);
     // The app sends "" when the price never arrived: there is nothing the customer agreed to.
     auto fen = util::parseYuan(shown);
-    if (!fen) return c.refuse("订单金额有误，请重新计算价格");
+    if (!fen) {
+        if (!c.asCustomer(b.customerId)) return;
+        return c.refuse("订单金额有误，请重新计算价格");
+    }
     b.monyFen = *fen;
     // The days the app offers; the last one's night starts (to 02:00) fall on the day after.
     auto today = util::DateTime::fromSeconds(c.store.clock()()).date().seconds();
     b.latestStart = today + c.settings.bookingDays * util::kDay + 2 * util::kHour;
+    b.sessionDigest = util::tokenDigest(token);
     auto saved = c.store.orderFlow.save(b);
+    if (!saved.ok() && saved.error().kind == store::Refusal::forbidden) return c.refuse(http::kLoginFirst);
     if (!saved.ok()) return c.refuse(saved.error());
     c.answer({{"orderform", *saved}});
 }

@@ -2,6 +2,7 @@
 
 #include "store/OrderStore.h"
 #include "store/Schedule.h"
+#include "store/SessionStore.h"
 #include "store/TechnicianStore.h"
 #include "util/Secrets.h"
 
@@ -247,6 +248,26 @@ void openPending(Connection& c, const PaymentPage& p, std::int64_t customerId, s
         .run();
 }
 
+// The booking's session digest and the time as parameters `at` and `at + 1` (NULL without one).
+void bindSession(Statement& st, int at, const Booking& b, util::CivilSeconds now) {
+    if (b.sessionDigest)
+        st.bindBlob(at, b.sessionDigest->data(), b.sessionDigest->size());
+    else
+        st.bind(at, std::optional<std::string>{});
+    st.bind(at + 1, now);
+}
+
+// Whether the booking's session (if it names one) is its customer's.
+bool sessionIsCustomers(Connection& c, const Booking& b, util::CivilSeconds now) {
+    if (!b.sessionDigest) return true;
+    static const std::string sql = "SELECT " + SessionStore::customerOfSession("?1", "?2");
+    auto st = c.prepare(sql);
+    bindSession(st, 1, b, now);
+    return st.step() && !st.isNull(0) && st.integer(0) == b.customerId;
+}
+
+Error notTheirSession() { return Error{Refusal::forbidden, "not this customer's session"}; }
+
 } // namespace
 
 Result<Price> OrderFlow::quote(std::int64_t customerId, Fen base, CivilSeconds start,
@@ -280,7 +301,8 @@ Result<json> OrderFlow::save(const Booking& b) {
                 "(SELECT t.work_time FROM technician t JOIN technician_project tp ON tp.technician_id = t.id "
                 "AND tp.projectkk_id = d.projectkk_id WHERE t.id = ?4 AND t.active = 1), "
                 "(SELECT t.city_id FROM technician t WHERE t.id = ?4), ") +
-            TechnicianStore::busyCondition("?4", "?5 + d.minutes * 60", "?6", "?5") +
+            TechnicianStore::busyCondition("?4", "?5 + d.minutes * 60", "?6", "?5") + ", " +
+            SessionStore::customerOfSession("?7", "?8") +
             " FROM project d JOIN projectkk p ON p.id = d.projectkk_id "
             "LEFT JOIN address a ON a.id = ?3 AND a.customer_id = ?2 "
             "WHERE d.id = ?1 AND d.active = 1 AND p.active = 1";
@@ -292,7 +314,12 @@ Result<json> OrderFlow::save(const Booking& b) {
             auto facts = c.prepare(kBookingFacts);
             facts.with(b.projectId, b.customerId, b.addressId, b.technicianId, b.start,
                        static_cast<std::int64_t>(b.start - kLongestOrderMinutes * kMinute));
-            if (!facts.step()) return Error{Refusal::missing, "项目不存在"};
+            bindSession(facts, 7, b, now);
+            if (!facts.step()) {
+                if (!sessionIsCustomers(c, b, now)) return notTheirSession();
+                return Error{Refusal::missing, "项目不存在"};
+            }
+            if (b.sessionDigest && (facts.isNull(9) || facts.integer(9) != b.customerId)) return notTheirSession();
             option = {facts.integer(0), static_cast<int>(facts.integer(1)), facts.integer(2)};
             if (facts.isNull(3)) return Error{Refusal::missing, "地址不存在"};
             contact = {facts.text(3), facts.text(4), facts.text(5)};

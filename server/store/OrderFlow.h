@@ -24,6 +24,10 @@ struct Booking {
     bool isWeixin = false;
     // The booking horizon: no start after this.
     std::optional<util::CivilSeconds> latestStart;
+    // The digest of the session token the request came with, checked inside the booking's
+    // transaction (one round trip fewer): unless the live session is customerId's, the booking
+    // is refused as forbidden before any other check. None: the caller checked.
+    std::optional<std::string> sessionDigest;
 };
 
 struct OnCallBooking {

@@ -22,11 +22,24 @@ std::string SessionStore::create(SessionUser user, util::CivilSeconds lifetime) 
     return token;
 }
 
+namespace {
+
+std::string live(const char* digest, const char* now) {
+    return std::string("token_hash = ") + digest + " AND expires_at > " + now;
+}
+
+} // namespace
+
+std::string SessionStore::customerOfSession(const char* digest, const char* now) {
+    return "(SELECT user_id FROM session WHERE user_kind = 'customer' AND " + live(digest, now) + ")";
+}
+
 std::optional<SessionUser> SessionStore::find(const std::string& token) {
     if (!util::looksLikeToken(token)) return std::nullopt;
     std::string digest = util::tokenDigest(token);
     auto c = db_.acquire();
-    auto st = c->prepare("SELECT user_kind, user_id FROM session WHERE token_hash = ? AND expires_at > ?");
+    static const std::string sql = "SELECT user_kind, user_id FROM session WHERE " + live("?", "?");
+    auto st = c->prepare(sql);
     st.bindBlob(1, digest.data(), digest.size()).bind(2, clock_());
     if (!st.step()) return std::nullopt;
     return SessionUser{st.text(0) == "customer" ? Role::customer : Role::technician, st.integer(1)};

@@ -148,6 +148,42 @@ TEST_F(Booking, SaveRefusals) {
     EXPECT_EQ(other.body["cause"], "请先登录");
 }
 
+TEST_F(Booking, TheSessionComesBeforeEveryOtherRefusalAndSavesNothing) {
+    auto orders = [&] {
+        auto c = s.store().db.acquire();
+        auto st = c->prepare("SELECT count(*) FROM orderform");
+        return st.step() ? st.integer(0) : -1;
+    };
+    // A session that was alice's, ended since: the cookie has a token's form but no session.
+    auto ended = s.login(Fixture::alicePhone);
+    s.store().sessions.remove(ended.substr(ended.find('=') + 1));
+    const std::vector<std::pair<const char*, std::string>> sessions = {
+        {"none", ""},
+        {"ended", ended},
+        {"another customer's", s.login(Fixture::bobPhone)},
+        {"a technician's", s.login(Fixture::nearPhone)},
+    };
+    auto with = [&](Vars v, const char* key, const std::string& value) {
+        v.find(key)->second = value;
+        return v;
+    };
+    const std::vector<std::pair<const char*, Vars>> bookings = {
+        {"a good booking", booking("2015-3-8 16:00:00", "198")},
+        {"an unknown option", with(booking("2015-3-8 16:00:00", "198"), "projectId", "9999")},
+        {"another's address", with(booking("2015-3-8 16:00:00", "198"), "addressId", str(f.bobHome))},
+        {"no total", booking("2015-3-8 16:00:00", "")},
+        {"a passed start", booking("2015-3-8 08:30:00", "198")},
+    };
+    auto before = orders();
+    for (const auto& [who, cookie] : sessions)
+        for (const auto& [what, vars] : bookings)
+            EXPECT_EQ(s.get("orderform_saveOrderform", vars, cookie).body["cause"], "请先登录") << who << ", " << what;
+    EXPECT_EQ(orders(), before);
+    // The customer's own session books.
+    EXPECT_EQ(s.get("orderform_saveOrderform", booking("2015-3-8 16:00:00", "198"), alice).body["message"], "1");
+    EXPECT_EQ(orders(), before + 1);
+}
+
 TEST_F(Booking, OnCallOrderHasNoTechnicianAndItsOwnPrice) {
     Vars vars{
         {"projectId", str(f.massage90)}, {"addressId", str(f.aliceHome)}, {"cId", str(f.alice)}, {"mony", "288.5"}};
