@@ -292,9 +292,10 @@ Result<json> OrderFlow::save(const Booking& b) {
     return db_.write([&](Connection& c) -> R {
         // Everything the checks below need in one statement (a round trip each counts on a
         // database server): the option, the customer's address, the technician's working times
-        // when he is active and offers the project, his city, and whether one of his orders
-        // holds the time. All of it is read inside the write transaction, so no other booking
-        // can take the slot between this read and the insert.
+        // when he is active and offers the project, his city, whether one of his orders holds
+        // the time, and the customer of the request's session. All of it is read inside the
+        // write transaction, so no other booking can take the slot between this read and the
+        // insert.
         static const std::string kBookingFacts =
             std::string(
                 "SELECT d.projectkk_id, d.minutes, d.price_fen, a.name, a.phone, a.addr, "
