@@ -132,10 +132,7 @@ std::string clientAddress(const httplib::Request& req, const std::vector<std::st
     if (lines.first == lines.second) return req.remote_addr;
     const std::string& line = std::prev(lines.second)->second;
     auto comma = line.rfind(',');
-    std::string last = comma == std::string::npos ? line : line.substr(comma + 1);
-    auto b = last.find_first_not_of(" \t");
-    auto e = last.find_last_not_of(" \t");
-    last = b == std::string::npos ? std::string() : last.substr(b, e - b + 1);
+    std::string last = trimBlanks(comma == std::string::npos ? line : line.substr(comma + 1));
     return isIpAddress(last) ? last : req.remote_addr;
 }
 

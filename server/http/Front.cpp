@@ -81,13 +81,6 @@ std::string lower(std::string s) {
     return s;
 }
 
-std::string trim(const std::string& s) {
-    auto b = s.find_first_not_of(" \t");
-    if (b == std::string::npos) return {};
-    auto e = s.find_last_not_of(" \t");
-    return s.substr(b, e - b + 1);
-}
-
 std::string refusal(int status, const char* reason, const char* cause) {
     std::string body = std::string("{\"message\":\"0\",\"cause\":\"") + cause + "\"}";
     return "HTTP/1.1 " + std::to_string(status) + " " + reason +
@@ -110,6 +103,13 @@ void addressText(const sockaddr_storage& a, std::string& ip, int& port) {
 }
 
 } // namespace
+
+std::string trimBlanks(const std::string& s) {
+    auto b = s.find_first_not_of(" \t");
+    if (b == std::string::npos) return {};
+    auto e = s.find_last_not_of(" \t");
+    return s.substr(b, e - b + 1);
+}
 
 // One epoll set and the workers that wait on it. Connections are armed one-shot, so the worker an
 // event wakes has the connection to itself until it arms it again; that worker reads, runs a
@@ -409,8 +409,8 @@ struct Front::Loop {
             std::string line = c.in.substr(pos + 2, next - pos - 2);
             pos = next;
             auto colon = line.find(':');
-            std::string name = lower(trim(line.substr(0, colon)));
-            std::string value = colon == std::string::npos ? "" : trim(line.substr(colon + 1));
+            std::string name = lower(trimBlanks(line.substr(0, colon)));
+            std::string value = colon == std::string::npos ? "" : trimBlanks(line.substr(colon + 1));
             if (name == "content-length") {
                 if (value.empty() || value.size() > 18 || value.find_first_not_of("0123456789") != std::string::npos) {
                     badFraming = true;
@@ -481,7 +481,7 @@ struct Front::Loop {
                 if (c.trailerBytes > limits().maxHeadBytes) bad = true;
                 complete = line.empty();
             } else {
-                std::string hex = trim(line.substr(0, line.find(';')));
+                std::string hex = trimBlanks(line.substr(0, line.find(';')));
                 if (hex.empty() || hex.size() > 15 ||
                     hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
                     bad = true;

@@ -44,6 +44,9 @@ struct FrontLimits {
 };
 
 // cpp-httplib's request processing, fed from memory.
+// A header line's text without the blanks around it (HTTP's optional whitespace).
+std::string trimBlanks(const std::string& s);
+
 class Engine : public httplib::Server {
 public:
     // Runs one complete request read from strm and writes the answer to it. closeAfter asks for

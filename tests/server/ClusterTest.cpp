@@ -4,10 +4,7 @@
 
 #include "TestServer.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -37,25 +34,11 @@ std::string startOn(int days, const char* hourMinute) { return dayFromNow(days) 
 // A GET from another loopback address (all of 127/8 is this machine), so the proxy sees another
 // client; the answer's body.
 std::string getFrom(const char* source, int port, const std::string& path, const std::string& extraHeaders = "") {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    ::inet_pton(AF_INET, source, &a.sin_addr);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(static_cast<std::uint16_t>(port));
-    ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    int fd = connectTo(port, source);
     std::string answer;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0) {
-        std::string req = "GET " + path + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n" + extraHeaders + "\r\n";
-        if (::send(fd, req.data(), req.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(req.size())) {
-            char buf[4096];
-            ssize_t n;
-            while ((n = ::recv(fd, buf, sizeof buf, 0)) > 0) answer.append(buf, static_cast<std::size_t>(n));
-        }
-    }
-    ::close(fd);
+    if (fd >= 0 && sendAll(fd, "GET " + path + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n" + extraHeaders + "\r\n"))
+        answer = readToEnd(fd);
+    if (fd >= 0) ::close(fd);
     auto body = answer.find("\r\n\r\n");
     return body == std::string::npos ? answer : answer.substr(body + 4);
 }

@@ -2,7 +2,6 @@
 
 #include "TestServer.h"
 
-#include <arpa/inet.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -13,15 +12,11 @@ class Refusals : public ServerSuite {
 protected:
     // Sends raw bytes and returns the whole answer.
     std::string raw(const std::string& request) {
-        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_port = htons(static_cast<std::uint16_t>(server().port()));
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        int fd = connectTo(server().port());
+        EXPECT_GE(fd, 0);
         timeval timeout{5, 0};
         ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-        ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+        sendAll(fd, request);
         std::string out;
         char buf[4096];
         // Until the whole answer is in: the server may keep the connection open after a request

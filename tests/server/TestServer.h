@@ -50,6 +50,13 @@ struct Answer {
 Answer getOn(int port, const std::string& path, const std::string& cookie = "", const httplib::Headers& extra = {});
 // "/massagist/<operation>" with the variables as its query.
 std::string operationPath(const std::string& operation, const Vars& vars);
+// A raw TCP connection to a loopback port, with a minute's send and receive limits; from, when
+// given, is the loopback address to connect from (all of 127/8 is this machine). -1 when it
+// cannot connect.
+int connectTo(int port, const char* from = nullptr);
+bool sendAll(int fd, const std::string& data);
+// Everything the server sends until it closes (or the receive limit passes).
+std::string readToEnd(int fd);
 // The Cookie header value of the session a login answer started.
 std::string sessionOf(const Answer& loginAnswer);
 // An answer as the tests read it.
