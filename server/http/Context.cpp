@@ -77,6 +77,11 @@ const std::optional<store::SessionUser>& Context::session() {
     return session_;
 }
 
+void Context::sessionFound(std::optional<store::SessionUser> user) {
+    sessionRead_ = true;
+    session_ = user;
+}
+
 bool Context::refuseLogin() {
     refuse(kLoginFirst);
     return false;

@@ -51,6 +51,9 @@ public:
     const std::optional<store::SessionUser>& session();
     // The session cookie's value as the request carries it ("" without one), not yet checked.
     std::string sessionToken() const;
+    // The session as a read of the route's own found it (with SessionStore::withSession), so
+    // session() and the checks below do not read it again.
+    void sessionFound(std::optional<store::SessionUser> user);
     // True when the session is this customer's / technician's; otherwise refuses "请先登录".
     bool asCustomer(std::int64_t customerId);
     bool asTechnician(std::int64_t technicianId);

@@ -14,13 +14,13 @@ void addOrderformRoutes(http::Api& api) {
     api.get("orderform_findById", [](http::Context& c) {
         auto id = c.vars.id("id");
         if (!c.checked()) return;
-        if (!c.session()) return c.refuse(http::kLoginFirst);
-        // The owner and the record in one read.
-        auto found = c.store.orders.ownerAndRecord(id);
+        // The session, the owner and the record in one read.
+        auto found = c.store.orders.withSession(id, c.sessionToken(), c.store.clock()());
+        c.sessionFound(found ? std::optional(found->session) : std::nullopt);
         std::optional<store::OrderOwner> owner;
-        if (found) owner = found->first;
+        if (found && found->order) owner = found->order->first;
         if (!c.isSessionUsersOrder(owner)) return;
-        c.answer({{"orderform", std::move(found->second)}});
+        c.answer({{"orderform", std::move(found->order->second)}});
     });
 
     api.get("orderform_pageQueryByCustomerAndState", [](http::Context& c) {

@@ -1,6 +1,7 @@
 #include "store/OrderStore.h"
 
 #include "store/CatalogueStore.h"
+#include "store/SessionStore.h"
 #include "util/Money.h"
 
 namespace orvessa::store {
@@ -12,15 +13,20 @@ bool validOrderState(int state) { return state >= -3 && state <= 2; }
 
 namespace {
 
-constexpr const char* kOrderSelect =
-    "SELECT o.id, o.order_num, o.state, o.contact_name, o.contact_phone, o.start_at, o.addr, o.remark, "
+constexpr const char* kOrderColumns =
+    "o.id, o.order_num, o.state, o.contact_name, o.contact_phone, o.start_at, o.addr, o.remark, "
     "o.mony_fen, o.add_money_fen, o.created_at, o.minutes, o.on_call, "
     "d.price_fen, p.id, p.name, p.picture, p.weipic, "
     "t.id, t.name, t.phone, t.photo, "
-    "k.type, k.value_fen, k.rate_permille, k.lmt_fen, k.name, o.customer_id, o.paid_by "
-    "FROM orderform o JOIN project d ON d.id = o.project_id JOIN projectkk p ON p.id = d.projectkk_id "
+    "k.type, k.value_fen, k.rate_permille, k.lmt_fen, k.name, o.customer_id, o.paid_by ";
+constexpr int kOrderColumnCount = 29;
+// Left joins throughout, so the order itself can be the right side of one (the read with its
+// session); an order always has its project, a foreign key, so no row is lost by it.
+constexpr const char* kOrderJoins =
+    "LEFT JOIN project d ON d.id = o.project_id LEFT JOIN projectkk p ON p.id = d.projectkk_id "
     "LEFT JOIN technician t ON t.id = o.technician_id "
     "LEFT JOIN customer_coupon cc ON cc.id = o.customer_coupon_id LEFT JOIN coupons k ON k.id = cc.coupons_id ";
+const std::string kOrderSelect = std::string("SELECT ") + kOrderColumns + "FROM orderform o " + kOrderJoins;
 
 // The database keeps these counts with every change of an order.
 constexpr const char* kTally =
@@ -123,14 +129,22 @@ std::optional<OrderOwner> OrderStore::owner(std::int64_t orderId) {
     return OrderOwner{st.integer(0), st.optInteger(1), static_cast<int>(st.integer(2))};
 }
 
-std::optional<std::pair<OrderOwner, json>> OrderStore::ownerAndRecord(std::int64_t orderId) {
+std::optional<OrderStore::SessionsOrder> OrderStore::withSession(std::int64_t orderId, const std::string& token,
+                                                                 util::CivilSeconds now) {
+    auto digest = SessionStore::digestOf(token);
+    if (!digest) return std::nullopt;
+    static const std::string sql = SessionStore::withSession(
+        kOrderColumns, std::string("LEFT JOIN orderform o ON o.id = ?1 ") + kOrderJoins, "?2", "?3");
     auto c = db_.acquire();
-    auto st = c->prepare(std::string(kOrderSelect) + "WHERE o.id = ?");
-    st.with(orderId);
+    auto st = c->prepare(sql);
+    st.bind(1, orderId).bindBlob(2, digest->data(), digest->size()).bind(3, now);
     if (!st.step()) return std::nullopt;
+    SessionsOrder found{SessionStore::sessionAt(st, kOrderColumnCount), std::nullopt};
+    if (st.isNull(0)) return found;
     // The order's technician is the joined one (a foreign key).
     OrderOwner owner{st.integer(27), st.optInteger(18), static_cast<int>(st.integer(2))};
-    return std::pair{owner, orderRow(st)};
+    found.order = std::pair{owner, orderRow(st)};
+    return found;
 }
 
 std::string OrderStore::recordQuery(const std::string& source) {
@@ -142,7 +156,8 @@ std::string OrderStore::recordQuery(const std::string& source) {
 json OrderStore::recordOf(Statement& st) { return orderRow(st); }
 
 std::optional<json> OrderStore::record(Connection& c, std::int64_t orderId) {
-    auto st = c.prepare(std::string(kOrderSelect) + "WHERE o.id = ?");
+    static const std::string sql = kOrderSelect + "WHERE o.id = ?";
+    auto st = c.prepare(sql);
     st.with(orderId);
     if (!st.step()) return std::nullopt;
     return orderRow(st);

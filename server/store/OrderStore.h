@@ -24,8 +24,13 @@ public:
 
     std::optional<OrderOwner> owner(std::int64_t orderId);
     std::optional<nlohmann::json> record(std::int64_t orderId);
-    // Who the order belongs to and its record, in one read.
-    std::optional<std::pair<OrderOwner, nlohmann::json>> ownerAndRecord(std::int64_t orderId);
+    // The session of `token` and, when it is live, who the order belongs to and its record:
+    // one read. nullopt without a live session; `order` empty for an unknown order.
+    struct SessionsOrder {
+        SessionUser session;
+        std::optional<std::pair<OrderOwner, nlohmann::json>> order;
+    };
+    std::optional<SessionsOrder> withSession(std::int64_t orderId, const std::string& token, util::CivilSeconds now);
     nlohmann::json byCustomerAndState(std::int64_t customerId, int state, Paging paging);
     nlohmann::json byTechnicianAndState(std::int64_t technicianId, int state, Paging paging);
     // The order under way, else the earliest paid one not yet started; nullopt when none.

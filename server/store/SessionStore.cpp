@@ -24,8 +24,8 @@ std::string SessionStore::create(SessionUser user, util::CivilSeconds lifetime) 
 
 namespace {
 
-std::string live(const char* digest, const char* now) {
-    return std::string("token_hash = ") + digest + " AND expires_at > " + now;
+std::string live(const char* digest, const char* now, const std::string& table = "") {
+    return table + "token_hash = " + digest + " AND " + table + "expires_at > " + now;
 }
 
 } // namespace
@@ -34,15 +34,30 @@ std::string SessionStore::customerOfSession(const char* digest, const char* now)
     return "(SELECT user_id FROM session WHERE user_kind = 'customer' AND " + live(digest, now) + ")";
 }
 
-std::optional<SessionUser> SessionStore::find(const std::string& token) {
+std::string SessionStore::withSession(const std::string& columns, const std::string& leftJoins, const char* digest,
+                                      const char* now) {
+    return "SELECT " + columns + ", s.user_kind, s.user_id FROM session s " + leftJoins + "WHERE " +
+           live(digest, now, "s.");
+}
+
+std::optional<std::string> SessionStore::digestOf(const std::string& token) {
     if (!util::looksLikeToken(token)) return std::nullopt;
-    std::string digest = util::tokenDigest(token);
+    return util::tokenDigest(token);
+}
+
+SessionUser SessionStore::sessionAt(const Statement& st, int column) {
+    return SessionUser{st.text(column) == "customer" ? Role::customer : Role::technician, st.integer(column + 1)};
+}
+
+std::optional<SessionUser> SessionStore::find(const std::string& token) {
+    auto digest = digestOf(token);
+    if (!digest) return std::nullopt;
     auto c = db_.acquire();
     static const std::string sql = "SELECT user_kind, user_id FROM session WHERE " + live("?", "?");
     auto st = c->prepare(sql);
-    st.bindBlob(1, digest.data(), digest.size()).bind(2, clock_());
+    st.bindBlob(1, digest->data(), digest->size()).bind(2, clock_());
     if (!st.step()) return std::nullopt;
-    return SessionUser{st.text(0) == "customer" ? Role::customer : Role::technician, st.integer(1)};
+    return sessionAt(st, 0);
 }
 
 void SessionStore::remove(const std::string& token) {

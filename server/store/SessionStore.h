@@ -16,6 +16,17 @@ public:
     // Starts a session and returns its token (the only place the token exists in the clear).
     std::string create(SessionUser user, util::CivilSeconds lifetime);
     std::optional<SessionUser> find(const std::string& token);
+    // The digest a session is kept under; none for a value that cannot be a token.
+    static std::optional<std::string> digestOf(const std::string& token);
+    // SQL that reads `columns` over `leftJoins` (left joins only, the first joined to the session
+    // row as `s`) beside the live session whose token digest is the parameter `digest` at `now`:
+    // no row without that session; otherwise `columns`, NULL where the joins found nothing,
+    // then the session's two. A read that needs the session stays one statement (one round trip
+    // on PostgreSQL).
+    static std::string withSession(const std::string& columns, const std::string& leftJoins, const char* digest,
+                                   const char* now);
+    // The session of a row whose session columns start at `column`.
+    static SessionUser sessionAt(const Statement& st, int column);
     // SQL for the id of the customer whose live session has the token digest `digest` at
     // `now` (parameter names), NULL when there is none: for a write that checks the session in
     // its own transaction.
