@@ -77,17 +77,24 @@ void SearchFreeTechniciansGrowth(benchmark::State& state) {
 }
 BENCHMARK(SearchFreeTechniciansGrowth)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
+// Pages as the customer's own session asks for them (the session is read in the same statement).
+auto customerPages(store::Store& st) {
+    return [&st, token = st.sessions.create({store::Role::customer, 1}, util::kDay)](store::Paging paging) {
+        return st.orders.pageForSession({store::Role::customer, 1}, 1, paging, token, st.clock()());
+    };
+}
+
 void CustomerOrderListFirstPageGrowth(benchmark::State& state) {
-    auto& st = grown(state.range(0)).store();
-    for (auto _ : state) benchmark::DoNotOptimize(st.orders.byCustomerAndState(1, 1, {1, 10}));
+    auto page = customerPages(grown(state.range(0)).store());
+    for (auto _ : state) benchmark::DoNotOptimize(page({1, 10}));
 }
 BENCHMARK(CustomerOrderListFirstPageGrowth)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 // A page of 20 rows nine tenths of the way down the customer's list.
 void CustomerOrderListDeepPageGrowth(benchmark::State& state) {
-    auto& st = grown(state.range(0)).store();
+    auto pageAt = customerPages(grown(state.range(0)).store());
     int page = static_cast<int>(state.range(0) * 9 / 10 / 20);
-    for (auto _ : state) benchmark::DoNotOptimize(st.orders.byCustomerAndState(1, 1, {page, 20}));
+    for (auto _ : state) benchmark::DoNotOptimize(pageAt({page, 20}));
 }
 BENCHMARK(CustomerOrderListDeepPageGrowth)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 

@@ -8,6 +8,18 @@ int stateVar(http::Context& c) {
     if (c.vars.ok() && !store::validOrderState(state)) c.vars.fail("参数无效：state");
     return state;
 }
+// A page of the orders of the list's owner (the variable `ownerVar`), for that owner's session
+// only, which the page's own read checks.
+void listPage(http::Context& c, store::Role role, const char* ownerVar) {
+    auto owner = c.vars.id(ownerVar);
+    int state = stateVar(c);
+    auto paging = c.vars.paging(100);
+    if (!c.checked()) return;
+    auto page = c.store.orders.pageForSession({role, owner}, state, paging, c.sessionToken(), c.store.clock()());
+    if (!page) return c.refuse(http::kLoginFirst);
+    c.answer({{"pagination", std::move(*page)}});
+}
+
 } // namespace
 
 void addOrderformRoutes(http::Api& api) {
@@ -23,21 +35,10 @@ void addOrderformRoutes(http::Api& api) {
         c.answer({{"orderform", std::move(found->order->second)}});
     });
 
-    api.get("orderform_pageQueryByCustomerAndState", [](http::Context& c) {
-        auto cId = c.vars.id("cId");
-        int state = stateVar(c);
-        auto paging = c.vars.paging(100);
-        if (!c.checked() || !c.asCustomer(cId)) return;
-        c.answer({{"pagination", c.store.orders.byCustomerAndState(cId, state, paging)}});
-    });
-
-    api.get("orderform_pageQueryByTechnicianAndState", [](http::Context& c) {
-        auto tId = c.vars.id("tId");
-        int state = stateVar(c);
-        auto paging = c.vars.paging(100);
-        if (!c.checked() || !c.asTechnician(tId)) return;
-        c.answer({{"pagination", c.store.orders.byTechnicianAndState(tId, state, paging)}});
-    });
+    api.get("orderform_pageQueryByCustomerAndState",
+            [](http::Context& c) { listPage(c, store::Role::customer, "cId"); });
+    api.get("orderform_pageQueryByTechnicianAndState",
+            [](http::Context& c) { listPage(c, store::Role::technician, "tId"); });
 
     api.get("orderform_findCurrentOrderform", [](http::Context& c) {
         auto tId = c.vars.id("tId");

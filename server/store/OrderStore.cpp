@@ -28,10 +28,6 @@ constexpr const char* kOrderJoins =
     "LEFT JOIN customer_coupon cc ON cc.id = o.customer_coupon_id LEFT JOIN coupons k ON k.id = cc.coupons_id ";
 const std::string kOrderSelect = std::string("SELECT ") + kOrderColumns + "FROM orderform o " + kOrderJoins;
 
-// The database keeps these counts with every change of an order.
-constexpr const char* kTally =
-    "SELECT coalesce((SELECT n FROM order_tally WHERE role = ? AND owner_id = ? AND state = ?), 0)";
-
 json couponValue(Statement& st, int typeCol) {
     if (st.integer(typeCol) == 0) return yuan(st.integer(typeCol + 1));
     return static_cast<double>(st.integer(typeCol + 2)) / 1000.0;
@@ -97,26 +93,23 @@ json orderRow(Statement& st) {
     return o;
 }
 
-// A page of a list (latest start first, orders without a start last): the rows before it are
-// skipped in the list's index alone, whose key holds that order, and only the page's own rows
-// are read and joined; so a deep page walks index entries, not orders with their projects,
-// technicians and coupons.
-std::string listPageSelect(const char* ownerColumn) {
-    std::string sql = kOrderSelect;
-    const std::string from = "FROM orderform o ";
-    sql.replace(sql.find(from), from.size(),
-                std::string("FROM (SELECT id FROM orderform WHERE ") + ownerColumn +
-                    " = ? AND state = ? ORDER BY start_at DESC NULLS LAST, id DESC LIMIT ? OFFSET ?) page "
-                    "JOIN orderform o ON o.id = page.id ");
-    return sql + "ORDER BY o.start_at DESC NULLS LAST, o.id DESC";
-}
-
-json listRows(Connection& c, const std::string& select, std::int64_t id, int state, Paging paging) {
-    auto st = c.prepare(select);
-    st.with(id, state, paging.rows, paging.offset());
-    json rows = json::array();
-    while (st.step()) rows.push_back(orderRow(st));
-    return rows;
+// A page of a list (latest start first, orders without a start last) beside the session that
+// asks for it, in one statement: a row only when the session is live and the list's owner's (?1
+// and the role), then one per order of the page, or one with NULL order columns for an empty
+// page; each row also carries the list's total, which the database keeps per owner and state.
+// The rows before the page are skipped in the list's index alone, whose key holds that order,
+// and only the page's own rows are read and joined; so a deep page walks index entries, not
+// orders with their projects, technicians and coupons.
+std::string listPageWithSession(const char* ownerColumn, const char* role) {
+    std::string r = role;
+    std::string page = std::string("LEFT JOIN (SELECT id FROM orderform WHERE ") + ownerColumn +
+                       " = ?1 AND state = ?2 ORDER BY start_at DESC NULLS LAST, id DESC LIMIT ?3 OFFSET ?4) page "
+                       "ON TRUE LEFT JOIN orderform o ON o.id = page.id " +
+                       kOrderJoins;
+    std::string columns = kOrderColumns + std::string(", coalesce((SELECT n FROM order_tally WHERE role = '") + r +
+                          "' AND owner_id = ?1 AND state = ?2), 0)";
+    return SessionStore::withSession(columns, page, "?5", "?6") + " AND s.user_kind = '" + r +
+           "' AND s.user_id = ?1 ORDER BY o.start_at DESC NULLS LAST, o.id DESC";
 }
 
 } // namespace
@@ -168,24 +161,22 @@ std::optional<json> OrderStore::record(std::int64_t orderId) {
     return record(*c, orderId);
 }
 
-json OrderStore::byCustomerAndState(std::int64_t customerId, int state, Paging paging) {
-    return db_.read([&](Connection& c) {
-        static const std::string select = listPageSelect("customer_id");
-        json rows = listRows(c, select, customerId, state, paging);
-        auto total = c.prepare(kTally);
-        total.with("customer", customerId, state);
-        return pagination(std::move(rows), total.step() ? total.integer(0) : 0);
-    });
-}
-
-json OrderStore::byTechnicianAndState(std::int64_t technicianId, int state, Paging paging) {
-    return db_.read([&](Connection& c) {
-        static const std::string select = listPageSelect("technician_id");
-        json rows = listRows(c, select, technicianId, state, paging);
-        auto total = c.prepare(kTally);
-        total.with("technician", technicianId, state);
-        return pagination(std::move(rows), total.step() ? total.integer(0) : 0);
-    });
+std::optional<json> OrderStore::pageForSession(SessionUser owner, int state, Paging paging, const std::string& token,
+                                               util::CivilSeconds now) {
+    auto digest = SessionStore::digestOf(token);
+    if (!digest) return std::nullopt;
+    static const std::string customers = listPageWithSession("customer_id", "customer");
+    static const std::string technicians = listPageWithSession("technician_id", "technician");
+    auto c = db_.acquire();
+    auto st = c->prepare(owner.role == Role::customer ? customers : technicians);
+    st.with(owner.id, state, paging.rows, paging.offset()).bindBlob(5, digest->data(), digest->size()).bind(6, now);
+    if (!st.step()) return std::nullopt;
+    std::int64_t total = st.integer(kOrderColumnCount);
+    json rows = json::array();
+    do {
+        if (!st.isNull(0)) rows.push_back(orderRow(st));
+    } while (st.step());
+    return pagination(std::move(rows), total);
 }
 
 std::optional<json> OrderStore::current(std::int64_t technicianId) {

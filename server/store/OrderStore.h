@@ -31,8 +31,11 @@ public:
         std::optional<std::pair<OrderOwner, nlohmann::json>> order;
     };
     std::optional<SessionsOrder> withSession(std::int64_t orderId, const std::string& token, util::CivilSeconds now);
-    nlohmann::json byCustomerAndState(std::int64_t customerId, int state, Paging paging);
-    nlohmann::json byTechnicianAndState(std::int64_t technicianId, int state, Paging paging);
+    // A page of the orders of `owner` (a customer's, or a technician's) in one state, latest
+    // start first, with their total: read in one statement with the session of `token`, and
+    // nullopt unless that is a live session of `owner`.
+    std::optional<nlohmann::json> pageForSession(SessionUser owner, int state, Paging paging, const std::string& token,
+                                                 util::CivilSeconds now);
     // The order under way, else the earliest paid one not yet started; nullopt when none.
     std::optional<nlohmann::json> current(std::int64_t technicianId);
 

@@ -46,11 +46,16 @@ TEST(OrderPaging, PagesFollowTheListOrderToTheEnd) {
         store::Role role;
         std::int64_t owner;
     };
+    auto now = s.store().clock()();
     for (auto [role, owner] : {Case{store::Role::customer, f.bob}, Case{store::Role::technician, f.dayShift}}) {
+        auto token = s.store().sessions.create({role, owner}, util::kDay);
         auto list = [&](int page) {
-            return role == store::Role::customer ? s.store().orders.byCustomerAndState(owner, -1, {page, 4})
-                                                 : s.store().orders.byTechnicianAndState(owner, -1, {page, 4});
+            return s.store().orders.pageForSession({role, owner}, -1, {page, 4}, token, now).value();
         };
+        // The owner's session only: another's of the same role, or the same id in the other role.
+        EXPECT_FALSE(s.store().orders.pageForSession({role, f.alice}, -1, {1, 4}, token, now)) << roleName(role);
+        store::Role other = role == store::Role::customer ? store::Role::technician : store::Role::customer;
+        EXPECT_FALSE(s.store().orders.pageForSession({other, owner}, -1, {1, 4}, token, now)) << roleName(role);
         std::vector<std::string> want = expected;
         // The technician's list has no on-call orders (nobody assigned).
         if (role == store::Role::technician) want.resize(want.size() - 3);
