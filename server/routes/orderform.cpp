@@ -8,6 +8,7 @@ int stateVar(http::Context& c) {
     if (c.vars.ok() && !store::validOrderState(state)) c.vars.fail("参数无效：state");
     return state;
 }
+
 // A page of the orders of the list's owner (the variable `ownerVar`), for that owner's session
 // only, which the page's own read checks.
 void listPage(http::Context& c, store::Role role, const char* ownerVar) {
@@ -27,7 +28,7 @@ void addOrderformRoutes(http::Api& api) {
         auto id = c.vars.id("id");
         if (!c.checked()) return;
         // The session, the owner and the record in one read.
-        auto found = c.store.orders.withSession(id, c.sessionToken(), c.store.clock()());
+        auto found = c.store.orders.recordForSession(id, c.sessionToken(), c.store.clock()());
         c.sessionFound(found ? std::optional(found->session) : std::nullopt);
         std::optional<store::OrderOwner> owner;
         if (found && found->order) owner = found->order->first;

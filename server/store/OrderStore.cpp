@@ -122,8 +122,8 @@ std::optional<OrderOwner> OrderStore::owner(std::int64_t orderId) {
     return OrderOwner{st.integer(0), st.optInteger(1), static_cast<int>(st.integer(2))};
 }
 
-std::optional<OrderStore::SessionsOrder> OrderStore::withSession(std::int64_t orderId, const std::string& token,
-                                                                 util::CivilSeconds now) {
+std::optional<OrderStore::SessionsOrder> OrderStore::recordForSession(std::int64_t orderId, const std::string& token,
+                                                                      util::CivilSeconds now) {
     auto digest = SessionStore::digestOf(token);
     if (!digest) return std::nullopt;
     static const std::string sql = SessionStore::withSession(

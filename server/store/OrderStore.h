@@ -30,7 +30,8 @@ public:
         SessionUser session;
         std::optional<std::pair<OrderOwner, nlohmann::json>> order;
     };
-    std::optional<SessionsOrder> withSession(std::int64_t orderId, const std::string& token, util::CivilSeconds now);
+    std::optional<SessionsOrder> recordForSession(std::int64_t orderId, const std::string& token,
+                                                  util::CivilSeconds now);
     // A page of the orders of `owner` (a customer's, or a technician's) in one state, latest
     // start first, with their total: read in one statement with the session of `token`, and
     // nullopt unless that is a live session of `owner`.
