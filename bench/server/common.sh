@@ -19,3 +19,13 @@ one_server_scratch() {
   pid=
   trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 }
+
+# A throwaway PostgreSQL server in folder $1 (scripts/cluster) with an empty `orvessa` database;
+# prints the database's connection string.
+bench_postgres() {
+  local dir=$1 conninfo
+  conninfo=$("$(dirname "${BASH_SOURCE[0]}")/../../scripts/cluster" postgres-up "$dir")
+  PGPASSFILE="$dir/pgpass" "$(pg_config --bindir)/createdb" -h 127.0.0.1 -p "$(cat "$dir/port")" -U postgres \
+    -T template0 -E UTF8 --lc-collate=C --lc-ctype=C orvessa
+  echo "$conninfo dbname=orvessa"
+}

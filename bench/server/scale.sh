@@ -96,10 +96,7 @@ reads "SQLite, 1 instance" "$base" "$cookie" "$order"
 sqlite_pid=${pids[-1]}
 
 # PostgreSQL: one database, 1, 2 and 4 instances.
-pgconn=$("$cluster" postgres-up "$work/pg")
-PGPASSFILE="$work/pg/pgpass" "$(pg_config --bindir)/createdb" -h 127.0.0.1 -p "$(cat "$work/pg/port")" -U postgres \
-  -T template0 -E UTF8 --lc-collate=C --lc-ctype=C orvessa
-db="$pgconn dbname=orvessa"
+db=$(bench_postgres "$work/pg")
 "$load" seed --db "$db" --media "$work/media" --technicians 300 >"$work/pglot"
 fronts=()
 for n in 1 2 4; do

@@ -27,10 +27,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-pgconn=$("$cluster" postgres-up "$work/pg")
-PGPASSFILE="$work/pg/pgpass" "$(pg_config --bindir)/createdb" -h 127.0.0.1 -p "$(cat "$work/pg/port")" -U postgres \
-  -T template0 -E UTF8 --lc-collate=C --lc-ctype=C orvessa
-db="$pgconn dbname=orvessa"
+db=$(bench_postgres "$work/pg")
 "$load" seed --db "$db" --media "$work/media" --technicians 300 >/dev/null
 
 # The database's server and every backend it has started; later backends inherit the pinning.
