@@ -44,10 +44,11 @@ void addOrderformRoutes(http::Api& api) {
     api.get("orderform_findCurrentOrderform", [](http::Context& c) {
         auto tId = c.vars.id("tId");
         c.vars.paging(20);
-        if (!c.checked() || !c.asTechnician(tId)) return;
-        auto current = c.store.orders.current(tId);
+        if (!c.checked()) return;
+        auto current = c.store.orders.currentForSession(tId, c.sessionToken(), c.store.clock()());
+        if (!current) return c.refuse(http::kLoginFirst);
         // Without a current order the answer simply has no `orderform`.
-        c.answer(current ? nlohmann::json{{"orderform", *current}} : nlohmann::json::object());
+        c.answer(*current ? nlohmann::json{{"orderform", **current}} : nlohmann::json::object());
     });
 }
 

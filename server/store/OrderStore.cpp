@@ -100,16 +100,17 @@ json orderRow(Statement& st) {
 // The rows before the page are skipped in the list's index alone, whose key holds that order,
 // and only the page's own rows are read and joined; so a deep page walks index entries, not
 // orders with their projects, technicians and coupons.
-std::string listPageWithSession(const char* ownerColumn, const char* role) {
-    std::string r = role;
-    std::string page = std::string("LEFT JOIN (SELECT id FROM orderform WHERE ") + ownerColumn +
+std::string listPageWithSession(Role role) {
+    std::string r = roleName(role);
+    std::string page = std::string("LEFT JOIN (SELECT id FROM orderform WHERE ") +
+                       (role == Role::customer ? "customer_id" : "technician_id") +
                        " = ?1 AND state = ?2 ORDER BY start_at DESC NULLS LAST, id DESC LIMIT ?3 OFFSET ?4) page "
                        "ON TRUE LEFT JOIN orderform o ON o.id = page.id " +
                        kOrderJoins;
     std::string columns = kOrderColumns + std::string(", coalesce((SELECT n FROM order_tally WHERE role = '") + r +
                           "' AND owner_id = ?1 AND state = ?2), 0)";
-    return SessionStore::withSession(columns, page, "?5", "?6") + " AND s.user_kind = '" + r +
-           "' AND s.user_id = ?1 ORDER BY o.start_at DESC NULLS LAST, o.id DESC";
+    return SessionStore::withSession(columns, page, "?5", "?6") + SessionStore::sessionOf(role, "?1") +
+           " ORDER BY o.start_at DESC NULLS LAST, o.id DESC";
 }
 
 } // namespace
@@ -165,8 +166,8 @@ std::optional<json> OrderStore::pageForSession(SessionUser owner, int state, Pag
                                                util::CivilSeconds now) {
     auto digest = SessionStore::digestOf(token);
     if (!digest) return std::nullopt;
-    static const std::string customers = listPageWithSession("customer_id", "customer");
-    static const std::string technicians = listPageWithSession("technician_id", "technician");
+    static const std::string customers = listPageWithSession(Role::customer);
+    static const std::string technicians = listPageWithSession(Role::technician);
     auto c = db_.acquire();
     auto st = c->prepare(owner.role == Role::customer ? customers : technicians);
     st.with(owner.id, state, paging.rows, paging.offset()).bindBlob(5, digest->data(), digest->size()).bind(6, now);
@@ -179,15 +180,26 @@ std::optional<json> OrderStore::pageForSession(SessionUser owner, int state, Pag
     return pagination(std::move(rows), total);
 }
 
-std::optional<json> OrderStore::current(std::int64_t technicianId) {
-    return db_.read([&](Connection& c) -> std::optional<json> {
-        auto st = c.prepare(
-            "SELECT id FROM orderform WHERE technician_id = ? AND state IN (0, -1) "
-            "ORDER BY CASE state WHEN 0 THEN 0 ELSE 1 END, start_at, id LIMIT 1");
-        st.with(technicianId);
-        if (!st.step()) return std::nullopt;
-        return record(c, st.integer(0));
-    });
+std::optional<std::optional<json>> OrderStore::currentForSession(std::int64_t technicianId, const std::string& token,
+                                                                 util::CivilSeconds now) {
+    auto digest = SessionStore::digestOf(token);
+    if (!digest) return std::nullopt;
+    // The first of each state in his orders' index, which holds them by start: no sort.
+    auto first = [](const char* state) {
+        return std::string("(SELECT id FROM orderform WHERE technician_id = ?1 AND state = ") + state +
+               " ORDER BY start_at, id LIMIT 1)";
+    };
+    static const std::string sql = SessionStore::withSession(kOrderColumns,
+                                                             "LEFT JOIN orderform o ON o.id = coalesce(" + first("0") +
+                                                                 ", " + first("-1") + ") " + kOrderJoins,
+                                                             "?2", "?3") +
+                                   SessionStore::sessionOf(Role::technician, "?1");
+    auto c = db_.acquire();
+    auto st = c->prepare(sql);
+    st.bind(1, technicianId).bindBlob(2, digest->data(), digest->size()).bind(3, now);
+    if (!st.step()) return std::nullopt;
+    if (st.isNull(0)) return std::optional<json>();
+    return std::optional<json>(orderRow(st));
 }
 
 } // namespace orvessa::store

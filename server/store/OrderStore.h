@@ -37,8 +37,11 @@ public:
     // nullopt unless that is a live session of `owner`.
     std::optional<nlohmann::json> pageForSession(SessionUser owner, int state, Paging paging, const std::string& token,
                                                  util::CivilSeconds now);
-    // The order under way, else the earliest paid one not yet started; nullopt when none.
-    std::optional<nlohmann::json> current(std::int64_t technicianId);
+    // The technician's order under way, else his earliest paid one not yet started, read in one
+    // statement with the session of `token`: nullopt unless that is a live session of the
+    // technician; otherwise the order, empty when he has none.
+    std::optional<std::optional<nlohmann::json>> currentForSession(std::int64_t technicianId, const std::string& token,
+                                                                   util::CivilSeconds now);
 
     // The same record as `record`, read on the caller's connection (inside a write transaction).
     static std::optional<nlohmann::json> record(Connection& c, std::int64_t orderId);

@@ -40,6 +40,10 @@ std::string SessionStore::withSession(const std::string& columns, const std::str
            live(digest, now, "s.");
 }
 
+std::string SessionStore::sessionOf(Role role, const char* id) {
+    return std::string(" AND s.user_kind = '") + roleName(role) + "' AND s.user_id = " + id;
+}
+
 std::optional<std::string> SessionStore::digestOf(const std::string& token) {
     if (!util::looksLikeToken(token)) return std::nullopt;
     return util::tokenDigest(token);

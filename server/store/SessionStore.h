@@ -25,6 +25,9 @@ public:
     // on PostgreSQL).
     static std::string withSession(const std::string& columns, const std::string& leftJoins, const char* digest,
                                    const char* now);
+    // The condition, after withSession's, that the session is the one of the user whose kind
+    // is `role` and whose id is the parameter `id`.
+    static std::string sessionOf(Role role, const char* id);
     // The session of a row whose session columns start at `column`.
     static SessionUser sessionAt(const Statement& st, int column);
     // SQL for the id of the customer whose live session has the token digest `digest` at

@@ -1,5 +1,6 @@
 // A person's order list in pages: latest start first, orders of one start newest first, orders
-// without a start (on call, nobody assigned yet) last; every order on exactly one page.
+// without a start (on call, nobody assigned yet) last; every order on exactly one page. And the
+// one order a technician's workspace shows as his current one.
 
 #include "TestServer.h"
 
@@ -67,6 +68,51 @@ TEST(OrderPaging, PagesFollowTheListOrderToTheEnd) {
         }
         EXPECT_EQ(seen, want) << roleName(role);
     }
+}
+
+// The technician's current order: the one under way, else the paid one that starts first (ties
+// by the lower id), never a finished, cancelled or unpaid one.
+TEST(CurrentOrder, UnderWayFirstThenTheEarliestPaid) {
+    TestServer s;
+    const auto& f = s.fx();
+    int placed = 0;
+    auto place = [&](const char* start, int state) {
+        return s.store().db.write([&](store::Connection& c) {
+            store::NewOrder o;
+            o.orderNum = "C" + std::to_string(++placed);
+            o.customerId = f.bob;
+            o.technicianId = f.facialOnly;
+            o.projectId = f.massage60;
+            o.startAt = at(start);
+            o.minutes = 60;
+            o.baseFen = o.monyFen = 19800;
+            o.state = state;
+            o.createdAt = util::DateTime{2015, 3, 1}.seconds();
+            if (state == 1) o.finishedAt = *o.startAt + 3600;
+            return store::SeedStore::order(c, o);
+        });
+    };
+    auto token = s.store().sessions.create({store::Role::technician, f.facialOnly}, util::kDay);
+    auto current = [&]() -> std::string {
+        auto found = s.store().orders.currentForSession(f.facialOnly, token, s.store().clock()());
+        if (!found) return "refused";
+        return *found ? (**found)["id"].get<std::string>() : "none";
+    };
+    EXPECT_EQ(current(), "none");
+    place("2015-03-09 08:00", 1);
+    place("2015-03-09 09:00", -2);
+    place("2015-03-09 07:00", -3);
+    EXPECT_EQ(current(), "none");
+    auto later = place("2015-03-12 10:00", -1);
+    EXPECT_EQ(current(), std::to_string(later));
+    auto sooner = place("2015-03-11 10:00", -1);
+    place("2015-03-11 10:00", -1); // the same start, a higher id
+    EXPECT_EQ(current(), std::to_string(sooner));
+    auto underWay = place("2015-03-13 10:00", 0);
+    EXPECT_EQ(current(), std::to_string(underWay));
+    // Only his own session reads it.
+    auto other = s.store().sessions.create({store::Role::technician, f.near}, util::kDay);
+    EXPECT_FALSE(s.store().orders.currentForSession(f.facialOnly, other, s.store().clock()()));
 }
 
 } // namespace
