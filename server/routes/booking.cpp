@@ -3,8 +3,8 @@
 
 #include "routes/Routes.h"
 
+#include "store/SessionStore.h"
 #include "util/Money.h"
-#include "util/Secrets.h"
 
 namespace orvessa::routes {
 
@@ -73,8 +73,8 @@ void saveOrderform(http::Context& c) {
     if (!c.checked()) return;
     // The session is checked inside the booking's transaction, which saves a round trip to the
     // database; the refusals that come before the booking check it here as every operation does.
-    std::string token = c.sessionToken();
-    if (!util::looksLikeToken(token)) return c.refuse(http::kLoginFirst);
+    auto digest = store::SessionStore::digestOf(c.sessionToken());
+    if (!digest) return c.refuse(http::kLoginFirst);
     // The app sends "" when the price never arrived: there is nothing the customer agreed to.
     auto fen = util::parseYuan(shown);
     if (!fen) {
@@ -85,7 +85,7 @@ void saveOrderform(http::Context& c) {
     // The days the app offers; the last one's night starts (to 02:00) fall on the day after.
     auto today = util::DateTime::fromSeconds(c.store.clock()()).date().seconds();
     b.latestStart = today + c.settings.bookingDays * util::kDay + 2 * util::kHour;
-    b.sessionDigest = util::tokenDigest(token);
+    b.sessionDigest = std::move(digest);
     auto saved = c.store.orderFlow.save(b);
     if (!saved.ok() && saved.error().kind == store::Refusal::forbidden) return c.refuse(http::kLoginFirst);
     if (!saved.ok()) return c.refuse(saved.error());
