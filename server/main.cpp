@@ -15,6 +15,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <thread>
@@ -102,12 +103,14 @@ int main(int argc, char** argv) {
     app.add_option("--welcome-coupon-code", demo.welcomeCouponCode, "Code of the seeded welcome coupon")
         ->capture_default_str();
     app.add_flag("--no-seed", noSeed, "Create a new database without the demo data");
-    app.add_option("--secret-file", secretFile,
-                   "Owner-only file with the server's secret key (created when missing; the same file for every "
-                   "instance). Default: the database file's name + .secret; over PostgreSQL, orvessa.secret here");
+    app.add_option(
+        "--secret-file", secretFile,
+        "Owner-only file with the server's secret key (created when missing; the same file for every "
+        "instance). Default: the database file's name + .secret; over PostgreSQL, orvessa.secret in the state "
+        "folder ($STATE_DIRECTORY, $XDG_STATE_HOME/orvessa, ~/.local/state/orvessa or /var/lib/orvessa)");
     app.add_option("--demo-accounts-file", demoAccountsFile,
                    "Owner-only file the demo passwords are written to once. Default: the database file's name + "
-                   ".demo-accounts; over PostgreSQL, orvessa.demo-accounts here");
+                   ".demo-accounts; over PostgreSQL, orvessa.demo-accounts in the state folder");
     app.add_flag("--simulated-payments", settings.simulatedPayments,
                  "Serve the demo payment pages, which settle payments without any provider (demos and tests only)");
     app.add_option("--booking-days", settings.bookingDays, "Days ahead, today included, that a start may be booked")
@@ -201,8 +204,16 @@ int main(int argc, char** argv) {
     settings.catalogueKeep = std::chrono::milliseconds(catalogueMs);
     settings.passwordCost = demo.cost;
     settings.headTimeout = std::chrono::seconds(headSeconds);
-    // A PostgreSQL connection string is no file name to add to.
-    std::string beside = store::isPostgresTarget(dbPath) ? std::string("orvessa") : dbPath;
+    // A PostgreSQL connection string is no file name to add to: the server's own files go to its
+    // state folder, never into the current one (often a checkout).
+    std::string beside = dbPath;
+    if (store::isPostgresTarget(dbPath) && (secretFile.empty() || demoAccountsFile.empty())) {
+        const auto folder = util::stateFolder([](const char* name) { return std::getenv(name); });
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ec);
+        beside = (folder / "orvessa").string();
+    }
     if (secretFile.empty()) secretFile = beside + ".secret";
     if (demoAccountsFile.empty()) demoAccountsFile = beside + ".demo-accounts";
     // Every connection is a descriptor; take what the system allows.

@@ -14,14 +14,6 @@
 #include "desktop/Session.h"
 #include "support/Fuzz.h"
 
-// The renderer tells the leak checker to ignore fontconfig's lifelong caches only where the
-// compiler says __SANITIZE_ADDRESS__ (gcc); clang says it through __has_feature.
-#if !defined(__SANITIZE_ADDRESS__) && defined(__has_feature)
-#if __has_feature(address_sanitizer)
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-#endif
-#endif
-
 namespace {
 
 // The clock time the script's waits ask for. Long waits are slow, not wrong: a script that

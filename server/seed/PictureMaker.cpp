@@ -149,7 +149,7 @@ void writeJpeg(const std::string& path, const PictureSpec& pic) {
 
 } // namespace orvessa::seed
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(ORVESSA_ASAN)
 // Fontconfig (behind Pango) keeps its font caches for the life of the process and never frees
 // them; the leak checker is told to ignore exactly those allocations.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }

@@ -173,6 +173,21 @@ std::string loadOrCreateSecretFile(const std::string& path) {
     return key;
 }
 
+std::filesystem::path stateFolder(const std::function<const char*(const char*)>& env) {
+    auto set = [&](const char* name) -> std::string {
+        const char* v = env(name);
+        return v && *v ? std::string(v) : std::string();
+    };
+    // systemd may name several folders, separated by colons; the first is the service's own.
+    if (auto service = set("STATE_DIRECTORY"); !service.empty()) return service.substr(0, service.find(':'));
+    // Relative values are to be ignored, as the base directory rules say.
+    if (auto xdg = set("XDG_STATE_HOME"); !xdg.empty() && xdg.front() == '/')
+        return std::filesystem::path(xdg) / "orvessa";
+    if (auto home = set("HOME"); !home.empty() && home.front() == '/')
+        return std::filesystem::path(home) / ".local" / "state" / "orvessa";
+    return "/var/lib/orvessa";
+}
+
 std::string newPassword(std::size_t length) {
     // No look-alike characters, so a person can type it from the console.
     static const char alphabet[] = "abcdefghjkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";

@@ -1,6 +1,8 @@
 #pragma once
 // Passwords, session tokens and codes. Nothing here is ever logged.
 
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -47,6 +49,12 @@ std::string loadOrCreateSecretFile(const std::string& path);
 // Writes text to a new file only the owner can read (never over an existing one); false when
 // the file exists or cannot be written.
 bool writeOwnerOnlyFile(const std::string& path, const std::string& text);
+
+// The folder the server keeps its own files in (the secret key, the demo accounts) when no
+// database file names a place beside it: systemd's STATE_DIRECTORY for a service, else
+// $XDG_STATE_HOME/orvessa, else ~/.local/state/orvessa, else /var/lib/orvessa. Never the
+// current folder, which is often a checkout. `env` reads a variable (std::getenv).
+std::filesystem::path stateFolder(const std::function<const char*(const char*)>& env);
 
 // A random password of letters and digits for demo accounts.
 std::string newPassword(std::size_t length = 10);

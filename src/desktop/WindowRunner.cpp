@@ -5,6 +5,10 @@
 #include <SDL.h>
 #include <spdlog/spdlog.h>
 
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
 namespace desktop {
 
 namespace {
@@ -29,10 +33,18 @@ int runWindow(App& app, const WindowOptions& options) {
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1"); // the back key is ours, not the system's
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        spdlog::error("cannot start SDL: {}", SDL_GetError());
+        std::cerr << "orvessa: cannot open a window (" << SDL_GetError() << "); run with --headless\n";
         return 1;
     }
     SdlWindow w;
+    // Without a display SDL falls back to a driver that draws nowhere, and the program would
+    // run on unseen; unless someone chose that driver on purpose, say so and stop.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if ((driver == "offscreen" || driver == "dummy") && !std::getenv("SDL_VIDEODRIVER")) {
+        std::cerr << "orvessa: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set); "
+                     "run with --headless, or start it inside a desktop session\n";
+        return 1;
+    }
     w.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
                                 options.height, SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE);
     if (!w.window) {

@@ -6,6 +6,7 @@
 #include <turbojpeg.h>
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <vector>
 
@@ -40,24 +41,28 @@ std::optional<display::PicturePtr> decodeJpeg(std::span<const std::uint8_t> byte
         spdlog::debug("picture refused: {} x {} is larger than allowed", width, height);
     } else {
         const bool cmyk = colorspace == TJCS_CMYK || colorspace == TJCS_YCCK;
-        std::vector<std::uint8_t> px(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-        const int rc = tjDecompress2(tj, bytes.data(), size, px.data(), width, 0, height, cmyk ? TJPF_CMYK : TJPF_RGBA,
-                                     TJFLAG_LIMITSCANS);
+        const auto count = static_cast<size_t>(width) * static_cast<size_t>(height);
+        auto picture = std::make_shared<display::Picture>();
+        picture->width = width;
+        picture->height = height;
+        picture->pixels.resize(count);
+        // A JPEG is opaque, so its pixels are already premultiplied: the decoder writes them
+        // straight in the picture's own order (0xAARRGGBB in native byte order, alpha 0xFF).
+        // Only CMYK goes through a buffer of its own, to be turned into colours.
+        std::vector<std::uint8_t> cmykPixels(cmyk ? count * 4 : 0);
+        constexpr int native = std::endian::native == std::endian::little ? TJPF_BGRA : TJPF_ARGB;
+        auto* into = cmyk ? cmykPixels.data() : reinterpret_cast<std::uint8_t*>(picture->pixels.data());
+        const int rc =
+            tjDecompress2(tj, bytes.data(), size, into, width, 0, height, cmyk ? TJPF_CMYK : native, TJFLAG_LIMITSCANS);
         if (rc != 0 && tjGetErrorCode(tj) != TJERR_WARNING) {
             spdlog::debug("picture not decodable: {}", tjGetErrorStr2(tj));
         } else {
-            auto picture = std::make_shared<display::Picture>();
-            picture->width = width;
-            picture->height = height;
-            picture->pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
-            for (size_t i = 0; i < picture->pixels.size(); ++i) {
-                std::uint8_t* p = px.data() + i * 4;
-                if (cmyk) {
-                    // Adobe CMYK as stored (inverted): each colour is C, M, Y times K.
-                    const unsigned k = p[3];
-                    for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>((p[c] * k + 127) / 255);
-                    p[3] = 255;
-                }
+            for (size_t i = 0; cmyk && i < count; ++i) {
+                std::uint8_t* p = cmykPixels.data() + i * 4;
+                // Adobe CMYK as stored (inverted): each colour is C, M, Y times K.
+                const unsigned k = p[3];
+                for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>((p[c] * k + 127) / 255);
+                p[3] = 255;
                 picture->pixels[i] = premultiplied(p);
             }
             out = display::PicturePtr(std::move(picture));

@@ -385,7 +385,7 @@ Renderer& installBackends() {
 
 } // namespace render
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(ORVESSA_ASAN)
 // Fontconfig keeps its font caches for the life of the process and never frees them; that is
 // not ours to fix, so the leak checker is told to ignore exactly those allocations.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }

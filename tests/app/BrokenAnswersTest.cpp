@@ -4,7 +4,13 @@
 //
 // A screen joins by adding rows to `rows()`: the operation, a good answer (the broken forms
 // are derived from it, field by field), how to reach the screen, and what must hold after.
+//
+// Each row is one test, which runs its forms in turn, each on an app of its own (a fresh page
+// and fresh statics), so a form sees nothing a previous one left. The forms are built only when
+// their row runs: a process that runs one row never builds the large answers of the others.
+// A failure names its case ("customer_login: message 0") in its trace and in the row's summary.
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -57,17 +63,17 @@ struct Form {
     bool fails = false;
 };
 
-struct Case {
-    size_t row;
-    Form form;
-};
-
 const std::vector<Row>& rows();
 
-void PrintTo(const Case& c, std::ostream* os);
-
-class BrokenAnswers : public apptest::BookingFixture, public ::testing::WithParamInterface<Case> {
+/// One case: a fresh app, whose operation under test answers in one broken form.
+class BrokenAnswers : public apptest::BookingFixture {
 public:
+    BrokenAnswers(const Row& row, const Form& form) : row_(row), form_(form) {}
+    /// Reaches the screen with the broken answer and checks what must hold after.
+    void check();
+    // A case is run by its row's test, not registered with the framework itself.
+    void TestBody() override {}
+
     // What the rows' ways to their screens use.
     using AppFixture::h;
     using BookingFixture::openProjectDetail;
@@ -110,7 +116,7 @@ public:
     }
     /// Scripts an answer a way to a screen needs, unless it is the operation under test.
     void given(std::string_view operation, const Json& answer) {
-        if (rows()[GetParam().row].operation != operation) http->on(std::string(operation)).json(answer);
+        if (row_.operation != operation) http->on(std::string(operation)).json(answer);
     }
     void openLoginPage() {
         start();
@@ -250,6 +256,10 @@ public:
             advance(300);
         }
     }
+
+private:
+    const Row& row_;
+    const Form& form_;
 };
 
 Json technicianRecord() {
@@ -656,8 +666,6 @@ const std::vector<Row>& rows() {
     return table;
 }
 
-void PrintTo(const Case& c, std::ostream* os) { *os << rows()[c.row].operation << ": " << c.form.name; }
-
 // ---- the broken forms ----
 
 constexpr int HUGE_ROWS = 1000;
@@ -769,24 +777,11 @@ std::vector<Form> formsFor(const Json& good) {
     return forms;
 }
 
-std::vector<Case> allCases() {
-    std::vector<Case> cases;
-    for (size_t r = 0; r < rows().size(); ++r)
-        for (auto& f : formsFor(rows()[r].good)) cases.push_back({r, std::move(f)});
-    return cases;
-}
+std::string caseName(const Row& row, const Form& form) { return std::string(row.operation) + ": " + form.name; }
 
-std::string caseName(const ::testing::TestParamInfo<Case>& info) {
-    const Row& row = rows()[info.param.row];
-    std::string name = std::string(row.operation) + row.type + "_" + info.param.form.name;
-    for (auto& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    return name + "_" + std::to_string(info.index);
-}
-
-TEST_P(BrokenAnswers, LeaveThePageUsable) {
-    const Row& row = rows()[GetParam().row];
-    const Form& form = GetParam().form;
+void BrokenAnswers::check() {
+    const Row& row = row_;
+    const Form& form = form_;
     // A broken answer may name pictures nobody scripted; those fail as a network would.
     http->failUnscripted = false;
     scriptGood();
@@ -836,6 +831,79 @@ TEST_P(BrokenAnswers, LeaveThePageUsable) {
     runOut();
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, BrokenAnswers, ::testing::ValuesIn(allCases()), caseName);
+/// Runs every form of `row`, each on an app of its own, and goes on past failing ones. Returns
+/// the names of the cases that failed.
+std::vector<std::string> checkEveryForm(const Row& row) {
+    std::vector<std::string> failed;
+    const auto forms = formsFor(row.good);
+    for (const Form& form : forms) {
+        const std::string name = caseName(row, form);
+        // The case's failures are caught to learn which cases failed, then reported as they came,
+        // each with the case's name in its trace.
+        ::testing::TestPartResultArray parts;
+        {
+            ::testing::ScopedFakeTestPartResultReporter catcher(
+                ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &parts);
+            SCOPED_TRACE(name);
+            BrokenAnswers app(row, form);
+            app.check();
+        }
+        bool caseFailed = false;
+        for (int i = 0; i < parts.size(); ++i) {
+            const auto& part = parts.GetTestPartResult(i);
+            if (!part.failed()) continue;
+            caseFailed = true;
+            ADD_FAILURE_AT(part.file_name() ? part.file_name() : __FILE__, part.line_number()) << part.message();
+        }
+        if (caseFailed) failed.push_back(name);
+    }
+    std::cout << "[ forms    ] " << row.operation << ": " << forms.size() << " forms, " << failed.size() << " failed\n";
+    return failed;
+}
+
+class BrokenAnswersOf : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(BrokenAnswersOf, LeaveThePageUsable) {
+    const auto failed = checkEveryForm(rows()[GetParam()]);
+    if (!failed.empty()) {
+        std::ostringstream list;
+        for (auto& name : failed) list << "\n  " << name;
+        ADD_FAILURE() << failed.size() << " cases failed:" << list.str();
+    }
+}
+
+std::string rowName(const ::testing::TestParamInfo<size_t>& info) {
+    const Row& row = rows()[info.param];
+    std::string name = std::string(row.operation) + row.type + "_" + std::to_string(info.index);
+    for (auto& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, BrokenAnswersOf, ::testing::Range<size_t>(0, rows().size()), rowName);
+
+// A screen that breaks must fail with the names of its cases, and a failing case must not keep
+// the rest of its row from running.
+TEST(BrokenAnswersReport, NamesEveryFailingCase) {
+    const Row broken = {api::city_findAll,      "",
+                        {{"message", "1"}},     [](BrokenAnswers& f) { f.start(); },
+                        "ClientHomeNoSuchPage", "noSuchControl"};
+    // A page that never shows: every case fails at its last checks.
+    const Row& row = broken;
+    ::testing::TestPartResultArray parts;
+    std::vector<std::string> failed;
+    {
+        ::testing::ScopedFakeTestPartResultReporter fake(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &parts);
+        failed = checkEveryForm(row);
+    }
+    const auto forms = formsFor(row.good);
+    ASSERT_EQ(failed.size(), forms.size());
+    for (size_t i = 0; i < forms.size(); ++i) EXPECT_EQ(failed[i], caseName(row, forms[i]));
+    ASSERT_GT(parts.size(), 0);
+    for (int i = 0; i < parts.size(); ++i)
+        EXPECT_NE(std::string(parts.GetTestPartResult(i).message()).find("city_findAll: "), std::string::npos)
+            << parts.GetTestPartResult(i).message();
+}
 
 } // namespace

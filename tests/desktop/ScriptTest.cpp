@@ -33,7 +33,30 @@ Run play(const std::string& script, const std::string& extra = "") {
     return r;
 }
 
+// Runs a command line through the shell and collects what it says.
+Run command(const std::string& cmd) {
+    Run r{-1, ""};
+    FILE* p = popen((cmd + " 2>&1").c_str(), "r");
+    char buf[512];
+    while (p && fgets(buf, sizeof buf, p)) r.output += buf;
+    int status = p ? pclose(p) : -1;
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
 } // namespace
+
+// Without a display SDL would fall back to drawing nowhere and the program would run on unseen;
+// a window run says why it cannot start and ends (the bound only turns a hang into a failure).
+TEST(Window, WithoutADisplayTheRunSaysSoAndExits) {
+    for (const char* args : {"", "--gallery"}) {
+        auto r = command("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 60 " + std::string(ORVESSA_BIN) +
+                         " " + args);
+        EXPECT_EQ(r.code, 1) << "orvessa " << args << " (124: it never ended)\n" << r.output;
+        EXPECT_NE(r.output.find("no display"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("--headless"), std::string::npos) << r.output;
+    }
+}
 
 TEST(Script, AScenarioDrivesTheGallery) {
     auto shot = fs::temp_directory_path() / ("orvessa-shot-" + std::to_string(::getpid()) + ".png");

@@ -103,6 +103,7 @@ TEST(JpegEncode, ColoursKeepTheirChannels) {
     std::uint32_t px = (*decoded)->at(8, 8);
     EXPECT_GE((px >> 16) & 0xFF, 240u);
     EXPECT_LE(px & 0xFF, 15u);
+    EXPECT_EQ(px >> 24, 0xFFu) << "a JPEG is opaque";
     EXPECT_FALSE(encodeJpeg(display::Picture{}, 80));
 }
 

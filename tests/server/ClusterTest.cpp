@@ -146,12 +146,13 @@ TEST_F(Cluster, ParallelBookingsOverBothInstancesMakeOneOrderPerSlot) {
         constexpr int n = 50;
         std::vector<std::future<Answer>> answers;
         for (int i = 0; i < n; ++i) {
-            auto [option, mony] = c.options[static_cast<std::size_t>(i) % c.options.size()];
+            const auto& [option, mony] = c.options[static_cast<std::size_t>(i) % c.options.size()];
             std::string start = startOn(day, option == fx().massage90 ? "10:30" : "10:00");
             int port = instancePort(i % 2);
-            answers.push_back(std::async(std::launch::async, [this, port, start, option, mony, &cookie] {
-                return on(port, "orderform_saveOrderform", booking(start, option, mony), cookie);
-            }));
+            answers.push_back(
+                std::async(std::launch::async, [this, port, start, option = option, mony = mony, &cookie] {
+                    return on(port, "orderform_saveOrderform", booking(start, option, mony), cookie);
+                }));
         }
         int saved = 0, refused = 0;
         for (auto& a : answers) {

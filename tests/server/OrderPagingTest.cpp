@@ -48,7 +48,9 @@ TEST(OrderPaging, PagesFollowTheListOrderToTheEnd) {
         std::int64_t owner;
     };
     auto now = s.store().clock()();
-    for (auto [role, owner] : {Case{store::Role::customer, f.bob}, Case{store::Role::technician, f.dayShift}}) {
+    for (const Case& c : {Case{store::Role::customer, f.bob}, Case{store::Role::technician, f.dayShift}}) {
+        const store::Role role = c.role;
+        const std::int64_t owner = c.owner;
         auto token = s.store().sessions.create({role, owner}, util::kDay);
         auto list = [&](int page) {
             return s.store().orders.pageForSession({role, owner}, -1, {page, 4}, token, now).value();

@@ -5,8 +5,11 @@
 #include "store/CommentStore.h"
 #include "util/DateTime.h"
 #include "util/Money.h"
+#include "util/Secrets.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace orvessa {
 namespace {
@@ -53,6 +56,29 @@ TEST(DateTime, CivilSecondsRoundTripAcrossMonthsAndYears) {
     }
     auto feb28 = util::parseDate("2015-02-28")->seconds();
     EXPECT_EQ(util::formatDate(feb28 + util::kDay), "2015-03-01");
+}
+
+// Where the secret key and the demo accounts go when no database file names a place: never the
+// current folder, whatever the environment holds.
+TEST(StateFolder, FollowsTheServiceThenTheUsersStateHome) {
+    struct Case {
+        std::map<std::string, std::string> env;
+        const char* folder;
+    } cases[] = {
+        {{{"STATE_DIRECTORY", "/var/lib/orvessa-a:/var/lib/other"}, {"XDG_STATE_HOME", "/x"}}, "/var/lib/orvessa-a"},
+        {{{"XDG_STATE_HOME", "/home/li/.state"}, {"HOME", "/home/li"}}, "/home/li/.state/orvessa"},
+        {{{"XDG_STATE_HOME", "relative"}, {"HOME", "/home/li"}}, "/home/li/.local/state/orvessa"},
+        {{{"STATE_DIRECTORY", ""}, {"HOME", "/home/li"}}, "/home/li/.local/state/orvessa"},
+        {{{"HOME", "."}}, "/var/lib/orvessa"},
+        {{}, "/var/lib/orvessa"},
+    };
+    for (const auto& c : cases) {
+        auto env = [&](const char* name) -> const char* {
+            auto it = c.env.find(name);
+            return it == c.env.end() ? nullptr : it->second.c_str();
+        };
+        EXPECT_EQ(util::stateFolder(env), c.folder);
+    }
 }
 
 TEST(Money, YuanWithAtMostTwoDecimals) {
