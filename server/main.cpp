@@ -40,6 +40,7 @@ int main(int argc, char** argv) {
     store::DatabaseOptions dbOptions;
     std::string secretFile, demoAccountsFile;
     int headSeconds = 10;
+    int startLeadMinutes = static_cast<int>(settings.startLead / util::kMinute);
 
     app.add_option("--listen", listen, "Address and port to serve on (HOST:PORT)")->capture_default_str();
     app.add_option("--db", dbPath,
@@ -115,6 +116,10 @@ int main(int argc, char** argv) {
                  "Serve the demo payment pages, which settle payments without any provider (demos and tests only)");
     app.add_option("--booking-days", settings.bookingDays, "Days ahead, today included, that a start may be booked")
         ->check(CLI::Range(1, 366))
+        ->capture_default_str();
+    app.add_option("--start-lead-minutes", startLeadMinutes,
+                   "Minutes before an order's booked start from which its technician may start it")
+        ->check(CLI::Range(0, 366 * 24 * 60))
         ->capture_default_str();
     app.add_option("--max-connections", settings.maxConnections, "Open connections served at once")
         ->check(CLI::Range(16, 1000000))
@@ -204,6 +209,7 @@ int main(int argc, char** argv) {
     settings.catalogueKeep = std::chrono::milliseconds(catalogueMs);
     settings.passwordCost = demo.cost;
     settings.headTimeout = std::chrono::seconds(headSeconds);
+    settings.startLead = startLeadMinutes * util::kMinute;
     // A PostgreSQL connection string is no file name to add to: the server's own files go to its
     // state folder, never into the current one (often a checkout).
     std::string beside = dbPath;

@@ -45,6 +45,8 @@ struct Settings {
     int codeTextsPerHour = 1000;
     // Days ahead (today counts) a start may be booked; the app offers four.
     int bookingDays = 4;
+    // How long before its booked start a technician may start an order.
+    util::CivilSeconds startLead = 60 * util::kMinute;
     // The demo payment service: pages that settle payments without any provider. Off unless a
     // demo or a test turns it on.
     bool simulatedPayments = false;

@@ -50,6 +50,27 @@ std::size_t utf8Length(const std::string& s) {
     return n;
 }
 
+bool onlyBlanks(std::string_view s) {
+    // Besides the ASCII blanks: the no-break space and the ideographic space that Chinese input
+    // methods type.
+    static constexpr std::string_view kWide[] = {"\xC2\xA0", "\xE3\x80\x80"};
+    while (!s.empty()) {
+        if (s[0] == ' ' || s[0] == '\t' || s[0] == '\r' || s[0] == '\n') {
+            s.remove_prefix(1);
+            continue;
+        }
+        bool wide = false;
+        for (auto w : kWide)
+            if (s.substr(0, w.size()) == w) {
+                s.remove_prefix(w.size());
+                wide = true;
+                break;
+            }
+        if (!wide) return false;
+    }
+    return true;
+}
+
 bool Vars::has(const std::string& name) const { return req_.has_param(name.c_str()); }
 
 std::optional<std::string> Vars::raw(const std::string& name, bool required) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace orvessa::http {
 
@@ -55,5 +56,7 @@ private:
 
 bool validUtf8(const std::string& s);
 std::size_t utf8Length(const std::string& s);
+// Empty, or nothing but blanks (spaces, tabs, line breaks, no-break and ideographic spaces).
+bool onlyBlanks(std::string_view s);
 
 } // namespace orvessa::http

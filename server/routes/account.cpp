@@ -5,6 +5,7 @@
 
 #include "store/HeadPhotos.h"
 #include "util/Secrets.h"
+#include "wire/Limits.h"
 
 namespace orvessa::routes {
 
@@ -56,15 +57,16 @@ void forgetPassword(http::Context& c) {
 
 void personalSetting(http::Context& c) {
     auto id = c.vars.id("id");
-    std::string name = c.vars.text("name", 20, false);
+    std::string name = c.vars.text("name", wire::kMaxNameChars, false);
     std::string sex = c.vars.text("sex", 2, false);
     std::string cityId = c.vars.cityId("cityId");
     if (c.vars.ok() && sex != "男" && sex != "女" && sex != "1" && sex != "2" && !sex.empty())
         c.vars.fail("参数无效：sex");
     if (!c.checked() || !c.asCustomer(id)) return;
-    // An empty name clears it, so the phone number is shown again.
+    // An empty name, or one of blanks only, clears it, so the phone number is shown again
+    // instead of an empty line.
     std::optional<std::string> shown;
-    if (!name.empty()) shown = name;
+    if (!http::onlyBlanks(name)) shown = name;
     auto done = c.store.writes.personalSetting(id, shown, sex, cityId);
     if (!done.ok()) return c.refuse(done.error());
     c.answer();

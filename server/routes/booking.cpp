@@ -129,7 +129,7 @@ void addBookingRoutes(http::Api& api) {
     api.get("orderform_underWay", [](http::Context& c) {
         auto id = c.vars.id("id");
         if (!c.checked() || !asOrderTechnician(c, id)) return;
-        c.answerOrRefuse(c.store.orderFlow.start(id));
+        c.answerOrRefuse(c.store.orderFlow.start(id, c.settings.startLead));
     });
 
     api.get("orderform_finishOrderform", [](http::Context& c) {

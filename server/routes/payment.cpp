@@ -8,6 +8,7 @@
 
 #include "http/Html.h"
 #include "util/Money.h"
+#include "wire/Limits.h"
 
 namespace orvessa::routes {
 
@@ -79,9 +80,11 @@ void open(http::Context& c) {
     }
     auto cId = c.vars.id("cId");
     std::string amount = c.vars.text("money", 16);
-    auto fen = util::parseYuan(amount);
-    if (!c.vars.ok() || !fen) return c.answerPage(message("充值金额无效"), 400);
-    auto opened = c.store.orderFlow.openRecharge(cId, *fen, c.settings.paymentLifetime);
+    if (!c.vars.ok()) return c.answerPage(message(wire::rechargeCause(wire::RechargeFault::notAnAmount)), 400);
+    // The app checks the amount by the same rule before it opens this page.
+    auto check = wire::checkRecharge(amount);
+    if (!check.ok()) return c.answerPage(message(wire::rechargeCause(check.fault)), 400);
+    auto opened = c.store.orderFlow.openRecharge(cId, check.fen, c.settings.paymentLifetime);
     if (!opened.ok()) return c.answerPage(message(opened.error().message), 400);
     c.answerPage(checkout(*opened));
 }

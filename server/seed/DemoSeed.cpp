@@ -1,6 +1,7 @@
 #include "seed/DemoSeed.h"
 
 #include "seed/PictureMaker.h"
+#include "store/CouponStore.h"
 #include "store/SeedStore.h"
 
 #include <cstdio>
@@ -284,7 +285,9 @@ DemoAccounts seedDemo(store::Store& st, const std::string& mediaDir, DemoAccount
         ended.lmtFen = 300 * 100;
         ended.endTime = today - 10 * kDay - 1;
         auto endedId = SeedStore::coupons(c, ended);
-        SeedStore::customerCoupon(c, cust, welcomeId, today + 30 * kDay - 1, false, now);
+        // Taken as a customer takes it with its code.
+        SeedStore::customerCoupon(c, cust, welcomeId,
+                                  store::CouponStore::copyEnd(now, welcome.validDays, welcome.endTime), false, now);
         auto usedCopy = SeedStore::customerCoupon(c, cust, rateId, std::nullopt, true, now);
         SeedStore::customerCoupon(c, cust, endedId, std::nullopt, false, now);
 

@@ -1,6 +1,6 @@
 #include "store/AccountWrites.h"
 
-#include <algorithm>
+#include "store/CouponStore.h"
 
 namespace orvessa::store {
 
@@ -104,10 +104,9 @@ Result<> AccountWrites::addCouponByCode(std::int64_t customerId, const std::stri
         auto kind = st.integer(0);
         auto end = st.integer(1);
         if (end < now) return Error{Refusal::expired, "优惠券已过期"};
-        // A copy lasts its kind's number of days from today, never past the kind's own end.
-        std::optional<CivilSeconds> copyEnd;
-        if (auto days = st.optInteger(2))
-            copyEnd = std::min(end, DateTime::fromSeconds(now).date().seconds() + (*days + 1) * kDay - 1);
+        std::optional<int> days;
+        if (auto d = st.optInteger(2)) days = static_cast<int>(*d);
+        auto copyEnd = CouponStore::copyEnd(now, days, end);
         c.prepare(
              "INSERT INTO customer_coupon (customer_id, coupons_id, end_time, used, created_at) VALUES (?, ?, ?, 0, ?) "
              "ON CONFLICT (customer_id, coupons_id) DO NOTHING")

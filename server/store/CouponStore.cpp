@@ -3,6 +3,8 @@
 #include "store/CatalogueStore.h"
 #include "util/Money.h"
 
+#include <algorithm>
+
 namespace orvessa::store {
 
 using nlohmann::json;
@@ -46,6 +48,13 @@ json CouponStore::list(std::int64_t customerId, CouponList which, Paging paging)
          i < static_cast<std::int64_t>(kinds.size()) && rows.size() < static_cast<std::size_t>(paging.rows); ++i)
         rows.push_back(kinds[static_cast<std::size_t>(i)]);
     return pagination(std::move(rows), static_cast<std::int64_t>(kinds.size()));
+}
+
+std::optional<CivilSeconds> CouponStore::copyEnd(CivilSeconds takenAt, std::optional<int> validDays,
+                                                 CivilSeconds kindEnd) {
+    if (!validDays) return std::nullopt;
+    CivilSeconds dayTaken = DateTime::fromSeconds(takenAt).date().seconds();
+    return std::min(kindEnd, dayTaken + (*validDays + 1) * kDay - 1);
 }
 
 } // namespace orvessa::store

@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
+
 namespace orvessa::store {
 
 enum class CouponList { viable, used, outOfDate };
@@ -17,6 +19,13 @@ public:
     // Coupon kinds of which the customer holds copies in the given list, each with those copies
     // in `customerCouponses`; paged by kind.
     nlohmann::json list(std::int64_t customerId, CouponList which, Paging paging);
+
+    // The end of a copy of a kind that lasts validDays once taken: the last second of the
+    // validDays-th day after the day it was taken, never past the kind's own end. None for a
+    // kind without such days: the copy ends with its kind. The seed and a code taken by a
+    // customer both go by it.
+    static std::optional<util::CivilSeconds> copyEnd(util::CivilSeconds takenAt, std::optional<int> validDays,
+                                                     util::CivilSeconds kindEnd);
 
 private:
     Database& db_;

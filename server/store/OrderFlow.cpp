@@ -5,6 +5,7 @@
 #include "store/SessionStore.h"
 #include "store/TechnicianStore.h"
 #include "util/Secrets.h"
+#include "wire/Limits.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -25,16 +26,30 @@ struct OrderRow {
     std::optional<Fen> addMoneyFen;
     std::optional<std::string> paidBy;
     std::optional<std::int64_t> couponCopy;
+    std::optional<CivilSeconds> startAt; // none for an on-call order
 };
 
 std::optional<OrderRow> loadOrder(Connection& c, std::int64_t id) {
     auto st = c.prepare(
-        "SELECT customer_id, technician_id, state, mony_fen, add_money_fen, paid_by, customer_coupon_id "
+        "SELECT customer_id, technician_id, state, mony_fen, add_money_fen, paid_by, customer_coupon_id, start_at "
         "FROM orderform WHERE id = ?");
     st.with(id);
     if (!st.step()) return std::nullopt;
-    return OrderRow{st.integer(0), st.optInteger(1), static_cast<int>(st.integer(2)), st.integer(3), st.optInteger(4),
-                    st.optText(5), st.optInteger(6)};
+    return OrderRow{.customerId = st.integer(0),
+                    .technicianId = st.optInteger(1),
+                    .state = static_cast<int>(st.integer(2)),
+                    .monyFen = st.integer(3),
+                    .addMoneyFen = st.optInteger(4),
+                    .paidBy = st.optText(5),
+                    .couponCopy = st.optInteger(6),
+                    .startAt = st.optInteger(7)};
+}
+
+// Whether an order of the technician is under way (read from his orders' index).
+bool serving(Connection& c, std::int64_t technicianId) {
+    auto st = c.prepare("SELECT 1 FROM orderform WHERE technician_id = ? AND state = 0 LIMIT 1");
+    st.with(technicianId);
+    return st.step();
 }
 
 std::string stateText(int state) {
@@ -404,9 +419,15 @@ Result<> OrderFlow::payFromBalance(std::int64_t orderId) {
                       });
 }
 
-Result<> OrderFlow::start(std::int64_t orderId) {
+Result<> OrderFlow::start(std::int64_t orderId, CivilSeconds lead) {
     return transition(
-        db_, clock_, orderId, {-1}, "开始服务", [&](Connection& c, const OrderRow&, CivilSeconds now) -> Result<> {
+        db_, clock_, orderId, {-1}, "开始服务", [&](Connection& c, const OrderRow& o, CivilSeconds now) -> Result<> {
+            // Read inside the transaction that starts it, so two starts at once cannot both pass.
+            if (o.technicianId && serving(c, *o.technicianId)) return Error{Refusal::taken, "您有正在服务的订单"};
+            // Started a day early, the order could no longer be cancelled and the technician's
+            // clients would show a service in the future.
+            if (o.startAt && now < *o.startAt - lead)
+                return Error{Refusal::invalid, "预约时间前" + std::to_string(lead / kMinute) + "分钟内才能开始服务"};
             c.prepare("UPDATE orderform SET state = 0, started_at = ? WHERE id = ?").with(now, orderId).run();
             return {};
         });
@@ -489,7 +510,8 @@ Result<PaymentPage> OrderFlow::openOrderPayment(std::int64_t orderId, CivilSecon
 Result<PaymentPage> OrderFlow::openRecharge(std::int64_t customerId, Fen amountFen, CivilSeconds lifetime) {
     using R = Result<PaymentPage>;
     auto now = clock_();
-    if (amountFen <= 0 || amountFen > kMaxRechargeFen) return Error{Refusal::invalid, "充值金额无效"};
+    if (auto fault = wire::rechargeFault(amountFen); fault != wire::RechargeFault::none)
+        return Error{Refusal::invalid, wire::rechargeCause(fault)};
     return db_.write([&](Connection& c) -> R {
         auto st = c.prepare("SELECT 1 FROM customer WHERE id = ?");
         st.with(customerId);

@@ -54,7 +54,6 @@ class OrderFlow {
 public:
     OrderFlow(Database& db, util::Clock clock) : db_(db), clock_(std::move(clock)) {}
 
-    static constexpr util::Fen kMaxRechargeFen = 5000000; // 50 000 yuan
     static constexpr util::Fen kMaxAddMoneyFen = 10000000;
 
     Result<Price> quote(std::int64_t customerId, util::Fen base, util::CivilSeconds start,
@@ -64,7 +63,9 @@ public:
     Result<nlohmann::json> saveOnCall(const OnCallBooking& b);
 
     Result<> payFromBalance(std::int64_t orderId);
-    Result<> start(std::int64_t orderId);
+    // Not while another order of the technician is under way, nor earlier than lead before the
+    // booked start (an on-call order has none).
+    Result<> start(std::int64_t orderId, util::CivilSeconds lead);
     Result<> finish(std::int64_t orderId, util::Fen addMoneyFen);
     Result<> payAddMoneyFromBalance(std::int64_t orderId);
     Result<> cancel(std::int64_t orderId);

@@ -3,13 +3,14 @@
 # port with a fresh demo database, runs the app headless against it, and stops the server.
 #
 #   run-scenario.sh --app BIN --server-bin BIN --scenario FILE [--out DIR] [--later-run] [--size WxH]
-#                   [-- APP-ARGS...]
+#                   [--server-arg ARG]... [-- APP-ARGS...]
 #
 # A scenario may carry its own options on a line "# e2e: OPTIONS" (the same options as here,
 # "--" before the app's own flags). Screenshots written with relative names ("shot home.png")
 # land in the output folder (default: a temporary one, kept and printed).
 # --later-run starts with data/open.xml already marked, as every run after the first one does.
 # --size is the headless screen in pixels (default 640x1136, one pixel a design unit).
+# --server-arg passes one more flag to the server (repeat it for more).
 # "{{sms-code PHONE}}" in a line stands for the code in the next SMS code text to PHONE that the
 # server's outbox (/admin/sms) holds; the script then goes to the app line by line, and such a
 # line waits (up to 10 s) until that text has been sent.
@@ -22,7 +23,7 @@
 set -euo pipefail
 
 app="" server_bin="" scenario="" out="" later_run=0 size=640x1136
-app_args=()
+app_args=() server_args=()
 parse() {
   while [ $# -gt 0 ]; do
     case "$1" in
@@ -32,6 +33,7 @@ parse() {
       --out) out="$2"; shift 2 ;;
       --later-run) later_run=1; shift ;;
       --size) size="$2"; shift 2 ;;
+      --server-arg) server_args+=("$2"); shift 2 ;;
       --) shift; app_args+=("$@"); return ;;
       *) echo "run-scenario: unknown option $1" >&2; exit 2 ;;
     esac
@@ -70,7 +72,7 @@ technician_password=$(python3 -c 'import secrets; print("e2e" + secrets.token_he
 # The server picks a free port itself (port 0) and names it in its log, so no other test's
 # server can take the port between choosing and binding it (hence info, not warn).
 ORVESSA_DEMO_CUSTOMER_PASSWORD="$demo_password" ORVESSA_DEMO_TECHNICIAN_PASSWORD="$technician_password" "$server_bin" --listen "127.0.0.1:0" --db "$work/db.sqlite" --media "$work/media" \
-  --password-cost minimum --simulated-payments --log-level info >"$work/server.log" 2>&1 &
+  --password-cost minimum --simulated-payments --log-level info "${server_args[@]}" >"$work/server.log" 2>&1 &
 server_pid=$!
 # A fresh server draws its demo pictures first, which takes long on a busy machine.
 up=0 port=""

@@ -3,11 +3,14 @@
 
 #include "FlowServer.h"
 
+#include "seed/DemoSeed.h"
 #include "util/Geo.h"
+#include "wire/Limits.h"
 
 #include <turbojpeg.h>
 
 #include <fstream>
+#include <random>
 
 namespace orvessa::testing {
 namespace {
@@ -52,6 +55,38 @@ TEST_F(AccountWrites, ProfileSavesNameAndSex) {
     EXPECT_EQ(s.get("customer_personalSetting", vars, bob).body["cause"], "请先登录");
     vars.find("sex")->second = "x";
     EXPECT_EQ(s.get("customer_personalSetting", vars, alice).body["cause"], "参数无效：sex");
+}
+
+TEST_F(AccountWrites, ANameOfBlanksIsNoName) {
+    std::string longest;
+    for (std::size_t i = 0; i < wire::kMaxNameChars; ++i) longest += "艾";
+    struct Case {
+        const char* what;
+        std::string name;
+        std::optional<std::string> stored; // none: no name, the phone number is shown
+        const char* cause;                 // nullptr: saved
+    } cases[] = {
+        {"a name", "小艾", "小艾", nullptr},
+        {"spaces", "   ", std::nullopt, nullptr},
+        {"a name again", "小艾", "小艾", nullptr},
+        {"tab, ideographic and no-break spaces", "\t\xE3\x80\x80 \xC2\xA0", std::nullopt, nullptr},
+        {"blanks around a name", " 小艾 ", " 小艾 ", nullptr},
+        {"the longest", longest, longest, nullptr},
+        {"one character more", longest + "艾", longest, "参数过长：name"},
+    };
+    for (const auto& c : cases) {
+        auto a = s.get("customer_personalSetting",
+                       {{"id", str(f.alice)}, {"name", c.name}, {"sex", "女"}, {"cityId", "sh"}}, alice);
+        if (c.cause)
+            EXPECT_EQ(a.body["cause"], c.cause) << c.what;
+        else
+            EXPECT_EQ(a.body["message"], "1") << c.what << " " << a.raw;
+        auto name = aliceRecord()["name"];
+        if (c.stored)
+            EXPECT_EQ(name, *c.stored) << c.what;
+        else
+            EXPECT_TRUE(name.is_null()) << c.what << ": " << name;
+    }
 }
 
 TEST_F(AccountWrites, HeadPhotoIsAJpegStoredUnderAGeneratedName) {
@@ -103,6 +138,43 @@ TEST_F(AccountWrites, CouponCodesAddOneCopyPerCustomer) {
     EXPECT_EQ(viable.body["pagination"]["rows"][0]["value"], 20);
     EXPECT_EQ(s.get("customer_addCoupons", {{"id", str(f.bob)}, {"couponsCode", "518518"}}, alice).body["cause"],
               "请先登录");
+}
+
+// The demo seed's copy of the welcome coupon and a copy taken with its code the same moment end
+// the same second: the end of the 30th day after the day they were taken.
+TEST(CouponCopies, TheSeededCopyEndsAsOneTakenWithTheCode) {
+    std::random_device rd;
+    auto dir = std::filesystem::temp_directory_path() / ("orvessa-coupon-test-" + std::to_string(rd()));
+    std::filesystem::create_directories(dir / "media");
+    {
+        TestDatabase db(dir);
+        const auto now = at("2027-01-01 23:30"); // late, where a day more or less shows
+        store::Store st(db.target(), [now] { return now; });
+        seed::DemoAccounts accounts;
+        accounts.cost = util::PasswordCost::minimum();
+        accounts = seed::seedDemo(st, (dir / "media").string(), accounts);
+        auto customer = [&](const std::string& phone) {
+            return st.db.read([&](store::Connection& c) {
+                auto q = c.prepare("SELECT id FROM customer WHERE phone = ?");
+                q.with(phone);
+                EXPECT_TRUE(q.step()) << phone;
+                return q.integer(0);
+            });
+        };
+        auto seeded = customer(accounts.customerPhone);
+        auto taker = customer("13800000011"); // the demo's other customer holds no copy yet
+        ASSERT_TRUE(st.writes.addCouponByCode(taker, accounts.welcomeCouponCode).ok());
+        auto welcomeEnd = [&](std::int64_t id) -> json {
+            auto rows = st.coupons.list(id, store::CouponList::viable, {1, 100})["rows"];
+            for (const auto& kind : rows)
+                if (kind["name"] == "新人礼券") return kind["customerCouponses"][0]["endTime"];
+            return nullptr;
+        };
+        EXPECT_EQ(welcomeEnd(seeded), "2027-01-31T23:59:59");
+        EXPECT_EQ(welcomeEnd(taker), welcomeEnd(seeded));
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
 }
 
 TEST_F(AccountWrites, AddressesAreTheCustomersOwn) {

@@ -167,7 +167,15 @@ TEST_F(IncomeTally, FollowsOrdersThroughTheirLives) {
     s.store().db.write([&](store::Connection& c) {
         c.prepare("UPDATE customer SET balance_fen = 1000000 WHERE id IN (?, ?)").with(f.alice, f.bob).run();
     });
-    ASSERT_TRUE(flow.start(f.paidOrder).ok());
+    // Near's order under way ends before he starts the paid one, which he does when it is due.
+    auto serving = s.store().db.read([&](store::Connection& c) {
+        auto q = c.prepare("SELECT id FROM orderform WHERE order_num = 'I8'");
+        q.step();
+        return q.integer(0);
+    });
+    ASSERT_TRUE(flow.finish(serving, 0).ok());
+    s.setNow(at("2015-03-08 13:30"));
+    ASSERT_TRUE(flow.start(f.paidOrder, util::kHour).ok());
     s.setNow(at("2015-03-08 16:00"));
     ASSERT_TRUE(flow.finish(f.paidOrder, 5000).ok());
     expectSameFigures(s, at("2015-03-08 16:00"), "finished with an additional amount");

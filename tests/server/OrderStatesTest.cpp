@@ -2,6 +2,8 @@
 
 #include "FlowServer.h"
 
+#include <map>
+
 namespace orvessa::testing {
 namespace {
 
@@ -12,8 +14,10 @@ protected:
     std::string alice = s.login(Fixture::alicePhone);
     std::string near = s.login(Fixture::nearPhone);
     int slot = 0;
+    std::map<std::int64_t, util::CivilSeconds> starts;
 
-    // An order of Alice with the near technician, straight into the given state.
+    // An order of Alice with the near technician, straight into the given state. The clock
+    // then stands half an hour before its start, when its technician may start it.
     std::int64_t order(int state, util::Fen mony = 10000, std::optional<util::Fen> addMoney = std::nullopt,
                        std::optional<std::int64_t> copy = std::nullopt) {
         store::NewOrder o;
@@ -32,7 +36,10 @@ protected:
         o.state = state;
         if (state != -3 && state != -2) o.paidBy = "balance";
         o.createdAt = at("2015-03-08 08:00");
-        return s.store().db.write([&](store::Connection& c) { return store::SeedStore::order(c, o); });
+        auto id = s.store().db.write([&](store::Connection& c) { return store::SeedStore::order(c, o); });
+        starts[id] = *o.startAt;
+        s.setNow(*o.startAt - 30 * util::kMinute);
+        return id;
     }
 
     Answer act(const std::string& action, std::int64_t id, const std::string& addMoney = "") {
@@ -51,7 +58,9 @@ protected:
 
 TEST_F(OrderStates, EveryStateAgainstEveryAction) {
     const char* actions[] = {"pay", "start", "finish", "payAdd", "cancel"};
-    // The state each action leads to from each state; "" = refused, the state stays.
+    // The state each action leads to from each state; "" = refused, the state stays. The paid
+    // order's start comes before the rows whose orders are under way, since a technician has
+    // one order under way at a time.
     struct Row {
         int state;
         const char* after[5];
@@ -74,6 +83,57 @@ TEST_F(OrderStates, EveryStateAgainstEveryAction) {
                 EXPECT_EQ(s.orderState(id, alice), expected) << label;
             }
         }
+    }
+}
+
+TEST_F(OrderStates, OneOrderUnderWayPerTechnician) {
+    // Another technician's order under way (the fixture's) does not stand in the way.
+    auto first = order(-1);
+    auto second = order(-1);
+    EXPECT_EQ(act("start", first).body["message"], "1");
+    EXPECT_EQ(act("start", second).body["cause"], "您有正在服务的订单");
+    EXPECT_EQ(s.orderState(first, alice), "0");
+    EXPECT_EQ(s.orderState(second, alice), "-1");
+    // Once the first is finished the second may start.
+    EXPECT_EQ(act("finish", first).body["message"], "1");
+    EXPECT_EQ(act("start", second).body["message"], "1");
+    EXPECT_EQ(s.orderState(second, alice), "0");
+}
+
+TEST_F(OrderStates, StartsFromAnHourBeforeAndARefusedStartLeavesTheOrderCancellable) {
+    struct Case {
+        const char* what;
+        util::CivilSeconds clock; // where the clock stands, from the booked start
+        bool anotherUnderWay;
+        const char* cause; // nullptr: started
+    } cases[] = {
+        {"a day early", -util::kDay, false, "预约时间前60分钟内才能开始服务"},
+        {"a minute too early", -61 * util::kMinute, false, "预约时间前60分钟内才能开始服务"},
+        {"at the hour before", -60 * util::kMinute, false, nullptr},
+        {"on time", 0, false, nullptr},
+        {"late", 3 * util::kHour, false, nullptr},
+        {"another order under way", -30 * util::kMinute, true, "您有正在服务的订单"},
+        {"too early with another under way", -util::kDay, true, "您有正在服务的订单"},
+    };
+    for (const auto& c : cases) {
+        std::optional<std::int64_t> serving;
+        if (c.anotherUnderWay) serving = order(0);
+        auto id = order(-1);
+        s.setNow(starts[id] + c.clock);
+        auto a = act("start", id);
+        if (!c.cause) {
+            EXPECT_EQ(a.body["message"], "1") << c.what << " " << a.raw;
+            EXPECT_EQ(act("finish", id).body["message"], "1") << c.what;
+            continue;
+        }
+        EXPECT_EQ(a.body["cause"], c.cause) << c.what;
+        EXPECT_EQ(s.orderState(id, alice), "-1") << c.what;
+        // Refused, the order is still the customer's to cancel, and the money goes back.
+        auto before = balance();
+        EXPECT_EQ(act("cancel", id).body["message"], "1") << c.what;
+        EXPECT_EQ(s.orderState(id, alice), "-2") << c.what;
+        EXPECT_DOUBLE_EQ(balance().get<double>(), before.get<double>() + 100) << c.what;
+        if (serving) { EXPECT_EQ(act("finish", *serving).body["message"], "1") << c.what; }
     }
 }
 

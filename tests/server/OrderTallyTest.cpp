@@ -55,6 +55,7 @@ TEST(OrderTally, FollowsBookingsTransitionsAndDeletions) {
         c.prepare("UPDATE customer SET balance_fen = 100000 WHERE id = ?").with(f.alice).run();
     });
     EXPECT_EQ(s.get("orderform_beforeStart", {{"id", served}}, alice).body["message"], "1");
+    s.setNow(at("2015-03-08 20:30")); // started when it is due
     EXPECT_EQ(s.get("orderform_underWay", {{"id", served}}, near).body["message"], "1");
     EXPECT_EQ(s.get("orderform_finishOrderform", {{"id", served}, {"tId", str(f.near)}, {"addMoney", ""}}, near)
                   .body["message"],

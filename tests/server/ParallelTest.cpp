@@ -85,5 +85,45 @@ TEST(Parallel, OverlappingBookingsOfOneTechnicianMakeOneOrder) {
               1);
 }
 
+TEST(Parallel, StartsOfOneTechniciansOrdersAtOnceLeaveOneUnderWay) {
+    // A whole day's orders may be started, so only the rule of one order under way decides.
+    FlowServer s([](http::Settings& st) { st.startLead = util::kDay; });
+    const auto& f = s.fx();
+    auto near = s.login(Fixture::nearPhone);
+    std::vector<std::int64_t> paid;
+    s.store().db.write([&](store::Connection& c) {
+        for (int i = 0; i < 8; ++i) {
+            store::NewOrder o;
+            o.orderNum = "P" + std::to_string(i);
+            o.customerId = f.alice;
+            o.technicianId = f.near;
+            o.projectId = f.massage60;
+            o.addressId = f.aliceHome;
+            o.startAt = at("2015-03-08 16:00") + i * 2 * util::kHour;
+            o.baseFen = o.monyFen = 19800;
+            o.state = -1;
+            o.paidBy = "balance";
+            o.createdAt = at("2015-03-08 08:00");
+            paid.push_back(store::SeedStore::order(c, o));
+        }
+    });
+    auto answers = inParallel(24, [&](int i) {
+        return s.get("orderform_underWay", {{"id", str(paid[i % paid.size()])}}, near);
+    });
+    int started = 0;
+    for (const auto& a : answers) {
+        ASSERT_EQ(a.status, 200);
+        if (a.body.value("message", "") == "1") {
+            ++started;
+            continue;
+        }
+        // Refused because another is under way, or because this one is (a start asked twice).
+        std::string cause = a.body.value("cause", "");
+        EXPECT_TRUE(cause == "您有正在服务的订单" || cause == "订单正在服务中，不能开始服务") << cause;
+    }
+    EXPECT_EQ(started, 1);
+    EXPECT_EQ(scalar(s.store(), "SELECT count(*) FROM orderform WHERE technician_id = ? AND state = 0", f.near), 1);
+}
+
 } // namespace
 } // namespace orvessa::testing

@@ -3,6 +3,9 @@
 
 #include "FlowServer.h"
 
+#include "util/Money.h"
+#include "wire/Limits.h"
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -102,6 +105,38 @@ TEST_F(PaymentPages, AdditionalAmountAndRecharge) {
     for (const auto& b : bad) EXPECT_EQ(open(b.query).status, b.status) << b.query;
     EXPECT_EQ(follow("orderform_alipayConfirm?token=0123456789abcdef0123456789abcdef").status, 409);
     EXPECT_EQ(follow("orderform_alipayConfirm?token=%3Cscript%3E").status, 409);
+}
+
+// The app checks a recharge's amount with the shared rule before it opens the page; the page
+// takes exactly what the rule takes and refuses the rest in the same words.
+TEST_F(PaymentPages, RechargeAmountsByTheRuleTheAppShares) {
+    using F = wire::RechargeFault;
+    struct Case {
+        const char* money;
+        F fault;
+        util::Fen fen;
+    } cases[] = {
+        {"50000", F::none, 5000000},      {"0.01", F::none, 1},           {"100.5", F::none, 10050},
+        {"88.80", F::none, 8880},         {"007", F::none, 700},          {"50000.01", F::tooLarge, 0},
+        {"99999999", F::tooLarge, 0},     {"1234567890", F::tooLarge, 0}, {"1.234", F::tooManyDecimals, 0},
+        {"0.005", F::tooManyDecimals, 0}, {"0", F::notPositive, 0},       {"0.00", F::notPositive, 0},
+        {"", F::notAnAmount, 0},          {"abc", F::notAnAmount, 0},     {"1.", F::notAnAmount, 0},
+        {".5", F::notAnAmount, 0},        {"1 ", F::notAnAmount, 0},      {"-1", F::notAnAmount, 0},
+        {"1e3", F::notAnAmount, 0},       {"1.2.3", F::notAnAmount, 0},
+    };
+    for (const auto& c : cases) {
+        auto check = wire::checkRecharge(c.money);
+        EXPECT_EQ(check.fault, c.fault) << c.money;
+        auto page = s.getPath(operationPath("orderform_alipay", {{"cId", str(f.bob)}, {"money", c.money}}));
+        if (c.fault == F::none) {
+            EXPECT_EQ(check.fen, c.fen) << c.money;
+            EXPECT_EQ(page.status, 200) << c.money;
+            EXPECT_NE(page.raw.find("￥" + util::yuanText(c.fen) + "<"), std::string::npos) << c.money;
+        } else {
+            EXPECT_EQ(page.status, 400) << c.money;
+            EXPECT_NE(page.raw.find(wire::rechargeCause(c.fault)), std::string::npos) << c.money;
+        }
+    }
 }
 
 // Debian's chromium, headless, loading a page and printing its DOM.
