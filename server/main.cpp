@@ -77,6 +77,10 @@ int main(int argc, char** argv) {
                    "server never changes the catalogue, so an edit made in the database shows after this; 0: never")
         ->check(CLI::Range(0, 3600 * 1000))
         ->capture_default_str();
+    app.add_option("--sessions-per-user", settings.sessionsPerUser,
+                   "Live logins one customer or technician may hold; a new one ends the oldest beyond it")
+        ->check(CLI::Range(1, 100))
+        ->capture_default_str();
     app.add_option("--session-days", sessionDays, "Days a login stays valid")
         ->check(CLI::Range(1, 365))
         ->capture_default_str();

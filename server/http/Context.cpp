@@ -142,7 +142,7 @@ std::string clientAddress(const httplib::Request& req, const std::vector<std::st
 }
 
 void Context::startSession(store::SessionUser user) {
-    std::string token = store.sessions.create(user, settings.sessionLifetime);
+    std::string token = store.sessions.create(user, settings.sessionLifetime, settings.sessionsPerUser);
     std::string cookie = std::string(kSessionCookie) + "=" + token +
                          "; Path=/; Max-Age=" + std::to_string(settings.sessionLifetime) +
                          "; HttpOnly; SameSite=Strict";
@@ -150,6 +150,17 @@ void Context::startSession(store::SessionUser user) {
     res.set_header("Set-Cookie", cookie);
     // The request that logs in now acts for the new user.
     session_ = user;
+    sessionRead_ = true;
+}
+
+void Context::endSession() {
+    // The token is its own proof: whoever holds it may end it, and ending an unknown or an
+    // expired one changes nothing.
+    if (auto token = sessionToken(); !token.empty()) store.sessions.remove(token);
+    std::string cookie = std::string(kSessionCookie) + "=; Path=/; Max-Age=0; HttpOnly; SameSite=Strict";
+    if (settings.secureCookie) cookie += "; Secure";
+    res.set_header("Set-Cookie", cookie);
+    session_.reset();
     sessionRead_ = true;
 }
 

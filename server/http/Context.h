@@ -65,6 +65,8 @@ public:
 
     // Starts a session for the user and sets the cookie.
     void startSession(store::SessionUser user);
+    // Ends the session the request carries, if any, and clears the cookie.
+    void endSession();
 
     // The client's address for per-address limits (clientAddress below).
     std::string clientAddress() const;

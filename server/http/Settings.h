@@ -20,6 +20,8 @@ namespace orvessa::http {
 struct Settings {
     std::string mediaDir = "media";
     util::CivilSeconds sessionLifetime = 30 * util::kDay;
+    // Live sessions one user may hold (phones, browsers); a new login ends the oldest beyond it.
+    int sessionsPerUser = 5;
     // Mark the session cookie Secure (when a TLS proxy stands in front).
     bool secureCookie = false;
     // Workers run complete requests only (the front reads them), so a few dozen serve

@@ -41,6 +41,11 @@ void login(http::Context& c) {
 
 void addCustomerRoutes(http::Api& api) {
     api.get("customer_login.action", login);
+    // Logging out ends the session on the server too, so a token copied before stops working.
+    api.get("customer_logout", [](http::Context& c) {
+        c.endSession();
+        c.answer();
+    });
 
     api.get("customer_testPhoneNumIsExist", [](http::Context& c) {
         std::string phone = c.vars.phone("phoneNum");

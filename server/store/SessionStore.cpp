@@ -2,11 +2,13 @@
 
 #include "util/Secrets.h"
 
+#include <algorithm>
+
 namespace orvessa::store {
 
 const char* roleName(Role r) { return r == Role::customer ? "customer" : "technician"; }
 
-std::string SessionStore::create(SessionUser user, util::CivilSeconds lifetime) {
+std::string SessionStore::create(SessionUser user, util::CivilSeconds lifetime, int maxPerUser) {
     std::string token = util::newToken();
     std::string digest = util::tokenDigest(token);
     auto now = clock_();
@@ -17,6 +19,17 @@ std::string SessionStore::create(SessionUser user, util::CivilSeconds lifetime) 
             .bind(3, user.id)
             .bind(4, now)
             .bind(5, now + lifetime)
+            .run();
+        // Logins that are never logged out would pile up without end; the new one always stays,
+        // of the others the newest (by start, then by digest for starts in one second).
+        c.prepare(
+             "DELETE FROM session WHERE user_kind = ?1 AND user_id = ?2 AND token_hash <> ?3 AND token_hash NOT IN "
+             "(SELECT token_hash FROM session WHERE user_kind = ?1 AND user_id = ?2 AND token_hash <> ?3 "
+             "ORDER BY created_at DESC, token_hash LIMIT ?4)")
+            .bind(1, roleName(user.role))
+            .bind(2, user.id)
+            .bindBlob(3, digest.data(), digest.size())
+            .bind(4, static_cast<std::int64_t>(std::max(maxPerUser, 1) - 1))
             .run();
     });
     return token;

@@ -94,5 +94,32 @@ TEST_F(Access, ExpiredSessionsAndWrongPasswordsLetNobodyIn) {
     server().setNow(at("2015-03-08 09:00"));
 }
 
+TEST_F(Access, LogoutEndsTheSessionAndAUserHoldsAFewAtMost) {
+    Vars vars = {{"cId", std::to_string(fx().bob)}};
+    std::string cookie = server().login(Fixture::bobPhone);
+    ASSERT_EQ(server().get("address_showAddresses", vars, cookie).body["message"], "1");
+    auto out = server().get("customer_logout", {}, cookie);
+    EXPECT_EQ(out.body["message"], "1");
+    EXPECT_NE(out.setCookie.find("Max-Age=0"), std::string::npos) << out.setCookie;
+    EXPECT_EQ(server().get("address_showAddresses", vars, cookie).body["cause"], "请先登录");
+    // Without a session, or with one that ended, there is nothing to end.
+    EXPECT_EQ(server().get("customer_logout").body["message"], "1");
+    EXPECT_EQ(server().get("customer_logout", {}, cookie).body["message"], "1");
+
+    // Five live logins at most (the default): a sixth ends the oldest, the others stay.
+    const auto start = at("2015-03-08 09:00");
+    std::vector<std::string> cookies;
+    for (int i = 0; i < 6; ++i) {
+        server().setNow(start + i);
+        cookies.push_back(server().login(Fixture::bobPhone));
+    }
+    server().setNow(start);
+    EXPECT_EQ(server().get("address_showAddresses", vars, cookies[0]).body["cause"], "请先登录");
+    for (std::size_t i = 1; i < cookies.size(); ++i)
+        EXPECT_EQ(server().get("address_showAddresses", vars, cookies[i]).body["message"], "1") << i;
+    // The suite's own session of Bob was among those ended.
+    bobCookie() = cookies.back();
+}
+
 } // namespace
 } // namespace orvessa::testing

@@ -129,6 +129,11 @@ TEST_F(Cluster, SessionAndCodeLimitHoldOnEveryInstance) {
     Vars send{{"phoneNum", "13712345670"}, {"msg", text}};
     EXPECT_EQ(on(instancePort(0), "customer_sendMessage", send).body["message"], "1");
     EXPECT_EQ(on(instancePort(1), "customer_sendMessage", send).body["cause"], "发送过于频繁，请稍后再试");
+
+    // A logout on one instance ends the session on the other and at the front.
+    EXPECT_EQ(on(instancePort(1), "customer_logout", {}, cookie).body["message"], "1");
+    EXPECT_EQ(on(instancePort(0), "orderform_pageQueryByCustomerAndState", list, cookie).body["cause"], "请先登录");
+    EXPECT_EQ(on(front_, "orderform_pageQueryByCustomerAndState", list, cookie).body["cause"], "请先登录");
 }
 
 TEST_F(Cluster, ParallelBookingsOverBothInstancesMakeOneOrderPerSlot) {

@@ -4,6 +4,7 @@
 #include "app/ScrollArea.h"
 #include "app/TitleBar.h"
 #include "app/data/Globe.h"
+#include "app/login/Logout.h"
 #include "app/manager/Records.h"
 #include "app/orvessa.h"
 #include "artwork/Artwork.h"
@@ -28,7 +29,7 @@ void ServiceStandInView::init() {
 
 void ServiceStandInView::logout() {
     if (hasLeft()) return;
-    Globe::USER_OBJ = nullptr;
+    logOut(*this);
     Globe::CUR_ACCOUNT.clear();
     Globe::CUR_PASSWORD.clear();
     AllPages::myCView.changeVisible(true);

@@ -19,6 +19,7 @@ inline constexpr const char* picture_findByType = "picture_findByType";
 inline constexpr const char* city_findAll = "city_findAll";
 // Customers and their account
 inline constexpr const char* customer_login = "customer_login.action";
+inline constexpr const char* customer_logout = "customer_logout";
 inline constexpr const char* customer_testPhoneNumIsExist = "customer_testPhoneNumIsExist";
 inline constexpr const char* customer_regist = "customer_regist";
 inline constexpr const char* customer_forgetPassword = "customer_forgetPassword";

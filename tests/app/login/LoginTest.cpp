@@ -133,11 +133,16 @@ TEST_F(Login, TechnicianGoesOnToTheWorkspaceAndLogsOutBackToTheShell) {
         EXPECT_EQ(h().text("titleBar.titleTxt"), "工作台");
         EXPECT_EQ(h().text("nameTxt"), "李师傅");
         EXPECT_FALSE(shellOnView());
+        http->on(api::customer_logout).json({{"message", "1"}});
+        const auto logoutsBefore = http->requestsFor(api::customer_logout).size();
         c.leave();
         passTransition();
         EXPECT_FALSE(pageExists("ServiceStandInView")) << "not a dead end";
         EXPECT_TRUE(shellOnView());
         EXPECT_FALSE(Globe::loggedIn());
+        // The server ends the session too, even though the page that asked has gone.
+        settle();
+        EXPECT_EQ(http->requestsFor(api::customer_logout).size(), logoutsBefore + 1);
     }
 }
 

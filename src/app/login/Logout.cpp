@@ -1,0 +1,16 @@
+#include "app/login/Logout.h"
+
+#include "app/MySprite.h"
+#include "app/data/Globe.h"
+#include "app/manager/Api.h"
+
+namespace app {
+
+void logOut(MySprite& page) {
+    if (Globe::loggedIn())
+        page.urlLoad(api::customer_logout, {}, [](const nlohmann::json&) {}, {},
+                     {.loading = false, .afterLeaving = true});
+    Globe::USER_OBJ = nullptr;
+}
+
+} // namespace app
