@@ -34,7 +34,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-flags=(--password-cost minimum --booking-days 120 --threads 160)
+# A year of slots, so that several rounds at 64 clients find free ones.
+flags=(--password-cost minimum --booking-days 366 --threads 160)
 "$here/scripts/cluster" postgres-up "$work/pg" >/dev/null
 pglog="$(cat "$work/pg/pgdata")/postgres.log"
 dbs=() urls=() lots=() offsets=()
@@ -55,7 +56,13 @@ for i in "${!servers[@]}"; do
   dbs+=("$db")
   urls+=("$list")
   lots+=("--first-technician ${range%%..*} --technicians 300 --option $option --price-fen $price")
-  offsets+=(0)
+  # A short warm-up, then statistics of the orders it made: the seeded database has a few dozen
+  # orders, and plans made for those (a scan of the whole table) would last until autovacuum
+  # analyses it, a minute or so into the measured runs.
+  # shellcheck disable=SC2086 # the lot is several options
+  warm=$("${loads[$i]}" book --url "$list" --clients 8 --seconds 2 ${lots[$i]})
+  offsets+=("$(awk '{for (k = 1; k < NF; k++) if ($k == "next") print $(k + 1)}' <<<"$warm")")
+  PGPASSFILE="$work/pg/pgpass" psql -X -q -d "$db" -c ANALYZE
 done
 
 count() { grep -c -- "$1" "$pglog" || true; }

@@ -243,8 +243,8 @@ public:
     // keep: on PostgreSQL it runs READ COMMITTED (each statement sees what committed before it;
     // no read of fn is tracked, so a concurrent writer never makes it fail and run again), and fn
     // locks the rows its decision rests on (SELECT ... FOR UPDATE) and leaves to a constraint
-    // what no row lock covers (rows not yet there). Run again only after a deadlock. On SQLite
-    // the same as write.
+    // what no row lock covers (rows not yet there). Run again, as write is, when the database
+    // reports a deadlock or a lost race. On SQLite the same as write.
     template <class Fn>
     auto writeLocking(Fn&& fn) {
         return inTransaction(Mode::writeLocking, std::forward<Fn>(fn));

@@ -304,8 +304,10 @@ Result<json> OrderFlow::save(const Booking& b) {
     // so the time read free below stays free until this commits; on PostgreSQL an exclusion
     // constraint refuses the second of two overlapping orders (even of two transactions that
     // both read the time free), and the copy of a coupon is locked while it is checked and used.
-    // Nothing else read here is written by another request, so READ COMMITTED suffices there,
-    // and no booking is refused and run again for what a concurrent one read.
+    // The rest it reads (the option, the address, the technician's working times, the session)
+    // keeps no rule with a concurrent write: a booking that read them just before a change is
+    // one that came first. So READ COMMITTED suffices, and no booking is refused and run again
+    // for what a concurrent one read.
     return db_.writeLocking([&](Connection& c) -> R {
         // Everything the checks below need in one statement (a round trip each counts on a
         // database server): the option, the customer's address, the technician's working times
@@ -373,7 +375,7 @@ Result<json> OrderFlow::save(const Booking& b) {
         try {
             record = insertOrderRecord(c, o, now, id, !o.couponCopy);
         } catch (const DatabaseError& e) {
-            // The transaction is void now; its end rolls it back.
+            // PostgreSQL has voided the transaction: ending it rolls it back.
             if (overlapsAnotherOrder(e)) return kTaken;
             throw;
         }
