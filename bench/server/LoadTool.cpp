@@ -209,13 +209,19 @@ int rawCommand(const std::map<std::string, std::string>& o) {
     double seconds = std::stod(get(o, "--seconds", "10"));
     std::atomic<bool> stop{false};
     std::atomic<std::int64_t> rows{0};
-    std::atomic<std::int64_t> serial{0};
     // One bench customer per client, as in the bookings.
     std::int64_t firstCustomer = db.read([](store::Connection& c) {
         auto st = c.prepare("SELECT min(id) FROM customer WHERE phone LIKE '136%'");
         st.step();
         return st.integer(0);
     });
+    // Each row an hour of its own, also against the rows of earlier runs (every order counts
+    // towards the first number), as a technician's orders that hold time may not overlap.
+    std::atomic<std::int64_t> serial{db.read([](store::Connection& c) {
+        auto st = c.prepare("SELECT count(*) FROM orderform");
+        st.step();
+        return st.integer(0);
+    })};
     Lot lot = [&] {
         store::Store st(get(o, "--db"), util::systemNow);
         return lotOf(st);

@@ -23,9 +23,14 @@ one_server_scratch() {
 # A throwaway PostgreSQL server in folder $1 (scripts/cluster) with an empty `orvessa` database;
 # prints the database's connection string.
 bench_postgres() {
-  local dir=$1 conninfo
-  conninfo=$("$(dirname "${BASH_SOURCE[0]}")/../../scripts/cluster" postgres-up "$dir")
+  "$(dirname "${BASH_SOURCE[0]}")/../../scripts/cluster" postgres-up "$1" >/dev/null
+  bench_database "$1" orvessa
+}
+# Another empty database on the server bench_postgres started in folder $1, named $2; prints its
+# connection string.
+bench_database() {
+  local dir=$1 name=$2
   PGPASSFILE="$dir/pgpass" "$(pg_config --bindir)/createdb" -h 127.0.0.1 -p "$(cat "$dir/port")" -U postgres \
-    -T template0 -E UTF8 --lc-collate=C --lc-ctype=C orvessa
-  echo "$conninfo dbname=orvessa"
+    -T template0 -E UTF8 --lc-collate=C --lc-ctype=C "$name"
+  echo "$(cat "$dir/conninfo") dbname=$name"
 }

@@ -133,9 +133,17 @@ bool Database::ready() noexcept {
     } catch (...) { return false; }
 }
 
-const char* Database::beginText(bool write) const {
-    if (backend_ == Backend::sqlite) return write ? "BEGIN IMMEDIATE" : "BEGIN";
-    return write ? "BEGIN ISOLATION LEVEL SERIALIZABLE" : "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY";
+const char* Database::beginText(Mode mode) const {
+    if (backend_ == Backend::sqlite) return mode == Mode::read ? "BEGIN" : "BEGIN IMMEDIATE";
+    switch (mode) {
+        case Mode::read:
+            return "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY";
+        case Mode::write:
+            return "BEGIN ISOLATION LEVEL SERIALIZABLE";
+        case Mode::writeLocking:
+            return "BEGIN ISOLATION LEVEL READ COMMITTED";
+    }
+    return "BEGIN";
 }
 
 void Database::backOff(int attemptNo) {

@@ -237,12 +237,22 @@ public:
     // concurrent instance. fn must therefore keep its effects inside the transaction.
     template <class Fn>
     auto write(Fn&& fn) {
-        return inTransaction(true, std::forward<Fn>(fn));
+        return inTransaction(Mode::write, std::forward<Fn>(fn));
+    }
+    // As write, for a transaction whose checks the database's own constraints and row locks
+    // keep: on PostgreSQL it runs READ COMMITTED (each statement sees what committed before it;
+    // no read of fn is tracked, so a concurrent writer never makes it fail and run again), and fn
+    // locks the rows its decision rests on (SELECT ... FOR UPDATE) and leaves to a constraint
+    // what no row lock covers (rows not yet there). Run again, as write is, when the database
+    // reports a deadlock or a lost race. On SQLite the same as write.
+    template <class Fn>
+    auto writeLocking(Fn&& fn) {
+        return inTransaction(Mode::writeLocking, std::forward<Fn>(fn));
     }
     // Runs fn with a connection in a read transaction (one consistent snapshot).
     template <class Fn>
     auto read(Fn&& fn) {
-        return inTransaction(false, std::forward<Fn>(fn));
+        return inTransaction(Mode::read, std::forward<Fn>(fn));
     }
 
     // Whether the database answers now (a readiness check).
@@ -273,10 +283,12 @@ private:
         bool done_ = false;
     };
 
+    enum class Mode { read, write, writeLocking };
+
     template <class Fn>
-    auto attempt(bool write, Fn& fn) {
+    auto attempt(Mode mode, Fn& fn) {
         auto c = acquire();
-        Transaction t(*c, beginText(write));
+        Transaction t(*c, beginText(mode));
         if constexpr (std::is_void_v<decltype(fn(*c))>) {
             fn(*c);
             t.commit();
@@ -288,12 +300,12 @@ private:
     }
 
     template <class Fn>
-    auto inTransaction(bool write, Fn&& fn) {
+    auto inTransaction(Mode mode, Fn&& fn) {
         std::unique_lock<FairQueue> queue(writers_, std::defer_lock);
-        if (write && backend_ == Backend::sqlite) queue.lock();
+        if (mode != Mode::read && backend_ == Backend::sqlite) queue.lock();
         for (int attemptNo = 1;; ++attemptNo) {
             try {
-                return attempt(write, fn);
+                return attempt(mode, fn);
             } catch (const DatabaseError& e) {
                 if (!e.retryable() || attemptNo >= kMaxAttempts) throw;
                 backOff(attemptNo);
@@ -302,7 +314,7 @@ private:
     }
 
     static constexpr int kMaxAttempts = 40;
-    const char* beginText(bool write) const;
+    const char* beginText(Mode mode) const;
     static void backOff(int attemptNo);
     std::unique_ptr<Connection> open();
     void release(std::unique_ptr<Connection> c);

@@ -895,6 +895,23 @@ CREATE INDEX orderform_holding ON orderform(technician_id, start_at) WHERE state
      R"SQL(
 CREATE INDEX orderform_holding ON orderform(technician_id, start_at) WHERE state <> -2;
 )SQL"},
+
+    // Version 7: a technician's orders that hold his time never overlap, kept by PostgreSQL
+    // itself, so bookings need not run SERIALIZABLE to keep it across instances: the second of
+    // two overlapping inserts waits for the first to end and is refused if it committed. Times
+    // are half-open, [start, start + minutes), as the free-time checks read them. btree_gist
+    // gives the technician's key its equality in the GiST index; it is a trusted extension, so
+    // the database's owner may create it. SQLite's writers take turns and a booking checks the
+    // time inside its write, so it has nothing to add.
+    {R"SQL(
+SELECT 1;
+)SQL",
+     R"SQL(
+CREATE EXTENSION IF NOT EXISTS btree_gist;
+ALTER TABLE orderform ADD CONSTRAINT orderform_no_overlap EXCLUDE USING gist
+    (technician_id WITH =, int8range(start_at, start_at + minutes * 60) WITH &&)
+    WHERE (state <> -2 AND technician_id IS NOT NULL AND start_at IS NOT NULL);
+)SQL"},
 };
 
 } // namespace

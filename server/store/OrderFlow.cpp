@@ -76,11 +76,16 @@ Error refusedIn(int state, const char* action) { return {Refusal::state, stateTe
 const Error kNoOrder{Refusal::missing, "订单不存在"};
 const Error kNoPayment{Refusal::expired, "支付链接无效或已过期，请重新打开支付页面"};
 
-// The customer's copy when it can be used now.
-Result<CouponTerms> viableCopy(Connection& c, std::int64_t customerId, std::int64_t copyId, CivilSeconds now) {
-    auto st = c.prepare(
+// The customer's copy when it can be used now. lock: the copy's row stays locked to the end of
+// the transaction (PostgreSQL; SQLite's writers take turns anyway), so a booking that waited
+// for another to use it reads it used.
+Result<CouponTerms> viableCopy(Connection& c, std::int64_t customerId, std::int64_t copyId, CivilSeconds now,
+                               bool lock = false) {
+    static const std::string kCopy =
         "SELECT k.type, k.value_fen, k.rate_permille, k.lmt_fen, cc.used, coalesce(cc.end_time, k.end_time), k.active "
-        "FROM customer_coupon cc JOIN coupons k ON k.id = cc.coupons_id WHERE cc.id = ? AND cc.customer_id = ?");
+        "FROM customer_coupon cc JOIN coupons k ON k.id = cc.coupons_id WHERE cc.id = ? AND cc.customer_id = ?";
+    static const std::string kLockedCopy = kCopy + " FOR UPDATE OF cc";
+    auto st = c.prepare(lock && c.backend() == Backend::postgres ? kLockedCopy : kCopy);
     st.with(copyId, customerId);
     if (!st.step()) return Error{Refusal::missing, "优惠券不存在"};
     if (st.integer(4) != 0) return Error{Refusal::used, "优惠券已使用"};
@@ -283,6 +288,12 @@ bool sessionIsCustomers(Connection& c, const Booking& b, util::CivilSeconds now)
 
 Error notTheirSession() { return Error{Refusal::forbidden, "not this customer's session"}; }
 
+const Error kTaken{Refusal::taken, "该美疗师此时段不可预约，请重新选择"};
+
+// PostgreSQL's exclusion constraint on a technician's orders that hold time: another booking of
+// an overlapping slot committed after this one's check had read his time free.
+bool overlapsAnotherOrder(const DatabaseError& e) { return e.sqlstate() == "23P01"; }
+
 } // namespace
 
 Result<Price> OrderFlow::quote(std::int64_t customerId, Fen base, CivilSeconds start,
@@ -304,13 +315,19 @@ Result<Price> OrderFlow::quote(std::int64_t customerId, Fen base, CivilSeconds s
 Result<json> OrderFlow::save(const Booking& b) {
     using R = Result<json>;
     auto now = clock_();
-    return db_.write([&](Connection& c) -> R {
+    // No overlap with another booking is the database's to keep: on SQLite writers take turns,
+    // so the time read free below stays free until this commits; on PostgreSQL an exclusion
+    // constraint refuses the second of two overlapping orders (even of two transactions that
+    // both read the time free), and the copy of a coupon is locked while it is checked and used.
+    // The rest it reads (the option, the address, the technician's working times, the session)
+    // keeps no rule with a concurrent write: a booking that read them just before a change is
+    // one that came first. So READ COMMITTED suffices, and no booking is refused and run again
+    // for what a concurrent one read.
+    return db_.writeLocking([&](Connection& c) -> R {
         // Everything the checks below need in one statement (a round trip each counts on a
         // database server): the option, the customer's address, the technician's working times
         // when he is active and offers the project, his city, whether one of his orders holds
-        // the time, and the customer of the request's session. All of it is read inside the
-        // write transaction, so no other booking can take the slot between this read and the
-        // insert.
+        // the time, and the customer of the request's session.
         static const std::string kBookingFacts =
             std::string(
                 "SELECT d.projectkk_id, d.minutes, d.price_fen, a.name, a.phone, a.addr, "
@@ -349,14 +366,13 @@ Result<json> OrderFlow::save(const Booking& b) {
         if (!onGrid(b.start)) return Error{Refusal::invalid, "预约时间无效"};
         std::optional<CouponTerms> coupon;
         if (b.customerCouponId) {
-            auto copy = viableCopy(c, b.customerId, *b.customerCouponId, now);
+            auto copy = viableCopy(c, b.customerId, *b.customerCouponId, now, true);
             if (!copy.ok()) return copy.error();
             coupon = *copy;
         }
         Price price = priceOf(option.priceFen, b.start, coupon);
         if (price.total != b.monyFen) return Error{Refusal::invalid, "订单金额有误，请重新计算价格"};
-        if (!workTime || !worksAt(*workTime, b.start) || busy)
-            return Error{Refusal::taken, "该美疗师此时段不可预约，请重新选择"};
+        if (!workTime || !worksAt(*workTime, b.start) || busy) return kTaken;
         Insert o;
         o.cityId = cityId;
         o.customerId = b.customerId;
@@ -370,7 +386,14 @@ Result<json> OrderFlow::save(const Booking& b) {
         if (price.couponApplied) o.couponCopy = b.customerCouponId;
         o.isWeixin = b.isWeixin;
         std::int64_t id = 0;
-        json record = insertOrderRecord(c, o, now, id, !o.couponCopy);
+        json record;
+        try {
+            record = insertOrderRecord(c, o, now, id, !o.couponCopy);
+        } catch (const DatabaseError& e) {
+            // PostgreSQL has voided the transaction: ending it rolls it back.
+            if (overlapsAnotherOrder(e)) return kTaken;
+            throw;
+        }
         // A coupon whose least amount the order does not reach stays with the customer.
         if (o.couponCopy)
             c.prepare("UPDATE customer_coupon SET used = 1, used_order_id = ? WHERE id = ?")
@@ -383,7 +406,8 @@ Result<json> OrderFlow::save(const Booking& b) {
 Result<json> OrderFlow::saveOnCall(const OnCallBooking& b) {
     using R = Result<json>;
     auto now = clock_();
-    return db_.write([&](Connection& c) -> R {
+    // Nothing it reads is written by another request: no technician's time, no coupon.
+    return db_.writeLocking([&](Connection& c) -> R {
         auto option = loadOption(c, b.projectId);
         if (!option) return Error{Refusal::missing, "项目不存在"};
         auto contact = ownAddress(c, b.customerId, b.addressId);

@@ -20,16 +20,15 @@ std::string SessionStore::create(SessionUser user, util::CivilSeconds lifetime, 
             .bind(4, now)
             .bind(5, now + lifetime)
             .run();
-        // Logins that are never logged out would pile up without end; the new one always stays,
-        // of the others the newest (by start, then by digest for starts in one second).
-        c.prepare(
-             "DELETE FROM session WHERE user_kind = ?1 AND user_id = ?2 AND token_hash <> ?3 AND token_hash NOT IN "
-             "(SELECT token_hash FROM session WHERE user_kind = ?1 AND user_id = ?2 AND token_hash <> ?3 "
-             "ORDER BY created_at DESC, token_hash LIMIT ?4)")
+        // Logins that are never logged out would pile up without end: those older than the
+        // user's newest `maxPerUser` end. Logins of one second count as one, so a burst within a
+        // second may pass the cap until the next login; which of them is older is not known.
+        c.prepare("DELETE FROM session WHERE user_kind = ?1 AND user_id = ?2 AND created_at < "
+                  "(SELECT created_at FROM session WHERE user_kind = ?1 AND user_id = ?2 "
+                  "ORDER BY created_at DESC LIMIT 1 OFFSET ?3)")
             .bind(1, roleName(user.role))
             .bind(2, user.id)
-            .bindBlob(3, digest.data(), digest.size())
-            .bind(4, static_cast<std::int64_t>(std::max(maxPerUser, 1) - 1))
+            .bind(3, static_cast<std::int64_t>(std::max(maxPerUser, 1) - 1))
             .run();
     });
     return token;

@@ -14,7 +14,8 @@ public:
     SessionStore(Database& db, util::Clock clock) : db_(db), clock_(std::move(clock)) {}
 
     // Starts a session and returns its token (the only place the token exists in the clear).
-    // The user keeps at most `maxPerUser` sessions: the oldest others end.
+    // The user keeps at most `maxPerUser` sessions: older ones end (those of one second count
+    // as one).
     std::string create(SessionUser user, util::CivilSeconds lifetime, int maxPerUser = 5);
     std::optional<SessionUser> find(const std::string& token);
     // The digest a session is kept under; none for a value that cannot be a token.

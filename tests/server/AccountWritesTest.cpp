@@ -34,9 +34,11 @@ protected:
     std::string alice = s.login(Fixture::alicePhone);
     std::string bob = s.login(Fixture::bobPhone);
 
+    // Alice's record as a login gives it; the look's own session ends at once.
     json aliceRecord() {
-        return s.get("customer_login.action", {{"phoneNum", Fixture::alicePhone}, {"password", Fixture::password}})
-            .body["customer"];
+        auto a = s.get("customer_login.action", {{"phoneNum", Fixture::alicePhone}, {"password", Fixture::password}});
+        s.get("customer_logout", {}, sessionOf(a));
+        return a.body["customer"];
     }
     json addresses(std::int64_t customer, const std::string& cookie) {
         return s.get("address_showAddresses", {{"cId", str(customer)}, {"page", "1"}, {"rows", "100"}}, cookie)

@@ -46,7 +46,10 @@ std::string FlowServer::orderState(std::int64_t orderId, const std::string& cook
 }
 
 json FlowServer::balance(const std::string& phone, const std::string& password) {
+    // The login answer carries the balance; the look's own session ends at once, so looking
+    // often never pushes the test's own session out.
     auto a = get("customer_login.action", {{"phoneNum", phone}, {"password", password}});
+    get("customer_logout", {}, sessionOf(a));
     return a.body["customer"]["balance"];
 }
 

@@ -214,7 +214,8 @@ TEST_F(IncomeTally, StartsFromTheOrdersAlreadyThere) {
         } else {
             c.exec(
                 "DROP TABLE income_tally; DROP FUNCTION orderform_income CASCADE; DROP FUNCTION order_earning; "
-                "DROP FUNCTION income_month; DROP INDEX orderform_holding; UPDATE schema_version SET version = " +
+                "DROP FUNCTION income_month; DROP INDEX orderform_holding; "
+                "ALTER TABLE orderform DROP CONSTRAINT orderform_no_overlap; UPDATE schema_version SET version = " +
                 std::to_string(kBeforeTotals));
         }
     });

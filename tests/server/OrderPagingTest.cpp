@@ -5,6 +5,7 @@
 #include "TestServer.h"
 
 #include <algorithm>
+#include <map>
 
 namespace orvessa::testing {
 namespace {
@@ -17,22 +18,26 @@ TEST(OrderPaging, PagesFollowTheListOrderToTheEnd) {
     struct Placed {
         std::optional<util::CivilSeconds> start;
         std::int64_t id;
+        std::optional<std::int64_t> technician;
     };
     std::vector<Placed> placed;
+    // A technician's orders never overlap: orders of one start are each another's.
+    const std::int64_t technicians[] = {f.dayShift, f.near, f.facialOnly, f.beijing};
+    std::map<int, std::size_t> atHour;
     s.store().db.write([&](store::Connection& c) {
         int n = 0;
         for (int h : starts) {
             store::NewOrder o;
             o.orderNum = "P" + std::to_string(++n);
             o.customerId = f.bob;
-            o.technicianId = h < 0 ? std::nullopt : std::optional(f.dayShift);
+            if (h >= 0) o.technicianId = technicians[atHour[h]++];
             o.projectId = f.massage60;
             o.onCall = h < 0;
             if (h >= 0) o.startAt = util::DateTime{2015, 3, 10}.seconds() + h * util::kHour;
             o.baseFen = o.monyFen = 19800;
             o.state = -1;
             o.createdAt = util::DateTime{2015, 3, 8}.seconds();
-            placed.push_back({o.startAt, store::SeedStore::order(c, o)});
+            placed.push_back({o.startAt, store::SeedStore::order(c, o), o.technicianId});
         }
     });
     std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
@@ -40,8 +45,11 @@ TEST(OrderPaging, PagesFollowTheListOrderToTheEnd) {
         if (a.start != b.start) return *a.start > *b.start;
         return a.id > b.id;
     });
-    std::vector<std::string> expected;
-    for (auto& p : placed) expected.push_back(std::to_string(p.id));
+    std::vector<std::string> expected, dayShifts;
+    for (auto& p : placed) {
+        expected.push_back(std::to_string(p.id));
+        if (p.technician == f.dayShift) dayShifts.push_back(std::to_string(p.id));
+    }
 
     struct Case {
         store::Role role;
@@ -59,9 +67,8 @@ TEST(OrderPaging, PagesFollowTheListOrderToTheEnd) {
         EXPECT_FALSE(s.store().orders.pageForSession({role, f.alice}, -1, {1, 4}, token, now)) << roleName(role);
         store::Role other = role == store::Role::customer ? store::Role::technician : store::Role::customer;
         EXPECT_FALSE(s.store().orders.pageForSession({other, owner}, -1, {1, 4}, token, now)) << roleName(role);
-        std::vector<std::string> want = expected;
-        // The technician's list has no on-call orders (nobody assigned).
-        if (role == store::Role::technician) want.resize(want.size() - 3);
+        // The technician's list has his own orders only, so no on-call ones (nobody assigned).
+        const std::vector<std::string>& want = role == store::Role::technician ? dayShifts : expected;
         std::vector<std::string> seen;
         for (int page = 1; page <= 8; ++page) {
             auto p = list(page);
@@ -108,7 +115,10 @@ TEST(CurrentOrder, UnderWayFirstThenTheEarliestPaid) {
     auto later = place("2015-03-12 10:00", -1);
     EXPECT_EQ(current(), std::to_string(later));
     auto sooner = place("2015-03-11 10:00", -1);
-    place("2015-03-11 10:00", -1); // the same start, a higher id
+    place("2015-03-11 11:00", -1);
+    // The same start, a higher id: only where no constraint of the database keeps his orders
+    // apart (SQLite's bookings check his time inside their write).
+    if (s.store().db.backend() == store::Backend::sqlite) place("2015-03-11 10:00", -1);
     EXPECT_EQ(current(), std::to_string(sooner));
     auto underWay = place("2015-03-13 10:00", 0);
     EXPECT_EQ(current(), std::to_string(underWay));

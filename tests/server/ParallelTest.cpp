@@ -1,7 +1,10 @@
-// Money and slots under parallel requests: whatever transaction mode the store uses, an order
-// is paid once and a technician's time is booked once.
+// Money, coupons and slots under parallel requests: whatever transaction mode the store uses,
+// an order is paid once, a coupon used once and a technician's time booked once; on PostgreSQL
+// the database itself refuses the second of two overlapping orders.
 
 #include "FlowServer.h"
+
+#include "store/SeedStore.h"
 
 #include <future>
 #include <regex>
@@ -123,6 +126,214 @@ TEST(Parallel, StartsOfOneTechniciansOrdersAtOnceLeaveOneUnderWay) {
     }
     EXPECT_EQ(started, 1);
     EXPECT_EQ(scalar(s.store(), "SELECT count(*) FROM orderform WHERE technician_id = ? AND state = 0", f.near), 1);
+}
+
+TEST(Parallel, OneCouponPricesOneOfManyParallelBookings) {
+    FlowServer s;
+    const auto& f = s.fx();
+    auto alice = s.login(Fixture::alicePhone);
+    // Twenty slots apart from each other, all priced with the same copy (198 - 20).
+    auto answers = inParallel(20, [&](int i) {
+        std::string time = "2015-3-" + std::to_string(9 + i / 10) + " " + std::to_string(10 + i % 10) + ":00:00";
+        return s.get("orderform_saveOrderform",
+                     {{"time", time},
+                      {"tId", str(f.near)},
+                      {"addressId", str(f.aliceHome)},
+                      {"projectId", str(f.massage60)},
+                      {"cId", str(f.alice)},
+                      {"ccId", str(f.aliceCopyViable)},
+                      {"mony", "178"},
+                      {"isWeixin", "0"}},
+                     alice);
+    });
+    int saved = 0;
+    for (const auto& a : answers) {
+        ASSERT_EQ(a.status, 200);
+        if (a.body.value("message", "") == "1")
+            ++saved;
+        else
+            EXPECT_EQ(a.body.value("cause", ""), "优惠券已使用") << a.raw;
+    }
+    EXPECT_EQ(saved, 1);
+    EXPECT_EQ(scalar(s.store(), "SELECT count(*) FROM orderform WHERE customer_coupon_id = ?", f.aliceCopyViable), 1);
+    EXPECT_EQ(scalar(s.store(),
+                     "SELECT count(*) FROM customer_coupon cc JOIN orderform o ON o.id = cc.used_order_id "
+                     "WHERE cc.id = ? AND cc.used = 1 AND o.customer_coupon_id = cc.id",
+                     f.aliceCopyViable),
+              1);
+}
+
+// An order of the near technician, unpaid, of an hour from start.
+store::NewOrder orderAt(const Fixture& f, const char* start, const std::string& num) {
+    store::NewOrder o;
+    o.orderNum = num;
+    o.customerId = f.bob;
+    o.technicianId = f.near;
+    o.projectId = f.massage60;
+    o.startAt = at(start);
+    o.baseFen = o.monyFen = 19800;
+    o.createdAt = at("2015-03-08 08:00");
+    return o;
+}
+
+// A connection inside a transaction of its own, ended by the test.
+class OpenTransaction {
+public:
+    explicit OpenTransaction(store::Database& db) : c_(db.acquire()) { c_->begin("BEGIN"); }
+    ~OpenTransaction() {
+        if (!ended_) end(false);
+    }
+    store::Connection& operator*() { return *c_; }
+    void end(bool commit) {
+        ended_ = true;
+        c_->end(commit);
+    }
+
+private:
+    store::Database::Lease c_;
+    bool ended_ = false;
+};
+
+// Waits until a session of this database waits for a lock another holds.
+void untilOneWaitsForALock(store::Database& db) {
+    for (;;) {
+        auto c = db.acquire();
+        auto st = c->prepare(
+            "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND wait_event_type = 'Lock'");
+        if (st.step() && st.integer(0) > 0) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+// The copy is being used by another transaction (another booking, on this instance or another)
+// when a booking reads it: the booking waits for it and finds it used, rather than reading it
+// from before and using it a second time.
+TEST(RowLocks, ABookingWaitsForTheCouponAnotherIsUsingAndFindsItUsed) {
+    FlowServer s;
+    if (s.store().db.backend() != store::Backend::postgres)
+        GTEST_SKIP() << "SQLite's writers take turns: nobody else uses the copy meanwhile";
+    const auto& f = s.fx();
+    auto alice = s.login(Fixture::alicePhone);
+    OpenTransaction other(s.store().db);
+    (*other)
+        .prepare("UPDATE customer_coupon SET used = 1, used_order_id = ? WHERE id = ?")
+        .with(f.paidOrder, f.aliceCopyViable)
+        .run();
+    auto booking = std::async(std::launch::async, [&] {
+        return s.get("orderform_saveOrderform",
+                     {{"time", "2015-3-9 10:00:00"},
+                      {"tId", str(f.near)},
+                      {"addressId", str(f.aliceHome)},
+                      {"projectId", str(f.massage60)},
+                      {"cId", str(f.alice)},
+                      {"ccId", str(f.aliceCopyViable)},
+                      {"mony", "178"},
+                      {"isWeixin", "0"}},
+                     alice);
+    });
+    untilOneWaitsForALock(s.store().db);
+    other.end(true);
+    auto answer = booking.get();
+    EXPECT_EQ(answer.body.value("cause", ""), "优惠券已使用") << answer.raw;
+    EXPECT_EQ(scalar(s.store(), "SELECT used_order_id FROM customer_coupon WHERE id = ?", f.aliceCopyViable),
+              f.paidOrder);
+    EXPECT_EQ(scalar(s.store(), "SELECT count(*) FROM orderform WHERE customer_coupon_id = ?", f.aliceCopyViable), 0);
+}
+
+// Which orders of a technician can stand beside one another, by the database's own constraint.
+TEST(NoOverlap, TheDatabaseRefusesATechniciansOverlappingOrders) {
+    TestServer s;
+    if (s.store().db.backend() != store::Backend::postgres)
+        GTEST_SKIP() << "SQLite's writers take turns; the booking checks the time inside its write";
+    const auto& f = s.fx();
+    auto& db = s.store().db;
+    OpenTransaction first(db);
+    store::SeedStore::order(*first, orderAt(f, "2015-03-09 10:00", "X0"));
+    struct Case {
+        const char* what;
+        store::NewOrder order;
+        bool stands;
+    };
+    int n = 0;
+    auto with = [&](const char* start, auto change) {
+        auto o = orderAt(f, start, "X" + std::to_string(++n));
+        change(o);
+        return o;
+    };
+    auto same = [](store::NewOrder&) {};
+    const Case cases[] = {
+        {"the same hour", with("2015-03-09 10:00", same), false},
+        {"half an hour later", with("2015-03-09 10:30", same), false},
+        {"ninety minutes from an hour before", with("2015-03-09 09:00", [](auto& o) { o.minutes = 90; }), false},
+        {"ninety minutes ending as it starts", with("2015-03-09 08:30", [](auto& o) { o.minutes = 90; }), true},
+        {"paid, half an hour before", with("2015-03-09 09:30", [](auto& o) { o.state = -1; }), false},
+        {"ending as it starts", with("2015-03-09 09:00", same), true},
+        {"starting as it ends", with("2015-03-09 11:00", same), true},
+        {"cancelled, the same hour", with("2015-03-09 10:00", [](auto& o) { o.state = -2; }), true},
+        {"another technician's", with("2015-03-09 10:00", [&](auto& o) { o.technicianId = f.facialOnly; }), true},
+    };
+    first.end(true);
+    for (const auto& c : cases) {
+        // Rolled back at the end, so each case meets the first order alone.
+        OpenTransaction t(db);
+        std::string refusal;
+        try {
+            store::SeedStore::order(*t, c.order);
+        } catch (const store::DatabaseError& e) { refusal = e.sqlstate(); }
+        EXPECT_EQ(refusal, c.stands ? "" : "23P01") << c.what;
+    }
+}
+
+// Two transactions each insert an overlapping order of one technician; neither sees the other's
+// before it commits. The second waits for the first, and is refused when it commits (and stands
+// when it rolls back). A booking that read the time free meanwhile is answered as a taken slot.
+TEST(NoOverlap, OfTwoConcurrentOverlappingOrdersTheSecondWaitsAndIsRefused) {
+    FlowServer s;
+    if (s.store().db.backend() != store::Backend::postgres)
+        GTEST_SKIP() << "SQLite's writers take turns; the booking checks the time inside its write";
+    const auto& f = s.fx();
+    auto& db = s.store().db;
+    for (bool commit : {true, false}) {
+        std::string hour = commit ? "10" : "14";
+        OpenTransaction first(db), second(db);
+        store::SeedStore::order(*first, orderAt(f, ("2015-03-09 " + hour + ":00").c_str(), "A" + hour));
+        auto refusal = std::async(std::launch::async, [&] {
+            try {
+                store::SeedStore::order(*second, orderAt(f, ("2015-03-09 " + hour + ":30").c_str(), "B" + hour));
+                second.end(true);
+                return std::string();
+            } catch (const store::DatabaseError& e) { return e.sqlstate(); }
+        });
+        untilOneWaitsForALock(db);
+        first.end(commit);
+        EXPECT_EQ(refusal.get(), commit ? "23P01" : "") << (commit ? "committed" : "rolled back");
+    }
+    // The same race through a booking: its facts read the time free while the other order is
+    // not committed; its insert waits for it and gets the usual refusal.
+    auto alice = s.login(Fixture::alicePhone);
+    OpenTransaction first(db);
+    store::SeedStore::order(*first, orderAt(f, "2015-03-09 18:00", "C"));
+    auto booking = std::async(std::launch::async, [&] {
+        return s.get("orderform_saveOrderform",
+                     {{"time", "2015-3-9 18:30:00"},
+                      {"tId", str(f.near)},
+                      {"addressId", str(f.aliceHome)},
+                      {"projectId", str(f.massage60)},
+                      {"cId", str(f.alice)},
+                      {"ccId", ""},
+                      {"mony", "198"},
+                      {"isWeixin", "0"}},
+                     alice);
+    });
+    untilOneWaitsForALock(db);
+    first.end(true);
+    auto answer = booking.get();
+    EXPECT_EQ(answer.body.value("cause", ""), "该美疗师此时段不可预约，请重新选择") << answer.raw;
+    EXPECT_EQ(scalar(s.store(),
+                     "SELECT count(*) FROM orderform WHERE technician_id = ? AND start_at >= " +
+                         std::to_string(at("2015-03-09 17:00")),
+                     f.near),
+              1);
 }
 
 } // namespace
