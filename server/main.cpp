@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
     store::DatabaseOptions dbOptions;
     std::string secretFile, demoAccountsFile;
     int headSeconds = 10;
+    int bodyBufferMiB = static_cast<int>(settings.maxBufferedBodyBytes >> 20);
 
     app.add_option("--listen", listen, "Address and port to serve on (HOST:PORT)")->capture_default_str();
     app.add_option("--db", dbPath,
@@ -115,6 +116,14 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     app.add_option("--max-connections", settings.maxConnections, "Open connections served at once")
         ->check(CLI::Range(16, 1000000))
+        ->capture_default_str();
+    app.add_option("--max-connections-per-address", settings.maxConnectionsPerAddress,
+                   "Open connections from one client address (a --trusted-proxy is not limited)")
+        ->check(CLI::Range(1, 1000000))
+        ->capture_default_str();
+    app.add_option("--body-buffer-mb", bodyBufferMiB,
+                   "MiB that all request bodies being read at once may hold; a body beyond it is refused (503)")
+        ->check(CLI::Range(4, 1 << 20))
         ->capture_default_str();
     app.add_option("--head-timeout", headSeconds, "Seconds a client has to send a request's head")
         ->check(CLI::Range(1, 300))
@@ -201,6 +210,7 @@ int main(int argc, char** argv) {
     settings.catalogueKeep = std::chrono::milliseconds(catalogueMs);
     settings.passwordCost = demo.cost;
     settings.headTimeout = std::chrono::seconds(headSeconds);
+    settings.maxBufferedBodyBytes = static_cast<std::size_t>(bodyBufferMiB) << 20;
     // A PostgreSQL connection string is no file name to add to.
     std::string beside = store::isPostgresTarget(dbPath) ? std::string("orvessa") : dbPath;
     if (secretFile.empty()) secretFile = beside + ".secret";

@@ -100,16 +100,17 @@ TEST(HostileClients, SlowAndIdleConnectionsLeaveTheFewWorkersFree) {
     moreFiles();
     FlowServer s([](http::Settings& st) { st.threads = 2; });
     std::vector<int> slow, idle;
-    // Heads that never end, a header line at a time.
+    // Heads that never end, a header line at a time (from two addresses other than the normal
+    // request's, each within its share of the connections).
     for (int i = 0; i < 200; ++i) {
-        int fd = connectTo(s.port());
+        int fd = connectTo(s.port(), "127.0.0.2");
         ASSERT_GE(fd, 0);
         sendAll(fd, "GET /massagist/city_findAll HTTP/1.1\r\nHost: x\r\nX-Slow: 1\r\n");
         slow.push_back(fd);
     }
     // Keep-alive connections that asked once and stay open.
     for (int i = 0; i < 100; ++i) {
-        int fd = connectTo(s.port());
+        int fd = connectTo(s.port(), "127.0.0.3");
         ASSERT_GE(fd, 0);
         sendAll(fd, "GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n");
         char buf[512];
