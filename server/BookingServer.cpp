@@ -69,10 +69,7 @@ http::FrontLimits frontLimits(const http::Settings& s) {
 constexpr const char* kUploadPath = "/massagist/customer_uploadImg";
 
 BookingServer::BookingServer(store::Store& store, http::Settings settings)
-    : store_(store),
-      settings_(std::move(settings)),
-      catalogue_(settings_.catalogueKeep),
-      front_(http_, [this] {
+    : store_(store), settings_(std::move(settings)), catalogue_(settings_.catalogueKeep), front_(http_, [this] {
           auto l = frontLimits(settings_);
           l.bodyAllowance = [this](const http::RequestHead& head) { return bodyAllowance(head); };
           return l;

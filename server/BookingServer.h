@@ -28,6 +28,8 @@ public:
     bool running() const { return front_.running(); }
     // Open connections (the front's count).
     std::size_t connections() const { return front_.connections(); }
+    // Bytes the front holds for request bodies being read.
+    std::size_t bufferedBodyBytes() const { return front_.bufferedBodyBytes(); }
 
     // The operation table, for extensions that add operations before serve().
     http::Api& api() { return api_; }

@@ -4,11 +4,13 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -383,7 +385,9 @@ struct Front::Loop {
             ::close(fd);
             return;
         }
-        if (front.connections_ >= limits().maxConnections && !front.makeRoom()) {
+        // The slot is taken before room is made, so workers accepting at once never pass the limit.
+        if (front.connections_.fetch_add(1) >= limits().maxConnections && !front.makeRoom()) {
+            --front.connections_;
             ::close(fd);
             front.leave(c->peer.ip);
             return;
@@ -401,7 +405,6 @@ struct Front::Loop {
         {
             std::lock_guard guard(connsMutex);
             conns.emplace(c->id, c);
-            ++front.connections_;
         }
         // Armed only once it is in the table, so the worker its first bytes wake finds it.
         epoll_event ev{};
@@ -780,7 +783,11 @@ struct Front::Loop {
             moved = c.body.size() + c.in.size();
             whole = limits().bodyTimeout;
         } else if (c.state == State::writing) {
+            // What the client took: the kernel may hold megabytes of what was handed to it.
             moved = c.out.sent();
+            int queued = 0;
+            if (::ioctl(c.fd, SIOCOUTQ, &queued) == 0 && queued > 0)
+                moved -= std::min(moved, static_cast<std::size_t>(queued));
             whole = limits().answerTimeout;
         } else {
             return false;
@@ -808,10 +815,17 @@ struct Front::Loop {
             {
                 std::unique_lock held(c->lock, std::try_to_lock);
                 if (!held || c->dead || c->state == State::busy || (c->deadline > now && !lagging(*c, now))) continue;
-                if (c->state == State::head || c->state == State::body)
+                if (c->state == State::head || c->state == State::body) {
                     refuse(*c, 408, "Request Timeout", "请求超时", now);
-                else
+                } else {
+                    // An answer cut off: what the kernel still holds of it is dropped, not
+                    // delivered at the slow reader's pace.
+                    if (c->state == State::writing) {
+                        linger drop{1, 0};
+                        ::setsockopt(c->fd, SOL_SOCKET, SO_LINGER, &drop, sizeof drop);
+                    }
                     close(*c);
+                }
                 arm(*c);
                 if (!c->dead) continue;
             }

@@ -20,6 +20,8 @@ private:
     struct Entry {
         std::weak_ptr<const std::string> bytes;
         long long size = 0, modified = 0;
+        // Held by the one reading the file.
+        std::shared_ptr<std::mutex> loading;
     };
     std::mutex mutex_;
     std::unordered_map<std::string, Entry> files_;
