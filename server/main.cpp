@@ -147,6 +147,10 @@ int main(int argc, char** argv) {
                    "Code texts one client address may ask for in an hour")
         ->check(CLI::Range(1, 1000000))
         ->capture_default_str();
+    app.add_option("--code-texts-per-network", settings.codeTextsPerNetworkHour,
+                   "Code texts one network (an IPv4 /24, an IPv6 /64) may ask for in an hour")
+        ->check(CLI::Range(1, 1000000))
+        ->capture_default_str();
     app.add_option("--code-texts-per-hour", settings.codeTextsPerHour, "Code texts sent in an hour, from everyone")
         ->check(CLI::Range(1, 10000000))
         ->capture_default_str();

@@ -54,8 +54,10 @@ struct Settings {
     util::CivilSeconds loginWindow = 15 * util::kMinute;
     // Wrong coupon codes a customer may try in an hour.
     int couponFailuresPerHour = 10;
-    // Code texts in an hour: from one client address, and from everyone.
+    // Code texts in an hour: from one client address, from one network (an IPv4 /24, an IPv6
+    // /64), and from everyone.
     int codeTextsPerAddressHour = 10;
+    int codeTextsPerNetworkHour = 100;
     int codeTextsPerHour = 1000;
     // Days ahead (today counts) a start may be booked; the app offers four.
     int bookingDays = 4;

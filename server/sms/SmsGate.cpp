@@ -69,7 +69,8 @@ GateResult relay(store::Store& store, const http::Settings& settings, const std:
         text = codeText(matched->kind, code);
         // Where texts really leave, the outbox (a page on this machine) does not show codes.
         queued.msg = settings.smsSender ? maskedCodeText(matched->kind) : text;
-        store::CodeTextLimits limits{settings.codeTextsPerAddressHour, settings.codeTextsPerHour};
+        store::CodeTextLimits limits{settings.codeTextsPerAddressHour, settings.codeTextsPerHour,
+                                     settings.codeTextsPerNetworkHour};
         outcome = store.sms.queueCode(queued, code, purposeOf(matched->kind), limits, r.outboxId);
     } else if (who == Receivers::passwordChanged) {
         outcome = store.sms.queuePasswordChanged(queued, r.outboxId);
@@ -97,6 +98,9 @@ GateResult relay(store::Store& store, const http::Settings& settings, const std:
             return r;
         case store::Relay::addressLimit:
             r.cause = "获取验证码过于频繁，请一小时后再试";
+            return r;
+        case store::Relay::networkLimit:
+            r.cause = "当前网络获取验证码过于频繁，请一小时后再试";
             return r;
         case store::Relay::busy:
             r.cause = "短信服务繁忙，请稍后再试";
