@@ -132,8 +132,14 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(1, 256))
         ->capture_default_str();
     app.add_option("--login-failures-per-number", settings.loginFailuresPerNumber,
-                   "Wrong passwords for one number within 15 minutes before it is locked for 15 minutes")
+                   "Wrong passwords for one number from one client address within 15 minutes before that address "
+                   "is locked out of that number for 15 minutes")
         ->check(CLI::Range(1, 1000))
+        ->capture_default_str();
+    app.add_option("--login-slow-after", settings.loginSlowAfter,
+                   "Wrong passwords for one number from any addresses within 15 minutes after which each further "
+                   "one makes the number wait a doubling pause, up to a minute")
+        ->check(CLI::Range(1, 100000))
         ->capture_default_str();
     app.add_option("--login-failures-per-address", settings.loginFailuresPerAddress,
                    "Wrong passwords from one client address within 15 minutes before it is locked for 15 minutes")

@@ -51,6 +51,9 @@ struct Settings {
     // the lockout.
     int loginFailuresPerNumber = 5;
     int loginFailuresPerAddress = 20;
+    // Wrong passwords for one number from any addresses within the window, after which each
+    // further one makes the number wait a doubling pause (up to a minute) before the next try.
+    int loginSlowAfter = 10;
     util::CivilSeconds loginWindow = 15 * util::kMinute;
     // Wrong coupon codes a customer may try in an hour.
     int couponFailuresPerHour = 10;
