@@ -63,6 +63,11 @@ GateResult relay(store::Store& store, const http::Settings& settings, const std:
     Receivers who = receiversOf(matched->kind);
     store::Relay outcome = store::Relay::queued;
     if (who == Receivers::anyNumber) {
+        // A reset code is of use only to an account; to any other number it is a text for nothing.
+        if (matched->kind == TextKind::resetCode && !store.accounts.phoneInUse(phone)) {
+            r.cause = "该手机号尚未注册";
+            return r;
+        }
         // The number proves itself only with a code the server drew: the digits in the app's
         // text are ignored and never become a code.
         std::string code = util::randomDigits(4);

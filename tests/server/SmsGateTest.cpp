@@ -183,7 +183,8 @@ TEST_F(SmsGate, OrderTextsSayWhatAnOrderOfTheCustomerHoldsAndGoToItsReceiversOnc
 }
 
 TEST_F(SmsGate, CodeTextsAreLimitedPerNumber) {
-    const std::string phone = "13712345678";
+    // A registered number, which may be sent both kinds of code.
+    const std::string phone = Fixture::bobPhone;
     auto t0 = at("2015-03-08 09:00");
     EXPECT_EQ(send(phone, regText("1111")).body["message"], "1");
     s.setNow(t0 + 59);
@@ -205,10 +206,11 @@ TEST_F(SmsGate, RegistrationNeedsTheCodeSentToTheNumber) {
     EXPECT_EQ(regist(phone, "1234").body["cause"], "验证码已失效，请重新获取");
     ASSERT_EQ(send(phone, regText("1234")).body["message"], "1");
     std::string code = codeSentTo(phone);
-    // The code is bound to its number, and a reset code is not a registration code.
+    // The code is bound to its number; a reset code goes to registered numbers only, so none
+    // waits for a number that could register.
     EXPECT_EQ(regist("13712345679", code).body["cause"], "验证码已失效，请重新获取");
-    ASSERT_EQ(send("13712345679", resetText("1234")).body["message"], "1");
-    EXPECT_EQ(regist("13712345679", codeSentTo("13712345679")).body["cause"], "验证码已失效，请重新获取");
+    EXPECT_EQ(send("13712345679", resetText("1234")).body["cause"], "该手机号尚未注册");
+    EXPECT_EQ(codeSentTo("13712345679"), "");
     EXPECT_EQ(regist(phone, otherThan(code)).body["cause"], "验证码不正确");
     auto ok = regist(phone, code);
     EXPECT_EQ(ok.body["message"], "1") << ok.raw;
