@@ -60,6 +60,7 @@ public:
     void share(std::shared_ptr<const std::string> bytes, std::size_t from, std::size_t size) {
         if (size > 0) pieces_.push_back({{}, std::move(bytes), from, from + size});
     }
+    // Keeps the room of the list of pieces for the next answer.
     void clear() {
         pieces_.clear();
         next_ = 0;
@@ -71,17 +72,23 @@ public:
     // Sends what the socket takes: > 0 bytes sent, 0 when it takes nothing now, -1 when the
     // connection failed.
     ssize_t sendTo(int fd) {
-        iovec parts[8];
-        int n = 0;
-        for (std::size_t i = next_; i < pieces_.size() && n < 8; ++i, ++n) {
-            const Piece& p = pieces_[i];
-            parts[n].iov_base = const_cast<char*>(p.data() + p.from);
-            parts[n].iov_len = p.to - p.from;
+        ssize_t got = 0;
+        if (pieces_.size() - next_ == 1) {
+            const Piece& p = pieces_[next_];
+            got = ::send(fd, p.data() + p.from, p.to - p.from, MSG_NOSIGNAL);
+        } else {
+            iovec parts[8];
+            int n = 0;
+            for (std::size_t i = next_; i < pieces_.size() && n < 8; ++i, ++n) {
+                const Piece& p = pieces_[i];
+                parts[n].iov_base = const_cast<char*>(p.data() + p.from);
+                parts[n].iov_len = p.to - p.from;
+            }
+            msghdr msg{};
+            msg.msg_iov = parts;
+            msg.msg_iovlen = static_cast<std::size_t>(n);
+            got = ::sendmsg(fd, &msg, MSG_NOSIGNAL);
         }
-        msghdr msg{};
-        msg.msg_iov = parts;
-        msg.msg_iovlen = static_cast<std::size_t>(n);
-        ssize_t got = ::sendmsg(fd, &msg, MSG_NOSIGNAL);
         if (got < 0) return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
         sent_ += static_cast<std::size_t>(got);
         for (std::size_t left = static_cast<std::size_t>(got); left > 0;) {
@@ -113,11 +120,12 @@ private:
 };
 
 // A complete request in memory for the engine (its head, then its body); the answer collects in
-// out, with the bytes of setSharedContent taken by reference.
+// out (the connection's, so its room is reused), with the bytes of setSharedContent taken by
+// reference.
 class MemoryStream : public httplib::Stream {
 public:
-    MemoryStream(const std::string& head, const std::string& body, const Peer& peer)
-        : head_(head), body_(body), peer_(peer) {}
+    MemoryStream(const std::string& head, const std::string& body, const Peer& peer, Output& out)
+        : head_(head), body_(body), peer_(peer), out_(out) {}
     bool is_readable() const override { return true; }
     bool is_writable() const override { return true; }
     ssize_t read(char* ptr, size_t size) override {
@@ -134,7 +142,7 @@ public:
             auto begin = reinterpret_cast<std::uintptr_t>(bytes->data());
             if (at >= begin && at + size <= begin + bytes->size()) {
                 flushOwn();
-                out.share(bytes, at - begin, size);
+                out_.share(bytes, at - begin, size);
                 return static_cast<ssize_t>(size);
             }
         }
@@ -153,16 +161,15 @@ public:
     socket_t socket() const override { return INVALID_SOCKET; }
 
     void lend(std::shared_ptr<const std::string> bytes) { lent_.push_back(std::move(bytes)); }
-    // The whole answer, once the engine is done.
-    Output& answer() {
+    // Once the engine is done: the whole answer is in out.
+    void finish() {
         flushOwn();
         lent_.clear();
-        return out;
     }
 
 private:
     void flushOwn() {
-        out.append(std::move(own_));
+        out_.append(std::move(own_));
         own_.clear();
     }
 
@@ -170,9 +177,9 @@ private:
     const std::string& body_;
     std::size_t pos_ = 0;
     const Peer& peer_;
+    Output& out_;
     std::string own_;
     std::vector<std::shared_ptr<const std::string>> lent_;
-    Output out;
 };
 
 // The stream of the request this thread runs, for setSharedContent.
@@ -734,7 +741,9 @@ struct Front::Loop {
         c.state = State::busy;
         ++c.served;
         bool closeAfter = c.served >= limits().maxRequestsPerConnection || front.stopping_;
-        MemoryStream strm(head, body, c.peer);
+        c.out.clear();
+        c.out.countFromZero();
+        MemoryStream strm(head, body, c.peer, c.out);
         bool closed = false;
         bool ok = false;
         runningStream = &strm;
@@ -746,8 +755,7 @@ struct Front::Loop {
         front.releaseBody(c.reserved);
         c.reserved = 0;
         auto now = Clock::now();
-        c.out = std::move(strm.answer());
-        c.out.countFromZero();
+        strm.finish();
         c.transferStart = now;
         c.closeAfterWrite = closed || closeAfter || !ok || !c.out.pending();
         c.state = State::writing;
