@@ -1,8 +1,9 @@
 #pragma once
 // The server's front: connections are read without blocking, and a request runs only once it has
-// arrived whole, under limits (head size, header lines, body size, chunked or not) and deadlines
-// (head, body progress, keep-alive). So slow or idle clients hold a socket and a small buffer,
-// never a thread. The workers wait on a few shared epoll sets (one set's lock is contended at high
+// arrived whole, under limits (head size, header lines, body size chunked or not and by
+// operation, one budget for all bodies, connections per client address) and deadlines (head,
+// body and answer pauses, whole times and least rates, keep-alive). So slow or idle clients hold
+// a socket and a small buffer, never a thread, and greedy ones no more than their share. The workers wait on a few shared epoll sets (one set's lock is contended at high
 // request rates): the worker that reads a request's last bytes runs it and writes its answer, so
 // a request costs no hand-over between threads.
 //
