@@ -1,5 +1,6 @@
 #include "BookingServer.h"
 
+#include "http/Context.h"
 #include "routes/Routes.h"
 #include "util/Secrets.h"
 
@@ -47,18 +48,32 @@ http::FrontLimits frontLimits(const http::Settings& s) {
     l.maxHeadBytes = s.maxHeadBytes;
     l.maxHeaderLines = s.maxHeaderLines;
     l.maxBodyBytes = s.maxBodyBytes;
+    l.smallBodyBytes = s.smallBodyBytes;
+    l.maxBufferedBodyBytes = s.maxBufferedBodyBytes;
     l.headTimeout = s.headTimeout;
+    l.bodyIdleTimeout = s.pauseTimeout;
+    l.bodyTimeout = s.bodyTimeout;
+    l.writeTimeout = s.pauseTimeout;
+    l.answerTimeout = s.answerTimeout;
+    l.minTransferRate = s.minTransferRate;
+    l.transferGrace = s.transferGrace;
     l.keepAliveTimeout = s.keepAliveTimeout;
     l.maxConnections = s.maxConnections;
+    l.maxConnectionsPerAddress = s.maxConnectionsPerAddress;
+    l.unlimitedAddresses = s.trustedProxies;
     l.workers = s.threads;
     return l;
 }
 
+// The one operation that takes a large body.
+constexpr const char* kUploadPath = "/massagist/customer_uploadImg";
+
 BookingServer::BookingServer(store::Store& store, http::Settings settings)
-    : store_(store),
-      settings_(std::move(settings)),
-      catalogue_(settings_.catalogueKeep),
-      front_(http_, frontLimits(settings_)) {
+    : store_(store), settings_(std::move(settings)), catalogue_(settings_.catalogueKeep), front_(http_, [this] {
+          auto l = frontLimits(settings_);
+          l.bodyAllowance = [this](const http::RequestHead& head) { return bodyAllowance(head); };
+          return l;
+      }()) {
     routes::addAllRoutes(api_);
     util::limitConcurrentHashes(settings_.maxConcurrentHashes);
 
@@ -163,15 +178,32 @@ void BookingServer::media(const std::string& path, httplib::Response& res) {
         res.status = 404;
         return refuse(res, "文件不存在");
     }
-    std::ifstream in(settings_.mediaDir + "/" + path, std::ios::binary);
-    if (!in) {
+    auto bytes = files_.read(settings_.mediaDir + "/" + path);
+    if (!bytes) {
         res.status = 404;
         return refuse(res, "文件不存在");
     }
-    std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     res.set_header("Cache-Control", "public, max-age=3600");
-    res.set_content(std::move(body), type.c_str());
+    // Many slow readers of one picture hold one copy of it between them.
+    http::setSharedContent(res, std::move(bytes), type);
     trace.outcome = "file";
+}
+
+std::size_t BookingServer::bodyAllowance(const http::RequestHead& head) {
+    const std::string& target = head.target;
+    auto query = target.find('?');
+    if (head.method != "POST" || target.compare(0, query, kUploadPath) != 0) return settings_.smallBodyBytes;
+    // The upload's own check, made before its megabytes are read: the session is the customer's
+    // whose photo it sets.
+    httplib::Params params;
+    if (query != std::string::npos) httplib::detail::parse_query_text(target.substr(query + 1), params);
+    auto id = params.find("id");
+    std::string token = http::cookieValue(head.header("cookie"), http::kSessionCookie);
+    if (id == params.end() || token.empty()) return settings_.smallBodyBytes;
+    auto user = store_.sessions.find(token);
+    if (!user || user->role != store::Role::customer || std::to_string(user->id) != id->second)
+        return settings_.smallBodyBytes;
+    return settings_.maxBodyBytes;
 }
 
 int BookingServer::bind(const std::string& host, int port) { return front_.bind(host, port); }

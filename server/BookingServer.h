@@ -6,6 +6,7 @@
 #include "http/Api.h"
 #include "http/Front.h"
 #include "http/Settings.h"
+#include "http/SharedFiles.h"
 #include "store/Store.h"
 #include "util/MediaPath.h"
 
@@ -27,6 +28,8 @@ public:
     bool running() const { return front_.running(); }
     // Open connections (the front's count).
     std::size_t connections() const { return front_.connections(); }
+    // Bytes the front holds for request bodies being read.
+    std::size_t bufferedBodyBytes() const { return front_.bufferedBodyBytes(); }
 
     // The operation table, for extensions that add operations before serve().
     http::Api& api() { return api_; }
@@ -34,11 +37,14 @@ public:
 private:
     void dispatch(const httplib::Request& req, httplib::Response& res, bool post);
     void media(const std::string& path, httplib::Response& res);
+    // How large a body the request whose head this is may send.
+    std::size_t bodyAllowance(const http::RequestHead& head);
 
     store::Store& store_;
     http::Settings settings_;
     http::Api api_;
     http::AnswerCache catalogue_;
+    http::SharedFiles files_;
     http::Engine http_;
     http::Front front_;
 };

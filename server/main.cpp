@@ -41,6 +41,7 @@ int main(int argc, char** argv) {
     std::string secretFile, demoAccountsFile;
     int headSeconds = 10;
     int startLeadMinutes = static_cast<int>(settings.startLead / util::kMinute);
+    int bodyBufferMiB = static_cast<int>(settings.maxBufferedBodyBytes >> 20);
 
     app.add_option("--listen", listen, "Address and port to serve on (HOST:PORT)")->capture_default_str();
     app.add_option("--db", dbPath,
@@ -128,6 +129,14 @@ int main(int argc, char** argv) {
     app.add_option("--max-connections", settings.maxConnections, "Open connections served at once")
         ->check(CLI::Range(16, 1000000))
         ->capture_default_str();
+    app.add_option("--max-connections-per-address", settings.maxConnectionsPerAddress,
+                   "Open connections from one client address (a --trusted-proxy is not limited)")
+        ->check(CLI::Range(1, 1000000))
+        ->capture_default_str();
+    app.add_option("--body-buffer-mb", bodyBufferMiB,
+                   "MiB that all request bodies being read at once may hold; a body beyond it is refused (503)")
+        ->check(CLI::Range(4, 1 << 20))
+        ->capture_default_str();
     app.add_option("--head-timeout", headSeconds, "Seconds a client has to send a request's head")
         ->check(CLI::Range(1, 300))
         ->capture_default_str();
@@ -135,8 +144,14 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(1, 256))
         ->capture_default_str();
     app.add_option("--login-failures-per-number", settings.loginFailuresPerNumber,
-                   "Wrong passwords for one number within 15 minutes before it is locked for 15 minutes")
+                   "Wrong passwords for one number from one client address within 15 minutes before that address "
+                   "is locked out of that number for 15 minutes")
         ->check(CLI::Range(1, 1000))
+        ->capture_default_str();
+    app.add_option("--login-slow-after", settings.loginSlowAfter,
+                   "Wrong passwords for one number from any addresses within 15 minutes after which each further "
+                   "one makes the number wait a doubling pause, up to a minute")
+        ->check(CLI::Range(1, 100000))
         ->capture_default_str();
     app.add_option("--login-failures-per-address", settings.loginFailuresPerAddress,
                    "Wrong passwords from one client address within 15 minutes before it is locked for 15 minutes")
@@ -148,6 +163,10 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     app.add_option("--code-texts-per-address", settings.codeTextsPerAddressHour,
                    "Code texts one client address may ask for in an hour")
+        ->check(CLI::Range(1, 1000000))
+        ->capture_default_str();
+    app.add_option("--code-texts-per-network", settings.codeTextsPerNetworkHour,
+                   "Code texts one network (an IPv4 /24, an IPv6 /64) may ask for in an hour")
         ->check(CLI::Range(1, 1000000))
         ->capture_default_str();
     app.add_option("--code-texts-per-hour", settings.codeTextsPerHour, "Code texts sent in an hour, from everyone")
@@ -213,6 +232,7 @@ int main(int argc, char** argv) {
     settings.catalogueKeep = std::chrono::milliseconds(catalogueMs);
     settings.passwordCost = demo.cost;
     settings.headTimeout = std::chrono::seconds(headSeconds);
+    settings.maxBufferedBodyBytes = static_cast<std::size_t>(bodyBufferMiB) << 20;
     settings.startLead = startLeadMinutes * util::kMinute;
     // A PostgreSQL connection string is no file name to add to: the server's own files go to its
     // state folder, never into the current one (often a checkout).

@@ -4,13 +4,18 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstring>
@@ -40,20 +45,108 @@ struct Peer {
     int port = 0, localPort = 0;
 };
 
-// A complete request in memory for the engine; the answer collects in out.
+// What a connection has yet to send: pieces of its own and references to shared bytes.
+class Output {
+public:
+    bool pending() const { return next_ < pieces_.size(); }
+    void append(std::string bytes) {
+        if (bytes.empty()) return;
+        if (pending() && !pieces_.back().shared && pieces_.back().from == 0)
+            pieces_.back().own += bytes;
+        else
+            pieces_.push_back({std::move(bytes), nullptr, 0, 0});
+        pieces_.back().to = pieces_.back().own.size();
+    }
+    void share(std::shared_ptr<const std::string> bytes, std::size_t from, std::size_t size) {
+        if (size > 0) pieces_.push_back({{}, std::move(bytes), from, from + size});
+    }
+    // Keeps the room of the list of pieces for the next answer.
+    void clear() {
+        pieces_.clear();
+        next_ = 0;
+    }
+    // Bytes handed to the socket since the last clear.
+    std::size_t sent() const { return sent_; }
+    void countFromZero() { sent_ = 0; }
+
+    // Sends what the socket takes: > 0 bytes sent, 0 when it takes nothing now, -1 when the
+    // connection failed.
+    ssize_t sendTo(int fd) {
+        ssize_t got = 0;
+        if (pieces_.size() - next_ == 1) {
+            const Piece& p = pieces_[next_];
+            got = ::send(fd, p.data() + p.from, p.to - p.from, MSG_NOSIGNAL);
+        } else {
+            iovec parts[8];
+            int n = 0;
+            for (std::size_t i = next_; i < pieces_.size() && n < 8; ++i, ++n) {
+                const Piece& p = pieces_[i];
+                parts[n].iov_base = const_cast<char*>(p.data() + p.from);
+                parts[n].iov_len = p.to - p.from;
+            }
+            msghdr msg{};
+            msg.msg_iov = parts;
+            msg.msg_iovlen = static_cast<std::size_t>(n);
+            got = ::sendmsg(fd, &msg, MSG_NOSIGNAL);
+        }
+        if (got < 0) return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
+        sent_ += static_cast<std::size_t>(got);
+        for (std::size_t left = static_cast<std::size_t>(got); left > 0;) {
+            Piece& p = pieces_[next_];
+            std::size_t take = std::min(left, p.to - p.from);
+            p.from += take;
+            left -= take;
+            if (p.from == p.to) {
+                // Done with: let go of the bytes now, not when the whole answer is out.
+                p.own = std::string();
+                p.shared.reset();
+                ++next_;
+            }
+        }
+        if (!pending()) clear();
+        return got;
+    }
+
+private:
+    struct Piece {
+        std::string own;
+        std::shared_ptr<const std::string> shared;
+        std::size_t from = 0, to = 0;
+        const char* data() const { return shared ? shared->data() : own.data(); }
+    };
+    std::vector<Piece> pieces_;
+    std::size_t next_ = 0;
+    std::size_t sent_ = 0;
+};
+
+// A complete request in memory for the engine (its head, then its body); the answer collects in
+// out (the connection's, so its room is reused), with the bytes of setSharedContent taken by
+// reference.
 class MemoryStream : public httplib::Stream {
 public:
-    MemoryStream(const std::string& in, const Peer& peer) : in_(in), peer_(peer) {}
+    MemoryStream(const std::string& head, const std::string& body, const Peer& peer, Output& out)
+        : head_(head), body_(body), peer_(peer), out_(out) {}
     bool is_readable() const override { return true; }
     bool is_writable() const override { return true; }
     ssize_t read(char* ptr, size_t size) override {
-        size_t n = std::min(size, in_.size() - pos_);
-        std::memcpy(ptr, in_.data() + pos_, n);
+        const std::string& from = pos_ < head_.size() ? head_ : body_;
+        std::size_t at = pos_ < head_.size() ? pos_ : pos_ - head_.size();
+        size_t n = std::min(size, from.size() - at);
+        std::memcpy(ptr, from.data() + at, n);
         pos_ += n;
         return static_cast<ssize_t>(n);
     }
     ssize_t write(const char* ptr, size_t size) override {
-        out.append(ptr, size);
+        auto at = reinterpret_cast<std::uintptr_t>(ptr);
+        for (const auto& bytes : lent_) {
+            auto begin = reinterpret_cast<std::uintptr_t>(bytes->data());
+            if (at >= begin && at + size <= begin + bytes->size()) {
+                flushOwn();
+                out_.share(bytes, at - begin, size);
+                return static_cast<ssize_t>(size);
+            }
+        }
+        own_.append(ptr, size);
         return static_cast<ssize_t>(size);
     }
     void get_remote_ip_and_port(std::string& ip, int& port) const override {
@@ -67,13 +160,30 @@ public:
     // Workers never touch the socket.
     socket_t socket() const override { return INVALID_SOCKET; }
 
-    std::string out;
+    void lend(std::shared_ptr<const std::string> bytes) { lent_.push_back(std::move(bytes)); }
+    // Once the engine is done: the whole answer is in out.
+    void finish() {
+        flushOwn();
+        lent_.clear();
+    }
 
 private:
-    const std::string& in_;
+    void flushOwn() {
+        out_.append(std::move(own_));
+        own_.clear();
+    }
+
+    const std::string& head_;
+    const std::string& body_;
     std::size_t pos_ = 0;
     const Peer& peer_;
+    Output& out_;
+    std::string own_;
+    std::vector<std::shared_ptr<const std::string>> lent_;
 };
+
+// The stream of the request this thread runs, for setSharedContent.
+thread_local MemoryStream* runningStream = nullptr;
 
 std::string lower(std::string s) {
     for (char& c : s)
@@ -111,6 +221,54 @@ std::string trimBlanks(const std::string& s) {
     return s.substr(b, e - b + 1);
 }
 
+Engine::Engine() { svr_sock_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC); }
+
+Engine::~Engine() {
+    socket_t fd = svr_sock_.exchange(INVALID_SOCKET);
+    if (fd != INVALID_SOCKET) ::close(fd);
+}
+
+namespace {
+
+// The request line and the kept header lines (CRLF after each) as the body allowance reads them.
+RequestHead describeHead(const std::string& head) {
+    RequestHead h;
+    std::size_t eol = head.find("\r\n");
+    std::string line = head.substr(0, eol);
+    std::size_t sp1 = line.find(' ');
+    std::size_t sp2 = sp1 == std::string::npos ? std::string::npos : line.find(' ', sp1 + 1);
+    h.method = line.substr(0, sp1);
+    if (sp1 != std::string::npos) h.target = line.substr(sp1 + 1, sp2 == std::string::npos ? sp2 : sp2 - sp1 - 1);
+    for (std::size_t pos = eol; pos != std::string::npos && pos + 2 < head.size();) {
+        std::size_t next = head.find("\r\n", pos + 2);
+        std::string header = head.substr(pos + 2, next - pos - 2);
+        pos = next;
+        auto colon = header.find(':');
+        if (colon == std::string::npos) continue;
+        h.headers.emplace_back(lower(trimBlanks(header.substr(0, colon))), trimBlanks(header.substr(colon + 1)));
+    }
+    return h;
+}
+
+} // namespace
+
+std::string RequestHead::header(std::string_view name) const {
+    for (const auto& [n, v] : headers)
+        if (n == name) return v;
+    return {};
+}
+
+void setSharedContent(httplib::Response& res, std::shared_ptr<const std::string> bytes, const std::string& type) {
+    if (runningStream) runningStream->lend(bytes);
+    std::size_t size = bytes->size();
+    res.set_content_provider(
+        size, type.c_str(),
+        [bytes](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+            return sink.write(bytes->data() + offset, length);
+        },
+        [bytes](bool) {});
+}
+
 // One epoll set and the workers that wait on it. Connections are armed one-shot, so the worker an
 // event wakes has the connection to itself until it arms it again; that worker reads, runs a
 // complete request and writes the answer. The sweep of deadlines and the room-making at the
@@ -131,11 +289,14 @@ struct Front::Loop {
         std::string head;                   // request line and kept headers, CRLF after each
         std::size_t contentLength = 0;
         bool chunked = false;
+        // The largest body this request may have, and what it holds of the body budget.
+        std::size_t bodyLimit = 0, reserved = 0;
+        // When the body started arriving, or the answer started going out.
+        Clock::time_point transferStart;
         Chunk chunk = Chunk::size;
         std::size_t chunkLeft = 0, trailerBytes = 0;
         std::string body;
-        std::string out;
-        std::size_t outPos = 0;
+        Output out;
         bool closeAfterWrite = false;
         std::size_t served = 0, drained = 0;
         Clock::time_point deadline, lastActive;
@@ -175,7 +336,7 @@ struct Front::Loop {
     // Arms the connection for what it waits on next; call with the connection held.
     void arm(Conn& c) {
         if (c.dead) return;
-        bool pending = c.outPos < c.out.size();
+        bool pending = c.out.pending();
         std::uint32_t events = EPOLLIN;
         if (c.state == State::writing || (pending && c.state != State::draining))
             events = EPOLLOUT;
@@ -192,12 +353,27 @@ struct Front::Loop {
         ::epoll_ctl(epfd, EPOLL_CTL_DEL, c.fd, nullptr);
         ::close(c.fd);
         c.dead = true;
+        dropBody(c);
+        c.out.clear();
+    }
+
+    // Lets go of the body read so far and of its share of the budget.
+    void dropBody(Conn& c) {
+        front.releaseBody(c.reserved);
+        c.reserved = 0;
+        c.body = std::string();
+        if (c.in.capacity() > kReadChunk) c.in = std::string();
     }
 
     // Call without holding the connection.
     void bury(const Conn& c) {
-        std::lock_guard guard(connsMutex);
-        if (conns.erase(c.id)) --front.connections_;
+        bool erased = false;
+        {
+            std::lock_guard guard(connsMutex);
+            erased = conns.erase(c.id) > 0;
+            if (erased) --front.connections_;
+        }
+        if (erased) front.leave(c.peer.ip);
     }
 
     // One connection per wake: the others stay pending and wake another set, so the sets share
@@ -207,16 +383,26 @@ struct Front::Loop {
         socklen_t len = sizeof addr;
         int fd = ::accept4(front.listenFd_, reinterpret_cast<sockaddr*>(&addr), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) return;
-        if (front.connections_ >= limits().maxConnections && !front.makeRoom()) {
+        auto c = std::make_shared<Conn>();
+        addressText(addr, c->peer.ip, c->peer.port);
+        if (!front.admit(c->peer.ip)) {
+            // The socket is new and empty, so the answer fits and the client reads it before the close.
+            static const std::string busy = refusal(503, "Service Unavailable", "连接过多，请稍后再试");
+            [[maybe_unused]] auto n = ::send(fd, busy.data(), busy.size(), MSG_NOSIGNAL);
             ::close(fd);
+            return;
+        }
+        // The slot is taken before room is made, so workers accepting at once never pass the limit.
+        if (front.connections_.fetch_add(1) >= limits().maxConnections && !front.makeRoom()) {
+            --front.connections_;
+            ::close(fd);
+            front.leave(c->peer.ip);
             return;
         }
         int one = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        auto c = std::make_shared<Conn>();
         c->id = nextId++;
         c->fd = fd;
-        addressText(addr, c->peer.ip, c->peer.port);
         sockaddr_storage local{};
         socklen_t localLen = sizeof local;
         ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLen);
@@ -226,7 +412,6 @@ struct Front::Loop {
         {
             std::lock_guard guard(connsMutex);
             conns.emplace(c->id, c);
-            ++front.connections_;
         }
         // Armed only once it is in the table, so the worker its first bytes wake finds it.
         epoll_event ev{};
@@ -237,9 +422,22 @@ struct Front::Loop {
 
     // Rank of a connection as the one to close at the connection limit: the longest idle
     // keep-alive connection goes first, then a refused one being drained, then the slowest
-    // unfinished request head. Connections with a request in work are kept.
+    // unfinished request head, then the body that moved last the longest ago (a body that
+    // trickles would otherwise hold its slot). Requests in work and answers going out are kept.
+    static constexpr int kKept = 4;
     static int evictionRank(const Conn& c) {
-        return c.state == State::idle ? 0 : c.state == State::draining ? 1 : c.state == State::head ? 2 : 3;
+        switch (c.state) {
+            case State::idle:
+                return 0;
+            case State::draining:
+                return 1;
+            case State::head:
+                return 2;
+            case State::body:
+                return 3;
+            default:
+                return kKept;
+        }
     }
 
     // This set's best candidate, with its rank and last activity.
@@ -250,7 +448,7 @@ struct Front::Loop {
             std::unique_lock held(c->lock, std::try_to_lock);
             if (!held || c->dead) continue;
             int r = evictionRank(*c);
-            if (r < 3 && (r < rank || (r == rank && c->lastActive < active))) {
+            if (r < kKept && (r < rank || (r == rank && c->lastActive < active))) {
                 best = c;
                 rank = r;
                 active = c->lastActive;
@@ -271,10 +469,10 @@ struct Front::Loop {
 
     void refuse(Conn& c, int status, const char* reason, const char* cause, Clock::time_point now) {
         spdlog::info("{} refused before routing: {} {}", c.peer.ip, status, cause);
+        dropBody(c);
         c.in.clear();
-        c.body.clear();
-        c.out = refusal(status, reason, cause);
-        c.outPos = 0;
+        c.out.clear();
+        c.out.append(refusal(status, reason, cause));
         c.state = State::draining;
         c.drained = 0;
         c.deadline = now + kDrainTime;
@@ -283,20 +481,17 @@ struct Front::Loop {
 
     // Writes what is pending, as far as the socket takes it; false when the connection closed.
     bool flush(Conn& c, Clock::time_point now) {
-        while (c.outPos < c.out.size()) {
-            ssize_t n = ::send(c.fd, c.out.data() + c.outPos, c.out.size() - c.outPos, MSG_NOSIGNAL);
+        while (c.out.pending()) {
+            ssize_t n = c.out.sendTo(c.fd);
             if (n > 0) {
-                c.outPos += static_cast<std::size_t>(n);
                 c.lastActive = now;
                 if (c.state == State::writing) c.deadline = now + limits().writeTimeout;
                 continue;
             }
-            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+            if (n == 0) return true;
             close(c);
             return false;
         }
-        c.out.clear();
-        c.outPos = 0;
         if (c.state == State::draining) {
             ::shutdown(c.fd, SHUT_WR);
             return true;
@@ -380,8 +575,11 @@ struct Front::Loop {
             if (end == std::string::npos) return;
             if (!parseHead(c, end, now) || c.dead) return;
             c.in.erase(0, end + 4);
+            // The body's room at once, so it is not copied as it grows.
+            if (c.contentLength > c.in.size()) c.in.reserve(c.contentLength);
             c.state = State::body;
             c.deadline = now + limits().bodyIdleTimeout;
+            c.transferStart = now;
         }
         if (c.state == State::body) {
             if (!c.chunked) {
@@ -389,8 +587,14 @@ struct Front::Loop {
                     c.deadline = now + limits().bodyIdleTimeout;
                     return;
                 }
-                c.body = c.in.substr(0, c.contentLength);
-                c.in.erase(0, c.contentLength);
+                if (c.in.size() == c.contentLength) {
+                    c.body = std::move(c.in);
+                    c.in = std::string();
+                } else {
+                    c.body = c.in.substr(0, c.contentLength);
+                    c.in.erase(0, c.contentLength);
+                    c.in.shrink_to_fit();
+                }
             } else if (!dechunk(c, now)) {
                 return;
             }
@@ -433,17 +637,34 @@ struct Front::Loop {
             refuse(c, 400, "Bad Request", "请求无效", now);
             return false;
         }
-        if (length && *length > limits().maxBodyBytes) {
+        // Bodies beyond a few kilobytes only where the operation takes them (asked before a byte of
+        // the body is read).
+        std::size_t limit = limits().maxBodyBytes;
+        if (chunked || length.value_or(0) > limits().smallBodyBytes) {
+            limit = limits().smallBodyBytes;
+            if (limits().bodyAllowance) {
+                try {
+                    limit = std::clamp(limits().bodyAllowance(describeHead(c.head)), limit, limits().maxBodyBytes);
+                } catch (const std::exception& e) { spdlog::error("body allowance failed: {}", e.what()); }
+            }
+        }
+        if (length && *length > limit) {
             refuse(c, 413, "Payload Too Large", "请求内容过大", now);
             return false;
         }
+        if (length && *length > 0 && !front.reserveBody(*length)) {
+            refuse(c, 503, "Service Unavailable", "服务器忙，请稍后再试", now);
+            return false;
+        }
+        c.reserved = length.value_or(0);
+        c.bodyLimit = limit;
         c.chunked = chunked;
         c.contentLength = length.value_or(0);
         c.chunk = Chunk::size;
         c.chunkLeft = c.trailerBytes = 0;
         c.body.clear();
         if (expectContinue && (chunked || c.contentLength > 0)) {
-            c.out += "HTTP/1.1 100 Continue\r\n\r\n";
+            c.out.append("HTTP/1.1 100 Continue\r\n\r\n");
             if (!flush(c, now)) return false;
         }
         return true;
@@ -453,8 +674,8 @@ struct Front::Loop {
     bool dechunk(Conn& c, Clock::time_point now) {
         c.deadline = now + limits().bodyIdleTimeout;
         std::size_t pos = 0;
-        bool complete = false, bad = false, tooBig = false;
-        while (!complete && !bad && !tooBig) {
+        bool complete = false, bad = false, tooBig = false, busy = false;
+        while (!complete && !bad && !tooBig && !busy) {
             if (c.chunk == Chunk::data) {
                 std::size_t n = std::min(c.chunkLeft, c.in.size() - pos);
                 if (n == 0) break;
@@ -488,10 +709,15 @@ struct Front::Loop {
                     break;
                 }
                 std::size_t size = std::stoull(hex, nullptr, 16);
-                if (size > limits().maxBodyBytes - c.body.size()) {
+                if (size > c.bodyLimit - c.body.size()) {
                     tooBig = true;
                     break;
                 }
+                if (size > 0 && !front.reserveBody(size)) {
+                    busy = true;
+                    break;
+                }
+                c.reserved += size;
                 c.chunkLeft = size;
                 c.chunk = size == 0 ? Chunk::trailer : Chunk::data;
             }
@@ -499,31 +725,39 @@ struct Front::Loop {
         c.in.erase(0, pos);
         if (tooBig) refuse(c, 413, "Payload Too Large", "请求内容过大", now);
         if (bad) refuse(c, 400, "Bad Request", "请求无效", now);
-        return complete && !bad && !tooBig;
+        if (busy) refuse(c, 503, "Service Unavailable", "服务器忙，请稍后再试", now);
+        return complete && !bad && !tooBig && !busy;
     }
 
     // Runs a complete request on this worker and starts writing its answer.
     void run(Conn& c) {
-        std::string request = std::move(c.head);
+        std::string head = std::move(c.head);
         if (!c.body.empty() || c.chunked || c.contentLength > 0)
-            request += "Content-Length: " + std::to_string(c.body.size()) + "\r\n";
-        request += "\r\n";
-        request += c.body;
-        c.body.clear();
+            head += "Content-Length: " + std::to_string(c.body.size()) + "\r\n";
+        head += "\r\n";
+        std::string body = std::move(c.body);
+        c.body = std::string();
         c.head.clear();
         c.state = State::busy;
         ++c.served;
         bool closeAfter = c.served >= limits().maxRequestsPerConnection || front.stopping_;
-        MemoryStream strm(request, c.peer);
+        c.out.clear();
+        c.out.countFromZero();
+        MemoryStream strm(head, body, c.peer, c.out);
         bool closed = false;
         bool ok = false;
+        runningStream = &strm;
         try {
             ok = front.engine_.handle(strm, closeAfter, closed);
         } catch (const std::exception& e) { spdlog::error("request failed: {}", e.what()); }
+        runningStream = nullptr;
+        body = std::string();
+        front.releaseBody(c.reserved);
+        c.reserved = 0;
         auto now = Clock::now();
-        c.out = std::move(strm.out);
-        c.outPos = 0;
-        c.closeAfterWrite = closed || closeAfter || !ok || c.out.empty();
+        strm.finish();
+        c.transferStart = now;
+        c.closeAfterWrite = closed || closeAfter || !ok || !c.out.pending();
         c.state = State::writing;
         c.deadline = now + limits().writeTimeout;
         c.lastActive = now;
@@ -549,6 +783,31 @@ struct Front::Loop {
         bury(*c);
     }
 
+    // A body or an answer that is past its whole time or below the least rate.
+    bool lagging(const Conn& c, Clock::time_point now) const {
+        std::size_t moved = 0;
+        std::chrono::milliseconds whole{};
+        if (c.state == State::body) {
+            moved = c.body.size() + c.in.size();
+            whole = limits().bodyTimeout;
+        } else if (c.state == State::writing) {
+            // What the client took: the kernel may hold megabytes of what was handed to it.
+            moved = c.out.sent();
+            int queued = 0;
+            if (::ioctl(c.fd, SIOCOUTQ, &queued) == 0 && queued > 0)
+                moved -= std::min(moved, static_cast<std::size_t>(queued));
+            whole = limits().answerTimeout;
+        } else {
+            return false;
+        }
+        auto elapsed = now - c.transferStart;
+        if (elapsed >= whole) return true;
+        auto counted = elapsed - limits().transferGrace;
+        if (counted <= Clock::duration::zero()) return false;
+        return static_cast<double>(moved) <
+               std::chrono::duration<double>(counted).count() * static_cast<double>(limits().minTransferRate);
+    }
+
     // Deadlines: late heads and bodies get a time-out answer, idle and stuck connections close.
     void sweep(Clock::time_point now) {
         std::vector<ConnPtr> late;
@@ -556,17 +815,25 @@ struct Front::Loop {
             std::lock_guard guard(connsMutex);
             for (auto& [id, c] : conns) {
                 std::unique_lock held(c->lock, std::try_to_lock);
-                if (held && !c->dead && c->state != State::busy && c->deadline <= now) late.push_back(c);
+                if (held && !c->dead && c->state != State::busy && (c->deadline <= now || lagging(*c, now)))
+                    late.push_back(c);
             }
         }
         for (auto& c : late) {
             {
                 std::unique_lock held(c->lock, std::try_to_lock);
-                if (!held || c->dead || c->state == State::busy || c->deadline > now) continue;
-                if (c->state == State::head || c->state == State::body)
+                if (!held || c->dead || c->state == State::busy || (c->deadline > now && !lagging(*c, now))) continue;
+                if (c->state == State::head || c->state == State::body) {
                     refuse(*c, 408, "Request Timeout", "请求超时", now);
-                else
+                } else {
+                    // An answer cut off: what the kernel still holds of it is dropped, not
+                    // delivered at the slow reader's pace.
+                    if (c->state == State::writing) {
+                        linger drop{1, 0};
+                        ::setsockopt(c->fd, SOL_SOCKET, SO_LINGER, &drop, sizeof drop);
+                    }
                     close(*c);
+                }
                 arm(*c);
                 if (!c->dead) continue;
             }
@@ -600,6 +867,7 @@ struct Front::Loop {
             if (sweeping && now - lastSweep >= std::chrono::milliseconds(50)) {
                 lastSweep = now;
                 sweep(now);
+                front.giveBackAfterFloods();
             }
         }
     }
@@ -607,8 +875,11 @@ struct Front::Loop {
     // After the workers ended.
     void closeAll() {
         std::lock_guard guard(connsMutex);
-        for (auto& [id, c] : conns)
+        for (auto& [id, c] : conns) {
             if (!c->dead) ::close(c->fd);
+            front.releaseBody(c->reserved);
+            front.leave(c->peer.ip);
+        }
         front.connections_ -= conns.size();
         conns.clear();
     }
@@ -648,12 +919,59 @@ int Front::bind(const std::string& host, int port) {
     return bound;
 }
 
+bool Front::admit(const std::string& ip) {
+    const auto& unlimited = limits_.unlimitedAddresses;
+    bool limited = std::find(unlimited.begin(), unlimited.end(), ip) == unlimited.end();
+    std::lock_guard lock(addressesMutex_);
+    std::size_t& n = perAddress_[ip];
+    if (limited && n >= limits_.maxConnectionsPerAddress) {
+        if (n == 0) perAddress_.erase(ip);
+        return false;
+    }
+    ++n;
+    return true;
+}
+
+void Front::leave(const std::string& ip) {
+    std::lock_guard lock(addressesMutex_);
+    auto it = perAddress_.find(ip);
+    if (it != perAddress_.end() && --it->second == 0) perAddress_.erase(it);
+}
+
+bool Front::reserveBody(std::size_t bytes) {
+    std::size_t held = bodyBytes_.load();
+    do {
+        if (bytes > limits_.maxBufferedBodyBytes - std::min(held, limits_.maxBufferedBodyBytes)) return false;
+    } while (!bodyBytes_.compare_exchange_weak(held, held + bytes));
+    return true;
+}
+
+void Front::releaseBody(std::size_t bytes) {
+    if (bytes > 0) bodyBytes_ -= bytes;
+}
+
+// glibc keeps freed memory for reuse; after thousands of connections or many megabytes of
+// bodies have come and gone, most of what they held would otherwise stay with the process.
+void Front::giveBackAfterFloods() {
+    std::unique_lock lock(trimMutex_, std::try_to_lock);
+    if (!lock) return;
+    std::size_t conns = connections_, bodies = bodyBytes_;
+    connectionsHigh_ = std::max(connectionsHigh_, conns);
+    bodyBytesHigh_ = std::max(bodyBytesHigh_, bodies);
+    bool connectionsWent = connectionsHigh_ >= 512 && conns <= connectionsHigh_ / 4;
+    bool bodiesWent = bodyBytesHigh_ >= (16u << 20) && bodies <= bodyBytesHigh_ / 4;
+    if (!connectionsWent && !bodiesWent) return;
+    connectionsHigh_ = conns;
+    bodyBytesHigh_ = bodies;
+    ::malloc_trim(0);
+}
+
 bool Front::makeRoom() {
     std::lock_guard lock(loopsMutex_);
     Loop* owner = nullptr;
     Loop::ConnPtr victim;
-    int rank = 3;
-    Clock::time_point active{};
+    int rank = Loop::kKept;
+    Clock::time_point active = Clock::time_point::max();
     for (Loop* l : loops_)
         if (auto c = l->candidate(rank, active)) {
             victim = std::move(c);
@@ -664,6 +982,10 @@ bool Front::makeRoom() {
 
 bool Front::serve() {
     if (listenFd_ < 0) return false;
+    // Bodies and answers of many kilobytes are mapped for themselves and unmapped when freed;
+    // glibc would otherwise raise this threshold as they are freed and keep their memory in its
+    // heaps after a flood of them.
+    ::mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     // Sets of about eight workers, at most one per core: the workers of one set contend for its
     // kernel lock on every wait (with 16 or more per set that lock took a tenth of the time),
     // and eight keep a set's connections served while some of its workers wait (on the

@@ -33,17 +33,36 @@ struct Settings {
     std::chrono::milliseconds headTimeout{10000};
     std::chrono::milliseconds keepAliveTimeout{10000};
     std::size_t maxConnections = 4096;
+    // Open connections from one client address (trusted proxies are not limited).
+    std::size_t maxConnectionsPerAddress = 256;
+    // Bodies above smallBodyBytes go only to the head photo upload, under its customer's session;
+    // all bodies being read at once hold at most maxBufferedBodyBytes.
+    std::size_t smallBodyBytes = 16 * 1024;
+    std::size_t maxBufferedBodyBytes = 64 * 1024 * 1024;
+    // A whole body and a whole answer end within their time, and move at least minTransferRate
+    // bytes a second on average after transferGrace; a pause in either lasts at most
+    // pauseTimeout.
+    std::chrono::milliseconds bodyTimeout{60000};
+    std::chrono::milliseconds answerTimeout{60000};
+    std::size_t minTransferRate = 1024;
+    std::chrono::milliseconds transferGrace{10000};
+    std::chrono::milliseconds pauseTimeout{10000};
     // Argon2id runs at once at most this often (each takes the cost's memory).
     int maxConcurrentHashes = 4;
     // Wrong logins: per number and per client address within the window, then refused for
     // the lockout.
     int loginFailuresPerNumber = 5;
     int loginFailuresPerAddress = 20;
+    // Wrong passwords for one number from any addresses within the window, after which each
+    // further one makes the number wait a doubling pause (up to a minute) before the next try.
+    int loginSlowAfter = 10;
     util::CivilSeconds loginWindow = 15 * util::kMinute;
     // Wrong coupon codes a customer may try in an hour.
     int couponFailuresPerHour = 10;
-    // Code texts in an hour: from one client address, and from everyone.
+    // Code texts in an hour: from one client address, from one network (an IPv4 /24, an IPv6
+    // /64), and from everyone.
     int codeTextsPerAddressHour = 10;
+    int codeTextsPerNetworkHour = 100;
     int codeTextsPerHour = 1000;
     // Days ahead (today counts) a start may be booked; the app offers four.
     int bookingDays = 4;

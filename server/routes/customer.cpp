@@ -9,25 +9,35 @@ using nlohmann::json;
 namespace {
 
 constexpr std::size_t kMaxPassword = 64;
+// Wrong passwords lock a number only for the address they came from, so nobody can lock its
+// owner out; from many addresses at once the number is slowed down instead (kByNumber), and one
+// address guessing across numbers is locked (kByAddress).
+constexpr const char* kByPair = "login-pair";
 constexpr const char* kByNumber = "login-number";
 constexpr const char* kByAddress = "login-address";
+constexpr util::CivilSeconds kLongestPause = 60;
 
 void login(http::Context& c) {
     std::string phone = c.vars.phone("phoneNum");
     std::string password = c.vars.text("password", kMaxPassword);
     if (!c.checked()) return;
     const std::string from = c.clientAddress();
+    const std::string pair = phone + " " + from;
+    const auto& s = c.settings;
     // Checked before the costly hash: a locked number or address costs nothing more.
-    if (c.store.throttles.locked(kByNumber, phone) || c.store.throttles.locked(kByAddress, from))
-        return c.refuse("密码错误次数过多，请" + std::to_string(c.settings.loginWindow / util::kMinute) + "分钟后再试");
+    if (c.store.throttles.locked(kByPair, pair) || c.store.throttles.locked(kByAddress, from))
+        return c.refuse("密码错误次数过多，请" + std::to_string(s.loginWindow / util::kMinute) + "分钟后再试");
+    if (auto wait = c.store.throttles.lockedFor(kByNumber, phone))
+        return c.refuse("登录尝试过于频繁，请" + std::to_string(wait) + "秒后再试");
     auto found = c.store.accounts.findLogin(phone);
     // One cause for an unknown number and a wrong password, so the answer tells no one which.
     if (!found || !util::verifyPassword(found->passwordHash, password)) {
-        const auto& s = c.settings;
-        c.store.throttles.fail(kByNumber, phone, {s.loginFailuresPerNumber, s.loginWindow, s.loginWindow});
+        c.store.throttles.fail(kByPair, pair, {s.loginFailuresPerNumber, s.loginWindow, s.loginWindow});
+        c.store.throttles.fail(kByNumber, phone, {s.loginSlowAfter, s.loginWindow, kLongestPause, true});
         c.store.throttles.fail(kByAddress, from, {s.loginFailuresPerAddress, s.loginWindow, s.loginWindow});
         return c.refuse("手机号或密码错误");
     }
+    c.store.throttles.clear(kByPair, pair);
     c.store.throttles.clear(kByNumber, phone);
     auto record = found->user.role == store::Role::customer ? c.store.customers.record(found->user.id)
                                                             : c.store.technicians.record(found->user.id);

@@ -63,13 +63,19 @@ GateResult relay(store::Store& store, const http::Settings& settings, const std:
     Receivers who = receiversOf(matched->kind);
     store::Relay outcome = store::Relay::queued;
     if (who == Receivers::anyNumber) {
+        // A reset code is of use only to an account; to any other number it is a text for nothing.
+        if (matched->kind == TextKind::resetCode && !store.accounts.phoneInUse(phone)) {
+            r.cause = "该手机号尚未注册";
+            return r;
+        }
         // The number proves itself only with a code the server drew: the digits in the app's
         // text are ignored and never become a code.
         std::string code = util::randomDigits(4);
         text = codeText(matched->kind, code);
         // Where texts really leave, the outbox (a page on this machine) does not show codes.
         queued.msg = settings.smsSender ? maskedCodeText(matched->kind) : text;
-        store::CodeTextLimits limits{settings.codeTextsPerAddressHour, settings.codeTextsPerHour};
+        store::CodeTextLimits limits{settings.codeTextsPerAddressHour, settings.codeTextsPerHour,
+                                     settings.codeTextsPerNetworkHour};
         outcome = store.sms.queueCode(queued, code, purposeOf(matched->kind), limits, r.outboxId);
     } else if (who == Receivers::passwordChanged) {
         outcome = store.sms.queuePasswordChanged(queued, r.outboxId);
@@ -97,6 +103,9 @@ GateResult relay(store::Store& store, const http::Settings& settings, const std:
             return r;
         case store::Relay::addressLimit:
             r.cause = "获取验证码过于频繁，请一小时后再试";
+            return r;
+        case store::Relay::networkLimit:
+            r.cause = "当前网络获取验证码过于频繁，请一小时后再试";
             return r;
         case store::Relay::busy:
             r.cause = "短信服务繁忙，请稍后再试";

@@ -73,6 +73,10 @@ std::string stateText(int state) {
 // "订单已完成，不能取消"
 Error refusedIn(int state, const char* action) { return {Refusal::state, stateText(state) + "，不能" + action}; }
 
+// An on-call order waits for the service to assign a technician and a start; it is paid to no
+// one until then, so it has no payment step.
+const Error kNoTechnicianYet{Refusal::state, "该订单尚未安排美疗师，无需支付"};
+
 const Error kNoOrder{Refusal::missing, "订单不存在"};
 const Error kNoPayment{Refusal::expired, "支付链接无效或已过期，请重新打开支付页面"};
 
@@ -433,6 +437,7 @@ Result<json> OrderFlow::saveOnCall(const OnCallBooking& b) {
 Result<> OrderFlow::payFromBalance(std::int64_t orderId) {
     return transition(db_, clock_, orderId, {-3}, "支付",
                       [&](Connection& c, const OrderRow& o, CivilSeconds now) -> Result<> {
+                          if (!o.technicianId) return kNoTechnicianYet;
                           if (!debit(c, o.customerId, o.monyFen)) return Error{Refusal::insufficient, "余额不足"};
                           c.prepare("UPDATE orderform SET state = -1, paid_by = 'balance', paid_at = ? WHERE id = ?")
                               .with(now, orderId)
@@ -514,6 +519,7 @@ Result<PaymentPage> OrderFlow::openOrderPayment(std::int64_t orderId, CivilSecon
         if (!o) return kNoOrder;
         PaymentPage p;
         if (o->state == -3) {
+            if (!o->technicianId) return kNoTechnicianYet;
             p.kind = "order";
             p.amountFen = o->monyFen;
         } else if (o->state == 2) {
@@ -582,7 +588,7 @@ Result<PaymentDone> OrderFlow::confirmPayment(const std::string& token) {
             }
             // The order may have been paid or cancelled another way since the page opened.
             bool order = done.kind == "order";
-            if (order ? (o->state != -3 || o->monyFen != done.amountFen)
+            if (order ? (o->state != -3 || o->monyFen != done.amountFen || !o->technicianId)
                       : (o->state != 2 || o->addMoneyFen.value_or(0) != done.amountFen)) {
                 voidIt();
                 return Error{Refusal::state, stateText(o->state) + "，本次未扣款"};

@@ -1,5 +1,6 @@
 #include "store/SmsStore.h"
 
+#include "util/Network.h"
 #include "util/Secrets.h"
 
 namespace orvessa::store {
@@ -37,18 +38,23 @@ Relay SmsStore::queueCode(const NewText& t, const std::string& code, const std::
     auto now = clock_();
     return db_.write([&](Connection& c) {
         {
-            auto all = c.prepare(
-                "SELECT count(*) FROM sms_outbox WHERE template IN ('registrationCode', 'resetCode') AND created_at > "
-                "?");
-            all.with(now - util::kHour);
-            all.step();
-            if (all.integer(0) >= limits.total) return Relay::busy;
-            auto from = c.prepare(
-                "SELECT count(*) FROM sms_outbox WHERE client_addr = ? AND template IN ('registrationCode', "
-                "'resetCode') AND created_at > ?");
-            from.with(t.clientAddr, now - util::kHour);
-            from.step();
-            if (from.integer(0) >= limits.perAddress) return Relay::addressLimit;
+            // The hour's code texts are at most the overall limit: their addresses are read
+            // whole and counted here, by address and by network.
+            auto sent = c.prepare(
+                "SELECT client_addr FROM sms_outbox WHERE template IN ('registrationCode', 'resetCode') AND "
+                "created_at > ?");
+            sent.with(now - util::kHour);
+            const std::string network = util::networkOf(t.clientAddr);
+            int all = 0, fromAddress = 0, fromNetwork = 0;
+            while (sent.step()) {
+                ++all;
+                std::string addr = sent.text(0);
+                if (addr == t.clientAddr) ++fromAddress;
+                if (util::networkOf(addr) == network) ++fromNetwork;
+            }
+            if (all >= limits.total) return Relay::busy;
+            if (fromAddress >= limits.perAddress) return Relay::addressLimit;
+            if (fromNetwork >= limits.perNetwork) return Relay::networkLimit;
         }
         auto st = c.prepare(
             "SELECT coalesce(max(created_at), -1), count(*) FROM sms_outbox "

@@ -29,12 +29,15 @@ struct NewText {
 
 // What became of a text handed to the outbox. repeated: the order's text had gone to this
 // receiver already, so nothing new was queued.
-enum class Relay { queued, repeated, tooSoon, tooMany, addressLimit, busy, notAllowed };
+enum class Relay { queued, repeated, tooSoon, tooMany, addressLimit, networkLimit, busy, notAllowed };
 
 // Limits on code texts beyond the per-number ones, within an hour.
 struct CodeTextLimits {
     int perAddress = 10;
     int total = 1000;
+    // From one network (util::networkOf), so that many addresses of one party cannot take the
+    // whole hour's texts of everyone.
+    int perNetwork = 100;
 };
 
 // What an order's texts may say, for checking a text against the order.

@@ -1,12 +1,19 @@
 #include "store/ThrottleStore.h"
 
+#include <algorithm>
+
 namespace orvessa::store {
 
 bool ThrottleStore::locked(const std::string& scope, const std::string& subject) {
+    return lockedFor(scope, subject) > 0;
+}
+
+util::CivilSeconds ThrottleStore::lockedFor(const std::string& scope, const std::string& subject) {
+    auto now = clock_();
     auto c = db_.acquire();
-    auto st = c->prepare("SELECT 1 FROM throttle WHERE scope = ? AND subject = ? AND locked_until > ?");
-    st.with(scope, subject, clock_());
-    return st.step();
+    auto st = c->prepare("SELECT locked_until FROM throttle WHERE scope = ? AND subject = ? AND locked_until > ?");
+    st.with(scope, subject, now);
+    return st.step() ? st.integer(0) - now : 0;
 }
 
 void ThrottleStore::fail(const std::string& scope, const std::string& subject, const ThrottleRule& rule) {
@@ -26,7 +33,11 @@ void ThrottleStore::fail(const std::string& scope, const std::string& subject, c
                 }
             }
         }
-        if (failures >= rule.limit) {
+        if (rule.growing && failures >= rule.limit) {
+            util::CivilSeconds pause = 1;
+            for (int i = rule.limit; i < failures && pause < rule.lockout; ++i) pause *= 2;
+            lockedUntil = now + std::min(pause, rule.lockout);
+        } else if (failures >= rule.limit) {
             // Locked; counting starts afresh when the lockout ends.
             lockedUntil = now + rule.lockout;
             failures = 0;

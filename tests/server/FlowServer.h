@@ -43,6 +43,7 @@ public:
     const std::filesystem::path& dir() const { return base_.dir(); }
     int port() const { return port_; }
     std::size_t connections() const { return server_->connections(); }
+    std::size_t bufferedBodyBytes() const { return server_->bufferedBodyBytes(); }
     std::string base() const { return "http://127.0.0.1:" + std::to_string(port_) + "/massagist/"; }
 
     Answer get(const std::string& operation, const Vars& vars = {}, const std::string& cookie = "");

@@ -11,7 +11,6 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -23,28 +22,6 @@
 
 namespace orvessa::testing {
 namespace {
-
-// Peak resident memory of this process (server and test) since the last reset.
-long peakKib() {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-    return -1;
-}
-bool resetPeak() {
-    std::ofstream out("/proc/self/clear_refs");
-    out << "5";
-    out.flush();
-    return static_cast<bool>(out);
-}
-
-void moreFiles() {
-    rlimit files{};
-    ::getrlimit(RLIMIT_NOFILE, &files);
-    files.rlim_cur = files.rlim_max;
-    ::setrlimit(RLIMIT_NOFILE, &files);
-}
 
 TEST(HostileClients, FloodsOfBodyOrHeaderBytesAreCutOffWhileReading) {
     FlowServer s;
@@ -100,16 +77,17 @@ TEST(HostileClients, SlowAndIdleConnectionsLeaveTheFewWorkersFree) {
     moreFiles();
     FlowServer s([](http::Settings& st) { st.threads = 2; });
     std::vector<int> slow, idle;
-    // Heads that never end, a header line at a time.
+    // Heads that never end, a header line at a time (from two addresses other than the normal
+    // request's, each within its share of the connections).
     for (int i = 0; i < 200; ++i) {
-        int fd = connectTo(s.port());
+        int fd = connectTo(s.port(), "127.0.0.2");
         ASSERT_GE(fd, 0);
         sendAll(fd, "GET /massagist/city_findAll HTTP/1.1\r\nHost: x\r\nX-Slow: 1\r\n");
         slow.push_back(fd);
     }
     // Keep-alive connections that asked once and stay open.
     for (int i = 0; i < 100; ++i) {
-        int fd = connectTo(s.port());
+        int fd = connectTo(s.port(), "127.0.0.3");
         ASSERT_GE(fd, 0);
         sendAll(fd, "GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n");
         char buf[512];

@@ -183,7 +183,8 @@ TEST_F(SmsGate, OrderTextsSayWhatAnOrderOfTheCustomerHoldsAndGoToItsReceiversOnc
 }
 
 TEST_F(SmsGate, CodeTextsAreLimitedPerNumber) {
-    const std::string phone = "13712345678";
+    // A registered number, which may be sent both kinds of code.
+    const std::string phone = Fixture::bobPhone;
     auto t0 = at("2015-03-08 09:00");
     EXPECT_EQ(send(phone, regText("1111")).body["message"], "1");
     s.setNow(t0 + 59);
@@ -205,10 +206,11 @@ TEST_F(SmsGate, RegistrationNeedsTheCodeSentToTheNumber) {
     EXPECT_EQ(regist(phone, "1234").body["cause"], "验证码已失效，请重新获取");
     ASSERT_EQ(send(phone, regText("1234")).body["message"], "1");
     std::string code = codeSentTo(phone);
-    // The code is bound to its number, and a reset code is not a registration code.
+    // The code is bound to its number; a reset code goes to registered numbers only, so none
+    // waits for a number that could register.
     EXPECT_EQ(regist("13712345679", code).body["cause"], "验证码已失效，请重新获取");
-    ASSERT_EQ(send("13712345679", resetText("1234")).body["message"], "1");
-    EXPECT_EQ(regist("13712345679", codeSentTo("13712345679")).body["cause"], "验证码已失效，请重新获取");
+    EXPECT_EQ(send("13712345679", resetText("1234")).body["cause"], "该手机号尚未注册");
+    EXPECT_EQ(codeSentTo("13712345679"), "");
     EXPECT_EQ(regist(phone, otherThan(code)).body["cause"], "验证码不正确");
     auto ok = regist(phone, code);
     EXPECT_EQ(ok.body["message"], "1") << ok.raw;
@@ -283,6 +285,56 @@ TEST_F(SmsGate, CodeTextsAreLimitedPerClientAddressAndOverall) {
     for (const auto& step : steps) EXPECT_EQ(queue(step.phone, step.addr), step.expected) << step.phone;
     s.setNow(at("2015-03-08 10:00:01"));
     EXPECT_EQ(queue("13700000008", "192.0.2.1"), Relay::queued);
+}
+
+TEST_F(SmsGate, CodeTextsAreLimitedPerNetwork) {
+    const store::CodeTextLimits limits{2, 1000, 4};
+    int n = 0;
+    auto queue = [&](const std::string& addr) {
+        std::int64_t id = 0;
+        std::string phone = "137000001" + std::to_string(10 + n++);
+        return s.store().sms.queueCode({phone, regText("0000"), "registrationCode", std::nullopt, addr}, "0000",
+                                       "regist", limits, id);
+    };
+    using store::Relay;
+    struct Step {
+        const char* addr;
+        Relay expected;
+    } steps[] = {
+        // Many addresses of one /24 share its texts, each within its own limit.
+        {"127.0.3.1", Relay::queued},
+        {"127.0.3.1", Relay::queued},
+        {"127.0.3.1", Relay::addressLimit},
+        {"127.0.3.2", Relay::queued},
+        {"127.0.3.3", Relay::queued},
+        {"127.0.3.4", Relay::networkLimit},
+        {"127.0.4.1", Relay::queued},
+        // An IPv6 party's addresses share their /64.
+        {"2001:db8:1:2::1", Relay::queued},
+        {"2001:db8:1:2::2", Relay::queued},
+        {"2001:db8:1:2::3", Relay::queued},
+        {"2001:db8:1:2::4", Relay::queued},
+        {"2001:db8:1:2::5", Relay::networkLimit},
+        {"2001:db8:1:3::1", Relay::queued},
+    };
+    for (const auto& step : steps) EXPECT_EQ(queue(step.addr), step.expected) << step.addr;
+}
+
+TEST(SmsOutbox, TheNetworkLimitReachesTheApp) {
+    FlowServer few([](http::Settings& st) {
+        st.codeTextsPerNetworkHour = 2;
+        st.trustedProxies = {"127.0.0.1"};
+    });
+    auto ask = [&](const char* phone, const char* client) {
+        return few
+            .getPath(operationPath("customer_sendMessage", {{"phoneNum", phone}, {"msg", regText("0000")}}), "",
+                     {{"X-Forwarded-For", client}})
+            .body;
+    };
+    EXPECT_EQ(ask("13700000001", "198.51.100.1")["message"], "1");
+    EXPECT_EQ(ask("13700000002", "198.51.100.2")["message"], "1");
+    EXPECT_EQ(ask("13700000003", "198.51.100.3")["cause"], "当前网络获取验证码过于频繁，请一小时后再试");
+    EXPECT_EQ(ask("13700000004", "198.51.101.1")["message"], "1");
 }
 
 TEST(SmsOutbox, TheAddressLimitReachesTheApp) {

@@ -11,7 +11,9 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -51,12 +53,21 @@ Answer getOn(int port, const std::string& path, const std::string& cookie = "", 
 // "/massagist/<operation>" with the variables as its query.
 std::string operationPath(const std::string& operation, const Vars& vars);
 // A raw TCP connection to a loopback port, with a minute's send and receive limits; from, when
-// given, is the loopback address to connect from (all of 127/8 is this machine). -1 when it
+// given, is the loopback address to connect from (all of 127/8 is this machine); receiveBuffer,
+// when given, is the socket's receive buffer in bytes (a slow reader's small window). -1 when it
 // cannot connect.
-int connectTo(int port, const char* from = nullptr);
+int connectTo(int port, const char* from = nullptr, int receiveBuffer = 0);
 bool sendAll(int fd, const std::string& data);
 // Everything the server sends until it closes (or the receive limit passes).
 std::string readToEnd(int fd);
+// Peak resident memory of this process (the servers in it and the test) since the last reset,
+// in KiB; resetPeak is false where the system does not let the peak be reset.
+long peakKib();
+bool resetPeak();
+// As many open descriptors as the system allows this process.
+void moreFiles();
+// Waits, a few milliseconds at a time, until done() holds or the bound passes; done()'s last word.
+bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds bound = std::chrono::seconds(10));
 // The Cookie header value of the session a login answer started.
 std::string sessionOf(const Answer& loginAnswer);
 // An answer as the tests read it.

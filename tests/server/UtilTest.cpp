@@ -5,6 +5,7 @@
 #include "store/CommentStore.h"
 #include "util/DateTime.h"
 #include "util/Money.h"
+#include "util/Network.h"
 #include "util/Secrets.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,26 @@
 
 namespace orvessa {
 namespace {
+
+TEST(Network, AnAddressesNetworkIsItsSlash24OrSlash64) {
+    struct Case {
+        const char* address;
+        const char* network;
+    } cases[] = {
+        {"127.0.3.1", "127.0.3.0/24"},
+        {"127.0.3.254", "127.0.3.0/24"},
+        {"203.0.113.9", "203.0.113.0/24"},
+        {"2001:db8:1:2::1", "2001:db8:1:2::/64"},
+        {"2001:db8:1:2:ffff:ffff:ffff:ffff", "2001:db8:1:2::/64"},
+        {"2001:db8::7", "2001:db8::/64"},
+        {"::ffff:198.51.100.7", "198.51.100.0/24"},
+        {"::1", "::/64"},
+        // Not an address: only itself.
+        {"", ""},
+        {"garbage", "garbage"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(util::networkOf(c.address), c.network) << c.address;
+}
 
 TEST(DateTime, ReadsTheAppsFormsLeniently) {
     struct Case {

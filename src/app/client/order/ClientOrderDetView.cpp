@@ -50,7 +50,9 @@ ClientOrderDetView::Actions ClientOrderDetView::tabActions(std::string_view tab)
     return {};
 }
 
-ClientOrderDetView::Actions ClientOrderDetView::stateActions(std::string_view state) {
+ClientOrderDetView::Actions ClientOrderDetView::stateActions(std::string_view state, bool assigned) {
+    // Cancelling alone stands where paying would (btn2 is that control whether paid or not).
+    if (state == "-3" && !assigned) return {.cancelPaid = true, .height = ONE_ACTION_HEIGHT};
     if (state == "-3") return {.pay = true, .cancelUnpaid = true, .height = TWO_ACTIONS_HEIGHT};
     if (state == "-1") return {.cancelPaid = true, .height = ONE_ACTION_HEIGHT};
     if (state == "2") return {.payExtra = true, .height = ONE_ACTION_HEIGHT};
@@ -157,16 +159,17 @@ void ClientOrderDetView::orderUrlCom(const Json& answer, bool afterPayment) {
     if (!order.is_object()) return;
     order_ = order;
     const auto state = rec::text(order, "state");
+    const bool assigned = !rec::text(rec::first(order, "technicians"), "id").empty();
     showState(state);
     // An answer read before a cancellation went through must not bring its actions back.
-    showActions(cancelled_ ? Actions{} : stateActions(state));
+    showActions(cancelled_ ? Actions{} : stateActions(state, assigned));
     tweenInside();
-    fillFields(order);
+    fillFields(order, assigned);
     if (state == "-1" && afterPayment && !bookedTextsSent_) sendBookedTexts();
     if (state == "1") loadScore();
 }
 
-void ClientOrderDetView::fillFields(const Json& order) {
+void ClientOrderDetView::fillFields(const Json& order, bool assigned) {
     const Json& technician = rec::first(order, "technicians");
     technicianId_ = rec::text(technician, "id");
     money_ = amountOrZero(order, "mony");
@@ -179,7 +182,9 @@ void ClientOrderDetView::fillFields(const Json& order) {
         proTxt_->setText(rec::text(project, "name") + "/" + rec::text(project, "time") + "min");
         moneyTxt_->setText("￥ " + rec::text(project, "price"));
     }
-    const auto time = rec::text(order, "time");
+    // An order on call has no start until its technician is assigned; its time is when it was placed.
+    const auto time = assigned ? rec::text(order, "time") : std::string();
+    dateTxt_->setText("");
     if (!time.empty()) {
         const auto t = time.find('T');
         dateTxt_->setText(t == std::string::npos ? time : time.substr(0, t) + " " + time.substr(t + 1));

@@ -52,7 +52,9 @@ private:
         double height = PLAIN_HEIGHT;
     };
     static Actions tabActions(std::string_view tab);
-    static Actions stateActions(std::string_view state);
+    /// `assigned`: the order has its technician (an order on call has none until the service
+    /// assigns one, and cannot be paid before).
+    static Actions stateActions(std::string_view state, bool assigned);
 
     void onTap(display::Event& e);
     void checkState(display::Event& e);
@@ -60,7 +62,7 @@ private:
     void orderUrlCom(const Json& answer, bool afterPayment);
     void showState(std::string_view state);
     void showActions(const Actions& a);
-    void fillFields(const Json& order);
+    void fillFields(const Json& order, bool assigned);
     void loadScore();
     void pay(const std::string& state, const std::string& money);
     void cancel(const display::DisplayObjectPtr& control);

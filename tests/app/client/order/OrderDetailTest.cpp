@@ -263,7 +263,8 @@ TEST_F(OrderDetail, CancelAtOnceWithItsToastRefreshAndTextsOnce) {
         "30:00，地址：上海市 浦东区 世纪大道1号，没关系继续加油哦！";
     const std::string customer = std::string(CUSTOMER_PHONE) +
                                  " 【Sorvia】您的订单已成功取消，不知为何就这么离我而去，Tibbun们期待下次为您服务。";
-    for (const auto& c : {Case{1, "-3", 4, true}, Case{2, "-1", 2, false}}) {
+    // An order on call cannot be paid before its technician is assigned: btn2 is its one action.
+    for (const auto& c : {Case{1, "-3", 4, true}, Case{2, "-1", 2, false}, Case{1, "-3", 2, false}}) {
         SCOPED_TRACE("btn" + std::to_string(c.control));
         http->clearRequests();
         open(c.tab, order(c.state, c.technician ? Json::object() : Json{{"technicians", Json::array()}}));
@@ -364,17 +365,22 @@ TEST_F(OrderDetail, PayingThePriceSendsTheBookingTextsOnceTheOrderIsPaid) {
     EXPECT_EQ(texts(), expected);
 }
 
-TEST_F(OrderDetail, AnOrderOnCallPaidTellsTheCustomerAndTheOperatorOnly) {
-    open(1, order("-3", {{"technicians", Json::array()}}));
-    tapOn(button(1));
-    http->on(api::orderform_findById).json(order("-1", {{"technicians", Json::array()}}));
-    tapOn("PayWayView.myPage.sheetMc.canBtn");
+TEST_F(OrderDetail, AnOrderOnCallOffersCancellingOnlyAndNoStart) {
+    open(1, order("-3", {{"technicians", Json::array()}}), true);
+    // The tab promises paying until the order says otherwise.
+    EXPECT_EQ(buttons(), "btn1 btn4");
+    http->release(api::orderform_findById);
     settle();
-    const auto sent = texts();
-    ASSERT_EQ(sent.size(), 2u);
-    EXPECT_TRUE(sent[0].starts_with(CUSTOMER_PHONE));
-    EXPECT_TRUE(sent[1].starts_with(Globe::OPERATOR_MOBILE));
-    EXPECT_EQ(field("serTxt").text(), "");
+    EXPECT_EQ(buttons(), "btn2");
+    EXPECT_NEAR(contentHeight(), ClientOrderDetView::ONE_ACTION_HEIGHT, 1e-6);
+    EXPECT_EQ(field("stateTxt").text(), "未付款");
+    // Its time is when it was placed, not a start.
+    EXPECT_EQ(field("dateTxt").text(), "");
+    leave();
+    // Once assigned, it is paid as any other.
+    open(1, order("-3"));
+    EXPECT_EQ(buttons(), "btn1 btn4");
+    EXPECT_EQ(field("dateTxt").text(), "2026-03-09 22:30:00");
 }
 
 TEST_F(OrderDetail, EachPayButtonPaysItsOwnAmountWhateverTheTab) {
