@@ -9,6 +9,8 @@ namespace orvessa::store {
 // versions in one transaction under a lock that instances starting together share). Returns the
 // version it found, so the caller knows whether the database was new (0).
 int migrate(Connection& c);
+// The same up to the given version only (tests make an older database so).
+int migrate(Connection& c, int version);
 
 // The newest schema version this build knows.
 int schemaVersion();

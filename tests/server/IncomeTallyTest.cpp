@@ -210,7 +210,8 @@ TEST_F(IncomeTally, StartsFromTheOrdersAlreadyThere) {
             c.exec(
                 "DROP TRIGGER orderform_income_insert; DROP TRIGGER orderform_income_delete; "
                 "DROP TRIGGER orderform_income_update_old; DROP TRIGGER orderform_income_update_new; "
-                "DROP TABLE income_tally; DROP INDEX orderform_holding;");
+                "DROP TABLE income_tally; DROP INDEX orderform_holding; "
+                "DROP INDEX session_by_user; CREATE INDEX session_user ON session(user_kind, user_id);");
         } else {
             c.exec(
                 "DROP TABLE income_tally; DROP FUNCTION orderform_income CASCADE; DROP FUNCTION order_earning; "
