@@ -259,10 +259,15 @@ TEST_F(Binary, KillDuringPaymentsLosesNoAcknowledgedOne) {
     auto before = customer();
     ASSERT_TRUE(before.is_object()) << lastAnswer;
     std::string id = before["id"];
-    double acknowledged = 0;
+    std::atomic<int> acknowledged{0};
     std::atomic<bool> killed{false};
+    // The kill comes once a payment was acknowledged, while the next ones are on their way: a
+    // fixed wait may end before a loaded machine has acknowledged any. A server that never
+    // acknowledges one is killed after a minute, and the check below fails.
     std::thread killer([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (acknowledged == 0 && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         ::kill(pid_, SIGKILL);
         ::waitpid(pid_, nullptr, 0);
         pid_ = -1;
@@ -277,7 +282,7 @@ TEST_F(Binary, KillDuringPaymentsLosesNoAcknowledgedOne) {
         if (done && done->body.find("充值成功") != std::string::npos) acknowledged += 1;
     }
     killer.join();
-    EXPECT_GT(acknowledged, 0);
+    EXPECT_GT(acknowledged.load(), 0);
     port = startAndWait(args, dir_ / "again.txt");
     ASSERT_NE(port, 0) << slurp(dir_ / "again.txt");
     client = std::make_unique<httplib::Client>("127.0.0.1", port);
@@ -285,8 +290,8 @@ TEST_F(Binary, KillDuringPaymentsLosesNoAcknowledgedOne) {
     auto after = customer();
     ASSERT_TRUE(after.is_object()) << lastAnswer;
     double balance = std::stod(after["balance"].dump());
-    EXPECT_GE(balance, std::stod(before["balance"].dump()) + acknowledged);
-    std::printf("%g payments acknowledged before kill -9; balance grew by %g\n", acknowledged,
+    EXPECT_GE(balance, std::stod(before["balance"].dump()) + acknowledged.load());
+    std::printf("%d payments acknowledged before kill -9; balance grew by %g\n", acknowledged.load(),
                 balance - std::stod(before["balance"].dump()));
     EXPECT_TRUE(stop());
 }
