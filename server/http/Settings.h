@@ -85,6 +85,9 @@ struct Settings {
     util::PasswordCost passwordCost = util::PasswordCost::interactive();
     // Largest head photo accepted.
     std::size_t maxPhotoBytes = 2 * 1024 * 1024;
+    // Largest picture (width × height) decoded for a head photo; decoding holds a few bytes
+    // per pixel, so this bounds what one upload costs.
+    std::size_t maxPhotoPixels = 4096 * 4096;
     // Delivers relayed texts; none keeps them in the outbox only.
     std::shared_ptr<sms::SmsSender> smsSender;
 };

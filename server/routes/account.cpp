@@ -76,7 +76,7 @@ void uploadImg(http::Context& c) {
     auto id = c.vars.id("id");
     if (!c.checked() || !c.asCustomer(id)) return;
     store::HeadPhotos photos(c.store.writes, c.settings.mediaDir);
-    auto saved = photos.save(id, c.req.body, c.settings.maxPhotoBytes);
+    auto saved = photos.save(id, c.req.body, {c.settings.maxPhotoBytes, c.settings.maxPhotoPixels});
     if (!saved.ok()) return c.refuse(saved.error());
     c.answer({{"photo", *saved}});
 }
