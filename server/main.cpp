@@ -157,6 +157,19 @@ int main(int argc, char** argv) {
                    "Wrong passwords from one client address within 15 minutes before it is locked for 15 minutes")
         ->check(CLI::Range(1, 100000))
         ->capture_default_str();
+    app.add_option("--phone-lookups-per-address", settings.phoneLookupsPerAddress,
+                   "Look-ups of whether a number is registered from one client address within 15 minutes before "
+                   "it is refused them for 15 minutes")
+        ->check(CLI::Range(1, 100000))
+        ->capture_default_str();
+    app.add_option("--code-failures-per-number", settings.codeFailuresPerNumberDay,
+                   "Wrong text codes for one number in a day before the number is refused codes for a day")
+        ->check(CLI::Range(1, 100000))
+        ->capture_default_str();
+    app.add_option("--code-failures-per-address", settings.codeFailuresPerAddressDay,
+                   "Wrong text codes from one client address in a day before it is refused codes for a day")
+        ->check(CLI::Range(1, 100000))
+        ->capture_default_str();
     app.add_option("--coupon-failures-per-hour", settings.couponFailuresPerHour,
                    "Wrong coupon codes one customer may try in an hour")
         ->check(CLI::Range(1, 10000))

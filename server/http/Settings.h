@@ -53,10 +53,17 @@ struct Settings {
     // the lockout.
     int loginFailuresPerNumber = 5;
     int loginFailuresPerAddress = 20;
+    // Look-ups of whether a number is registered from one client address within the login
+    // window, then refused for as long.
+    int phoneLookupsPerAddress = 20;
     // Wrong passwords for one number from any addresses within the window, after which each
     // further one makes the number wait a doubling pause (up to a minute) before the next try.
     int loginSlowAfter = 10;
     util::CivilSeconds loginWindow = 15 * util::kMinute;
+    // Wrong text codes (registration, password reset) in a day for one number and from one client
+    // address, across codes, after which each is refused them for a day.
+    int codeFailuresPerNumberDay = 10;
+    int codeFailuresPerAddressDay = 30;
     // Wrong coupon codes a customer may try in an hour.
     int couponFailuresPerHour = 10;
     // Code texts in an hour: from one client address, from one network (an IPv4 /24, an IPv6
