@@ -41,6 +41,7 @@ int main(int argc, char** argv) {
     std::string secretFile, demoAccountsFile;
     int headSeconds = 10;
     int startLeadMinutes = static_cast<int>(settings.startLead / util::kMinute);
+    long long maxAddYuan = settings.maxAddMoney / 100;
     int bodyBufferMiB = static_cast<int>(settings.maxBufferedBodyBytes >> 20);
 
     app.add_option("--listen", listen, "Address and port to serve on (HOST:PORT)")->capture_default_str();
@@ -125,6 +126,9 @@ int main(int argc, char** argv) {
     app.add_option("--start-lead-minutes", startLeadMinutes,
                    "Minutes before an order's booked start from which its technician may start it")
         ->check(CLI::Range(0, 366 * 24 * 60))
+        ->capture_default_str();
+    app.add_option("--max-add-money", maxAddYuan, "Yuan a technician may add to an order at its finish, at most")
+        ->check(CLI::Range(0LL, 10000000LL))
         ->capture_default_str();
     app.add_option("--max-connections", settings.maxConnections, "Open connections served at once")
         ->check(CLI::Range(16, 1000000))
@@ -247,6 +251,7 @@ int main(int argc, char** argv) {
     settings.headTimeout = std::chrono::seconds(headSeconds);
     settings.maxBufferedBodyBytes = static_cast<std::size_t>(bodyBufferMiB) << 20;
     settings.startLead = startLeadMinutes * util::kMinute;
+    settings.maxAddMoney = maxAddYuan * 100;
     // A PostgreSQL connection string is no file name to add to: the server's own files go to its
     // state folder, never into the current one (often a checkout).
     std::string beside = dbPath;

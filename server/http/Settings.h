@@ -2,6 +2,7 @@
 
 #include "http/Front.h"
 #include "util/DateTime.h"
+#include "util/Money.h"
 #include "util/Secrets.h"
 
 #include <chrono>
@@ -73,6 +74,10 @@ struct Settings {
     int codeTextsPerHour = 1000;
     // Days ahead (today counts) a start may be booked; the app offers four.
     int bookingDays = 4;
+    // The least time from now to a booked start, as the app counts it.
+    util::CivilSeconds bookingLead = 90 * util::kMinute;
+    // The most a technician may add to an order at its finish, in fen.
+    util::Fen maxAddMoney = 10000 * 100;
     // How long before its booked start a technician may start an order.
     util::CivilSeconds startLead = 60 * util::kMinute;
     // The demo payment service: pages that settle payments without any provider. Off unless a
