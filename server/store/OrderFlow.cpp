@@ -571,6 +571,25 @@ Result<PaymentPage> OrderFlow::openRecharge(std::int64_t customerId, Fen amountF
     });
 }
 
+Result<PaymentPage> OrderFlow::pendingPayment(const std::string& token) {
+    using R = Result<PaymentPage>;
+    auto now = clock_();
+    if (!looksLikeToken(token)) return kNoPayment;
+    return db_.read([&](Connection& c) -> R {
+        auto st = c.prepare(
+            "SELECT p.kind, p.amount_fen, o.order_num FROM payment p LEFT JOIN orderform o ON o.id = p.orderform_id "
+            "WHERE p.reference = ? AND p.method = 'online' AND p.state = 'pending' AND p.expires_at > ?");
+        st.with(onlineReference(token), now);
+        if (!st.step()) return kNoPayment;
+        PaymentPage p;
+        p.token = token;
+        p.kind = st.text(0);
+        p.amountFen = st.integer(1);
+        p.orderNum = st.optText(2).value_or("");
+        return p;
+    });
+}
+
 Result<PaymentDone> OrderFlow::confirmPayment(const std::string& token) {
     using R = Result<PaymentDone>;
     auto now = clock_();

@@ -80,6 +80,8 @@ public:
     // recharge's) one open payment a fresh token, good for lifetime.
     Result<PaymentPage> openOrderPayment(std::int64_t orderId, util::CivilSeconds lifetime);
     Result<PaymentPage> openRecharge(std::int64_t customerId, util::Fen amountFen, util::CivilSeconds lifetime);
+    // The page of a pending payment by its token, as its link shows it (nothing changes).
+    Result<PaymentPage> pendingPayment(const std::string& token);
     Result<PaymentDone> confirmPayment(const std::string& token);
     Result<PaymentDone> cancelPayment(const std::string& token);
 
