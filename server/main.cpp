@@ -41,6 +41,7 @@ int main(int argc, char** argv) {
     std::string secretFile, demoAccountsFile;
     int headSeconds = 10;
     int startLeadMinutes = static_cast<int>(settings.startLead / util::kMinute);
+    long long maxAddYuan = settings.maxAddMoney / 100;
     int bodyBufferMiB = static_cast<int>(settings.maxBufferedBodyBytes >> 20);
 
     app.add_option("--listen", listen, "Address and port to serve on (HOST:PORT)")->capture_default_str();
@@ -126,6 +127,9 @@ int main(int argc, char** argv) {
                    "Minutes before an order's booked start from which its technician may start it")
         ->check(CLI::Range(0, 366 * 24 * 60))
         ->capture_default_str();
+    app.add_option("--max-add-money", maxAddYuan, "Yuan a technician may add to an order at its finish, at most")
+        ->check(CLI::Range(0LL, 10000000LL))
+        ->capture_default_str();
     app.add_option("--max-connections", settings.maxConnections, "Open connections served at once")
         ->check(CLI::Range(16, 1000000))
         ->capture_default_str();
@@ -155,6 +159,19 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     app.add_option("--login-failures-per-address", settings.loginFailuresPerAddress,
                    "Wrong passwords from one client address within 15 minutes before it is locked for 15 minutes")
+        ->check(CLI::Range(1, 100000))
+        ->capture_default_str();
+    app.add_option("--phone-lookups-per-address", settings.phoneLookupsPerAddress,
+                   "Look-ups of whether a number is registered from one client address within 15 minutes before "
+                   "it is refused them for 15 minutes")
+        ->check(CLI::Range(1, 100000))
+        ->capture_default_str();
+    app.add_option("--code-failures-per-number", settings.codeFailuresPerNumberDay,
+                   "Wrong text codes for one number in a day before the number is refused codes for a day")
+        ->check(CLI::Range(1, 100000))
+        ->capture_default_str();
+    app.add_option("--code-failures-per-address", settings.codeFailuresPerAddressDay,
+                   "Wrong text codes from one client address in a day before it is refused codes for a day")
         ->check(CLI::Range(1, 100000))
         ->capture_default_str();
     app.add_option("--coupon-failures-per-hour", settings.couponFailuresPerHour,
@@ -234,6 +251,7 @@ int main(int argc, char** argv) {
     settings.headTimeout = std::chrono::seconds(headSeconds);
     settings.maxBufferedBodyBytes = static_cast<std::size_t>(bodyBufferMiB) << 20;
     settings.startLead = startLeadMinutes * util::kMinute;
+    settings.maxAddMoney = maxAddYuan * 100;
     // A PostgreSQL connection string is no file name to add to: the server's own files go to its
     // state folder, never into the current one (often a checkout).
     std::string beside = dbPath;

@@ -2,6 +2,7 @@
 
 #include "http/Front.h"
 #include "util/DateTime.h"
+#include "util/Money.h"
 #include "util/Secrets.h"
 
 #include <chrono>
@@ -53,10 +54,17 @@ struct Settings {
     // the lockout.
     int loginFailuresPerNumber = 5;
     int loginFailuresPerAddress = 20;
+    // Look-ups of whether a number is registered from one client address within the login
+    // window, then refused for as long.
+    int phoneLookupsPerAddress = 20;
     // Wrong passwords for one number from any addresses within the window, after which each
     // further one makes the number wait a doubling pause (up to a minute) before the next try.
     int loginSlowAfter = 10;
     util::CivilSeconds loginWindow = 15 * util::kMinute;
+    // Wrong text codes (registration, password reset) in a day for one number and from one client
+    // address, across codes, after which each is refused them for a day.
+    int codeFailuresPerNumberDay = 10;
+    int codeFailuresPerAddressDay = 30;
     // Wrong coupon codes a customer may try in an hour.
     int couponFailuresPerHour = 10;
     // Code texts in an hour: from one client address, from one network (an IPv4 /24, an IPv6
@@ -66,6 +74,10 @@ struct Settings {
     int codeTextsPerHour = 1000;
     // Days ahead (today counts) a start may be booked; the app offers four.
     int bookingDays = 4;
+    // The least time from now to a booked start, as the app counts it.
+    util::CivilSeconds bookingLead = 90 * util::kMinute;
+    // The most a technician may add to an order at its finish, in fen.
+    util::Fen maxAddMoney = 10000 * 100;
     // How long before its booked start a technician may start an order.
     util::CivilSeconds startLead = 60 * util::kMinute;
     // The demo payment service: pages that settle payments without any provider. Off unless a
@@ -85,6 +97,9 @@ struct Settings {
     util::PasswordCost passwordCost = util::PasswordCost::interactive();
     // Largest head photo accepted.
     std::size_t maxPhotoBytes = 2 * 1024 * 1024;
+    // Largest picture (width × height) decoded for a head photo; decoding holds a few bytes
+    // per pixel, so this bounds what one upload costs.
+    std::size_t maxPhotoPixels = 4096 * 4096;
     // Delivers relayed texts; none keeps them in the outbox only.
     std::shared_ptr<sms::SmsSender> smsSender;
 };

@@ -22,6 +22,25 @@ std::string password(http::Context& c, const char* name) {
 
 std::string code(http::Context& c) { return c.vars.text("code", 8); }
 
+// Codes are four digits, so beside each code's own few tries, wrong codes are counted for the
+// number and for the address they came from across codes, and stop both for a day.
+constexpr const char* kCodeByNumber = "code-number";
+constexpr const char* kCodeByAddress = "code-address";
+
+bool codeTriesLeft(http::Context& c, const std::string& phone) {
+    if (!c.store.throttles.locked(kCodeByNumber, phone) && !c.store.throttles.locked(kCodeByAddress, c.clientAddress()))
+        return true;
+    c.refuse("验证码错误次数过多，请24小时后再试");
+    return false;
+}
+
+void countWrongCode(http::Context& c, const std::string& phone, const store::Error& e) {
+    if (e.message != store::kWrongCode) return;
+    const auto& s = c.settings;
+    c.store.throttles.fail(kCodeByNumber, phone, {s.codeFailuresPerNumberDay, util::kDay, util::kDay});
+    c.store.throttles.fail(kCodeByAddress, c.clientAddress(), {s.codeFailuresPerAddressDay, util::kDay, util::kDay});
+}
+
 void regist(http::Context& c) {
     store::Registration r;
     r.phone = c.vars.phone("phoneNum");
@@ -31,13 +50,16 @@ void regist(http::Context& c) {
     r.invitedCode = c.vars.text("invitedCode", 32, false);
     r.code = code(c);
     if (c.vars.ok() && r.sex != "1" && r.sex != "2") c.vars.fail("请选择性别");
-    if (!c.checked()) return;
+    if (!c.checked() || !codeTriesLeft(c, r.phone)) return;
     if (c.store.accounts.phoneInUse(r.phone)) return c.refuse("该手机号已注册");
     // No code waiting means no account can come of this; refuse before the costly hash.
     if (!c.store.sms.codeWaiting(r.phone, "regist")) return c.refuse("验证码已失效，请重新获取");
     r.passwordHash = util::hashPassword(pw, c.settings.passwordCost);
     auto done = c.store.writes.regist(r);
-    if (!done.ok()) return c.refuse(done.error());
+    if (!done.ok()) {
+        countWrongCode(c, r.phone, done.error());
+        return c.refuse(done.error());
+    }
     c.answer();
 }
 
@@ -45,11 +67,14 @@ void forgetPassword(http::Context& c) {
     std::string phone = c.vars.phone("phoneNum");
     std::string pw = password(c, "newPassword");
     std::string typed = code(c);
-    if (!c.checked()) return;
+    if (!c.checked() || !codeTriesLeft(c, phone)) return;
     if (!c.store.accounts.phoneInUse(phone)) return c.refuse("该手机号尚未注册");
     if (!c.store.sms.codeWaiting(phone, "reset")) return c.refuse("验证码已失效，请重新获取");
     auto done = c.store.writes.resetPassword(phone, util::hashPassword(pw, c.settings.passwordCost), typed);
-    if (!done.ok()) return c.refuse(done.error());
+    if (!done.ok()) {
+        countWrongCode(c, phone, done.error());
+        return c.refuse(done.error());
+    }
     // Whoever knew the old password is logged out everywhere.
     c.store.sessions.removeAllOf(*done);
     c.answer();
@@ -76,7 +101,7 @@ void uploadImg(http::Context& c) {
     auto id = c.vars.id("id");
     if (!c.checked() || !c.asCustomer(id)) return;
     store::HeadPhotos photos(c.store.writes, c.settings.mediaDir);
-    auto saved = photos.save(id, c.req.body, c.settings.maxPhotoBytes);
+    auto saved = photos.save(id, c.req.body, {c.settings.maxPhotoBytes, c.settings.maxPhotoPixels});
     if (!saved.ok()) return c.refuse(saved.error());
     c.answer({{"photo", *saved}});
 }

@@ -46,13 +46,15 @@ bool sameTechnician(http::Context& c, const store::OrderOwner& o, std::int64_t t
     return false;
 }
 
+store::StartWindow startWindow(const http::Context& c) { return {c.settings.bookingLead, c.settings.bookingDays}; }
+
 void calculatePrice(http::Context& c) {
     auto start = c.vars.dateTime("time");
     auto base = money(c, "mony");
     auto cId = c.vars.id("cId");
     auto ccId = c.vars.optionalId("ccId");
     if (!c.checked() || !c.asCustomer(cId)) return;
-    auto quote = c.store.orderFlow.quote(cId, base, start.seconds(), ccId);
+    auto quote = c.store.orderFlow.quote(cId, base, start.seconds(), ccId, startWindow(c));
     if (!quote.ok()) return c.refuse(quote.error());
     c.answer({{"money", util::yuan(quote->total)},
               {"basePrice", util::yuan(quote->base)},
@@ -82,9 +84,7 @@ void saveOrderform(http::Context& c) {
         return c.refuse("订单金额有误，请重新计算价格");
     }
     b.monyFen = *fen;
-    // The days the app offers; the last one's night starts (to 02:00) fall on the day after.
-    auto today = util::DateTime::fromSeconds(c.store.clock()()).date().seconds();
-    b.latestStart = today + c.settings.bookingDays * util::kDay + 2 * util::kHour;
+    b.window = startWindow(c);
     b.sessionDigest = std::move(digest);
     auto saved = c.store.orderFlow.save(b);
     if (!saved.ok() && saved.error().kind == store::Refusal::forbidden) return c.refuse(http::kLoginFirst);
@@ -137,7 +137,8 @@ void addBookingRoutes(http::Api& api) {
         auto tId = c.vars.id("tId");
         // Digits as the technician typed them; empty means no additional amount.
         auto add = money(c, "addMoney", false);
-        if (c.vars.ok() && add > store::OrderFlow::kMaxAddMoneyFen) c.vars.fail("追加金额过大");
+        if (c.vars.ok() && add > c.settings.maxAddMoney)
+            c.vars.fail("追加金额不能超过" + util::yuanText(c.settings.maxAddMoney) + "元");
         if (!c.checked() || !c.asTechnician(tId)) return;
         auto owner = asOrderTechnician(c, id);
         if (!owner || !sameTechnician(c, *owner, tId)) return;

@@ -15,6 +15,9 @@ constexpr std::size_t kMaxPassword = 64;
 constexpr const char* kByPair = "login-pair";
 constexpr const char* kByNumber = "login-number";
 constexpr const char* kByAddress = "login-address";
+// Every look-up of whether a number is registered counts for its address, so nobody walks
+// through the numbers to find the registered ones.
+constexpr const char* kLookUps = "phone-lookup";
 constexpr util::CivilSeconds kLongestPause = 60;
 
 void login(http::Context& c) {
@@ -30,8 +33,11 @@ void login(http::Context& c) {
     if (auto wait = c.store.throttles.lockedFor(kByNumber, phone))
         return c.refuse("登录尝试过于频繁，请" + std::to_string(wait) + "秒后再试");
     auto found = c.store.accounts.findLogin(phone);
-    // One cause for an unknown number and a wrong password, so the answer tells no one which.
-    if (!found || !util::verifyPassword(found->passwordHash, password)) {
+    // One cause for an unknown number and a wrong password, and the same hashing work for both,
+    // so neither the answer nor its time tells which.
+    const bool known = found && !found->passwordHash.empty();
+    if (!known) util::verifyAgainstNoOne(password, s.passwordCost);
+    if (!known || !util::verifyPassword(found->passwordHash, password)) {
         c.store.throttles.fail(kByPair, pair, {s.loginFailuresPerNumber, s.loginWindow, s.loginWindow});
         c.store.throttles.fail(kByNumber, phone, {s.loginSlowAfter, s.loginWindow, kLongestPause, true});
         c.store.throttles.fail(kByAddress, from, {s.loginFailuresPerAddress, s.loginWindow, s.loginWindow});
@@ -60,6 +66,11 @@ void addCustomerRoutes(http::Api& api) {
     api.get("customer_testPhoneNumIsExist", [](http::Context& c) {
         std::string phone = c.vars.phone("phoneNum");
         if (!c.checked()) return;
+        const std::string from = c.clientAddress();
+        const auto& s = c.settings;
+        if (c.store.throttles.locked(kLookUps, from))
+            return c.refuse("查询过于频繁，请" + std::to_string(s.loginWindow / util::kMinute) + "分钟后再试");
+        c.store.throttles.fail(kLookUps, from, {s.phoneLookupsPerAddress, s.loginWindow, s.loginWindow});
         // "1" means the number is free, which registration wants.
         if (c.store.accounts.phoneInUse(phone)) return c.refuse("该手机号已注册");
         c.answer();

@@ -1,8 +1,8 @@
-// The online payment and recharge pages of a simulated payment service, opened in the app's
-// web view. A real provider plugs in here: opening a page creates a pending payment with a
-// single-use token, and the provider's confirmation (here the confirm link) settles it once.
-// Anyone with a link could settle it, so the simulation serves only where a demo or a test
-// turns it on.
+// The online payment and recharge pages of a simulated payment service, opened in the system
+// browser. A real provider plugs in here: the app asks for the page's link under its session,
+// which opens a pending payment with a single-use token, and the provider's confirmation (here
+// the confirm link) settles it once. Anyone with a link could settle it, so the simulation
+// serves only where a demo or a test turns it on.
 
 #include "routes/Routes.h"
 
@@ -69,24 +69,86 @@ std::string checkout(const store::PaymentPage& p) {
                     "\">取消支付</a>");
 }
 
-void open(http::Context& c) {
-    if (!enabled(c)) return;
+// The customer a payment's variables name (the order's customer, or cId for a recharge), and
+// the payment opened for them; a refusal's cause and page status otherwise.
+struct Opening {
+    std::optional<std::int64_t> customerId;
+    store::Result<store::PaymentPage> opened = store::Error{store::Refusal::invalid, ""};
+    int status = 400;
+};
+
+bool sessionIsCustomer(http::Context& c, std::int64_t customerId) {
+    auto& s = c.session();
+    return s && s->role == store::Role::customer && s->id == customerId;
+}
+
+// Reads the payment's variables and opens it when the request's session is the customer's they
+// name.
+Opening openPayment(http::Context& c) {
+    Opening o;
     if (c.vars.has("id")) {
         auto id = c.vars.id("id");
-        if (!c.vars.ok()) return c.answerPage(message("订单号无效"), 400);
-        auto opened = c.store.orderFlow.openOrderPayment(id, c.settings.paymentLifetime);
-        if (!opened.ok()) return c.answerPage(message(opened.error().message), 409);
-        return c.answerPage(checkout(*opened));
+        if (!c.vars.ok()) {
+            o.opened = store::Error{store::Refusal::invalid, "订单号无效"};
+            return o;
+        }
+        auto owner = c.store.orders.owner(id);
+        if (owner) o.customerId = owner->customerId;
+        if (!owner || !sessionIsCustomer(c, owner->customerId)) return o;
+        o.opened = c.store.orderFlow.openOrderPayment(id, c.settings.paymentLifetime);
+        o.status = 409;
+        return o;
     }
     auto cId = c.vars.id("cId");
     std::string amount = c.vars.text("money", 16);
-    if (!c.vars.ok()) return c.answerPage(message(wire::rechargeCause(wire::RechargeFault::notAnAmount)), 400);
-    // The app checks the amount by the same rule before it opens this page.
+    if (!c.vars.ok()) {
+        o.opened = store::Error{store::Refusal::invalid, wire::rechargeCause(wire::RechargeFault::notAnAmount)};
+        return o;
+    }
+    o.customerId = cId;
+    if (!sessionIsCustomer(c, cId)) return o;
+    // The app checks the amount by the same rule before it asks.
     auto check = wire::checkRecharge(amount);
-    if (!check.ok()) return c.answerPage(message(wire::rechargeCause(check.fault)), 400);
-    auto opened = c.store.orderFlow.openRecharge(cId, check.fen, c.settings.paymentLifetime);
-    if (!opened.ok()) return c.answerPage(message(opened.error().message), 400);
-    c.answerPage(checkout(*opened));
+    if (!check.ok()) {
+        o.opened = store::Error{store::Refusal::invalid, wire::rechargeCause(check.fault)};
+        return o;
+    }
+    o.opened = c.store.orderFlow.openRecharge(cId, check.fen, c.settings.paymentLifetime);
+    return o;
+}
+
+// The page. Opened by its token (the link the app asked for), it shows that pending payment;
+// by the order or the recharge amount it opens the payment only under its customer's session,
+// as the system browser the app opens it in has none: a link anyone could make confirms nothing.
+void open(http::Context& c) {
+    if (!enabled(c)) return;
+    if (c.vars.has("token")) {
+        auto pending = c.store.orderFlow.pendingPayment(c.vars.text("token", 64));
+        if (!pending.ok()) return c.answerPage(message(pending.error().message), 409);
+        return c.answerPage(checkout(*pending));
+    }
+    auto o = openPayment(c);
+    if (!o.customerId || !sessionIsCustomer(c, *o.customerId)) {
+        if (!c.vars.ok()) return c.answerPage(message(o.opened.error().message), 400);
+        return c.answerPage(message("请在应用中打开支付页面"), 403);
+    }
+    if (!o.opened.ok()) return c.answerPage(message(o.opened.error().message), o.status);
+    c.answerPage(checkout(*o.opened));
+}
+
+// The link the app opens in the system browser: the payment opened under the customer's
+// session, its single-use token in the link.
+void link(http::Context& c) {
+    if (!c.settings.simulatedPayments) return c.refuse("在线支付尚未配置，请使用余额支付");
+    auto o = openPayment(c);
+    if (!c.vars.ok()) return c.refuse(o.opened.error());
+    if (!o.customerId || !sessionIsCustomer(c, *o.customerId)) {
+        // Someone else's order is answered as a missing one.
+        if (c.session() && c.vars.has("id")) return c.refuse("订单不存在");
+        return c.refuse(http::kLoginFirst);
+    }
+    if (!o.opened.ok()) return c.refuse(o.opened.error());
+    c.answer({{"url", "orderform_alipay?token=" + o.opened->token}});
 }
 
 void confirm(http::Context& c) {
@@ -112,6 +174,7 @@ void cancel(http::Context& c) {
 
 void addPaymentRoutes(http::Api& api) {
     api.get("orderform_alipay", open);
+    api.get("orderform_alipayLink", link);
     api.get("orderform_alipayConfirm", confirm);
     api.get("orderform_alipayCancel", cancel);
 }

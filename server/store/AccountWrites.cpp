@@ -23,7 +23,7 @@ bool cityKnown(Connection& c, const std::string& cityId) {
 }
 
 Error codeRefusal(CodeCheck check) {
-    return check == CodeCheck::wrong ? Error{Refusal::invalid, "验证码不正确"}
+    return check == CodeCheck::wrong ? Error{Refusal::invalid, kWrongCode}
                                      : Error{Refusal::expired, "验证码已失效，请重新获取"};
 }
 

@@ -16,6 +16,8 @@ namespace orvessa::store {
 
 // The cause for a coupon code that names no coupon.
 inline constexpr const char* kNoCouponCode = "优惠码不存在";
+// The cause for a code that is not the one sent to the number.
+inline constexpr const char* kWrongCode = "验证码不正确";
 
 struct Registration {
     std::string phone, passwordHash, sex, cityId, invitedCode, code;

@@ -11,10 +11,17 @@
 
 namespace orvessa::store {
 
-Result<std::string> HeadPhotos::save(std::int64_t customerId, const std::string& jpeg, std::size_t maxBytes) {
-    if (jpeg.empty()) return Error{Refusal::invalid, "请上传图片"};
-    if (jpeg.size() > maxBytes) return Error{Refusal::invalid, "图片不能超过2MB"};
-    if (!util::readableJpeg(jpeg)) return Error{Refusal::invalid, "图片格式不正确，请上传JPEG图片"};
+Result<std::string> HeadPhotos::save(std::int64_t customerId, const std::string& upload, const Limits& limits) {
+    if (upload.empty()) return Error{Refusal::invalid, "请上传图片"};
+    if (upload.size() > limits.maxBytes) return Error{Refusal::invalid, "图片不能超过2MB"};
+    // Only the server's own picture is kept: nothing of the upload but its pixels is served.
+    auto made = util::squarePhoto(upload, kSide, limits.maxPixels);
+    if (!made.jpeg) {
+        if (made.refusal == util::PhotoRefusal::tooManyPixels)
+            return Error{Refusal::invalid, "图片尺寸过大，请上传较小的图片"};
+        return Error{Refusal::invalid, "图片格式不正确，请上传JPEG图片"};
+    }
+    const std::string& jpeg = *made.jpeg;
     namespace fs = std::filesystem;
     const Error notSaved{Refusal::invalid, "图片保存失败，请稍后再试"};
     std::string relative = std::string(kFolder) + "/" + util::newToken() + ".jpg";

@@ -1,5 +1,6 @@
 #pragma once
-// Customers' head photos in the media folder: checked to be a JPEG the decoder reads, written
+// Customers' head photos in the media folder: the upload checked to be one whole JPEG of a
+// bounded pixel count, re-encoded as the server's own square picture, written
 // under a generated name (nothing of the request reaches the path), recorded on the customer,
 // and the photo it replaces removed.
 
@@ -14,11 +15,18 @@ namespace orvessa::store {
 class HeadPhotos {
 public:
     static constexpr const char* kFolder = "images/customer";
+    // Every stored photo is this many pixels each way.
+    static constexpr int kSide = 256;
+
+    struct Limits {
+        std::size_t maxBytes;
+        std::size_t maxPixels; // of the upload, read from its header before decoding
+    };
 
     HeadPhotos(AccountWrites& writes, std::string mediaDir) : writes_(writes), mediaDir_(std::move(mediaDir)) {}
 
     // The new photo's path below the media folder.
-    Result<std::string> save(std::int64_t customerId, const std::string& jpeg, std::size_t maxBytes);
+    Result<std::string> save(std::int64_t customerId, const std::string& upload, const Limits& limits);
 
 private:
     AccountWrites& writes_;

@@ -300,9 +300,27 @@ bool overlapsAnotherOrder(const DatabaseError& e) { return e.sqlstate() == "23P0
 
 } // namespace
 
+namespace {
+
+Result<> startAllowed(CivilSeconds start, CivilSeconds now, const std::optional<StartWindow>& window) {
+    if (start <= now) return Error{Refusal::invalid, "预约时间已过，请重新选择"};
+    if (!window) return {};
+    if (start - (now - now % util::kMinute) < window->lead)
+        return Error{Refusal::invalid,
+                     "预约时间太近，请至少提前" + std::to_string(window->lead / util::kMinute) + "分钟预约"};
+    auto today = util::DateTime::fromSeconds(now).date().seconds();
+    if (start > today + window->days * util::kDay + 2 * util::kHour)
+        return Error{Refusal::invalid, "预约时间超出可预约范围，请重新选择"};
+    return {};
+}
+
+} // namespace
+
 Result<Price> OrderFlow::quote(std::int64_t customerId, Fen base, CivilSeconds start,
-                               std::optional<std::int64_t> customerCouponId) {
+                               std::optional<std::int64_t> customerCouponId, const StartWindow& window) {
     auto now = clock_();
+    // A page left open must not price a start the booking would refuse.
+    if (auto allowed = startAllowed(start, now, window); !allowed.ok()) return allowed.error();
     // Without a coupon the price is the rules' alone.
     if (!customerCouponId) return priceOf(base, start, std::nullopt);
     return db_.read([&](Connection& c) -> Result<Price> {
@@ -364,9 +382,7 @@ Result<json> OrderFlow::save(const Booking& b) {
             cityId = facts.optText(7);
             busy = facts.integer(8) != 0;
         }
-        if (b.start <= now) return Error{Refusal::invalid, "预约时间已过，请重新选择"};
-        if (b.latestStart && b.start > *b.latestStart)
-            return Error{Refusal::invalid, "预约时间超出可预约范围，请重新选择"};
+        if (auto allowed = startAllowed(b.start, now, b.window); !allowed.ok()) return allowed.error();
         if (!onGrid(b.start)) return Error{Refusal::invalid, "预约时间无效"};
         std::optional<CouponTerms> coupon;
         if (b.customerCouponId) {
@@ -551,6 +567,25 @@ Result<PaymentPage> OrderFlow::openRecharge(std::int64_t customerId, Fen amountF
         p.amountFen = amountFen;
         p.token = newToken();
         openPending(c, p, customerId, std::nullopt, now, lifetime);
+        return p;
+    });
+}
+
+Result<PaymentPage> OrderFlow::pendingPayment(const std::string& token) {
+    using R = Result<PaymentPage>;
+    auto now = clock_();
+    if (!looksLikeToken(token)) return kNoPayment;
+    return db_.read([&](Connection& c) -> R {
+        auto st = c.prepare(
+            "SELECT p.kind, p.amount_fen, o.order_num FROM payment p LEFT JOIN orderform o ON o.id = p.orderform_id "
+            "WHERE p.reference = ? AND p.method = 'online' AND p.state = 'pending' AND p.expires_at > ?");
+        st.with(onlineReference(token), now);
+        if (!st.step()) return kNoPayment;
+        PaymentPage p;
+        p.token = token;
+        p.kind = st.text(0);
+        p.amountFen = st.integer(1);
+        p.orderNum = st.optText(2).value_or("");
         return p;
     });
 }

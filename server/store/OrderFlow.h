@@ -16,14 +16,22 @@
 
 namespace orvessa::store {
 
+// The starts a booking may take, as the app offers them: at least `lead` after the current
+// minute (the app counts whole minutes), and at the latest the night (to 02:00) after the last
+// of `days` days, today the first.
+struct StartWindow {
+    util::CivilSeconds lead = 90 * util::kMinute;
+    int days = 4;
+};
+
 struct Booking {
     std::int64_t customerId = 0, technicianId = 0, addressId = 0, projectId = 0;
     std::optional<std::int64_t> customerCouponId;
     util::CivilSeconds start = 0;
     util::Fen monyFen = 0; // what the customer was shown; must equal the server's total
     bool isWeixin = false;
-    // The booking horizon: no start after this.
-    std::optional<util::CivilSeconds> latestStart;
+    // None: only a start that has passed is refused.
+    std::optional<StartWindow> window;
     // The digest of the session token the request came with, checked inside the booking's
     // transaction (one round trip fewer): unless the live session is customerId's, the booking
     // is refused as forbidden before any other check. None: the caller checked.
@@ -54,10 +62,8 @@ class OrderFlow {
 public:
     OrderFlow(Database& db, util::Clock clock) : db_(db), clock_(std::move(clock)) {}
 
-    static constexpr util::Fen kMaxAddMoneyFen = 10000000;
-
     Result<Price> quote(std::int64_t customerId, util::Fen base, util::CivilSeconds start,
-                        std::optional<std::int64_t> customerCouponId);
+                        std::optional<std::int64_t> customerCouponId, const StartWindow& window);
     // The saved order's record.
     Result<nlohmann::json> save(const Booking& b);
     Result<nlohmann::json> saveOnCall(const OnCallBooking& b);
@@ -74,6 +80,8 @@ public:
     // recharge's) one open payment a fresh token, good for lifetime.
     Result<PaymentPage> openOrderPayment(std::int64_t orderId, util::CivilSeconds lifetime);
     Result<PaymentPage> openRecharge(std::int64_t customerId, util::Fen amountFen, util::CivilSeconds lifetime);
+    // The page of a pending payment by its token, as its link shows it (nothing changes).
+    Result<PaymentPage> pendingPayment(const std::string& token);
     Result<PaymentDone> confirmPayment(const std::string& token);
     Result<PaymentDone> cancelPayment(const std::string& token);
 

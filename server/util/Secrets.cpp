@@ -6,8 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <stdexcept>
 
@@ -75,11 +77,30 @@ std::string hashPassword(std::string_view password, PasswordCost cost) {
     return out;
 }
 
+std::atomic<std::uint64_t> verifications{0};
+
 bool verifyPassword(const std::string& hash, std::string_view password) {
     if (hash.empty()) return false;
     HashSlot slot;
+    ++verifications;
     return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
 }
+
+void verifyAgainstNoOne(std::string_view password, PasswordCost cost) {
+    // One hash per cost, of a random password, made the first time it is needed.
+    static std::mutex mutex;
+    static std::map<std::pair<unsigned long long, std::size_t>, std::string> hashes;
+    std::string hash;
+    {
+        std::lock_guard lock(mutex);
+        auto& made = hashes[{cost.ops, cost.memory}];
+        if (made.empty()) made = hashPassword(newPassword(20), cost);
+        hash = made;
+    }
+    verifyPassword(hash, password);
+}
+
+std::uint64_t passwordVerifications() { return verifications.load(); }
 
 std::string newToken() {
     unsigned char raw[16];

@@ -1,6 +1,7 @@
 #pragma once
 // Passwords, session tokens and codes. Nothing here is ever logged.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -26,6 +27,11 @@ void limitConcurrentHashes(int n);
 
 std::string hashPassword(std::string_view password, PasswordCost cost);
 bool verifyPassword(const std::string& hash, std::string_view password);
+// The work of one verification at `cost` against a hash nobody's password matches: a login for
+// an unknown number takes as long as a wrong password for a known one.
+void verifyAgainstNoOne(std::string_view password, PasswordCost cost);
+// Verifications run since the start (for the checks that a path verifies at all).
+std::uint64_t passwordVerifications();
 
 // A random 128-bit token as 32 hex digits (the cookie's value).
 std::string newToken();

@@ -151,8 +151,12 @@ def pay_online():
         if fresh:
             order = max(fresh)
             known |= fresh
-            # As the web view has it: the page in a browser, without the app's session.
-            page = browser(api + "orderform_alipay?id=%d" % order)
+            # As the app pays: the link asked for under its session, then the page in a
+            # browser, without it.
+            asked = json.loads(call("orderform_alipayLink", id=order))
+            if not asked.get("url"):
+                fail("no payment link for order %d: %s" % (order, asked.get("cause")))
+            page = browser(api + asked["url"])
             link = re.search(r'id="confirm" href="([^"]+)"', page)
             if not link:
                 fail("the payment page of order %d has no confirm link" % order)

@@ -15,16 +15,39 @@
 namespace orvessa::testing {
 namespace {
 
-std::string jpeg(int w, int h) {
+std::string jpeg(int w, int h, int flags = 0) {
     std::vector<unsigned char> rgb(static_cast<std::size_t>(w * h * 3), 200);
     tjhandle tj = tjInitCompress();
     unsigned char* out = nullptr;
     unsigned long size = 0;
-    tjCompress2(tj, rgb.data(), w, 0, h, TJPF_RGB, &out, &size, TJSAMP_420, 80, 0);
+    tjCompress2(tj, rgb.data(), w, 0, h, TJPF_RGB, &out, &size, TJSAMP_420, 80, flags);
     std::string bytes(reinterpret_cast<char*>(out), size);
     tjFree(out);
     tjDestroy(tj);
     return bytes;
+}
+
+// A small JPEG whose frame header claims w × h: what a picture bomb's header says, without the
+// megabytes behind it.
+std::string claimingSize(int w, int h) {
+    std::string bytes = jpeg(16, 16);
+    auto sof = bytes.find("\xFF\xC0");
+    bytes[sof + 5] = static_cast<char>(h >> 8);
+    bytes[sof + 6] = static_cast<char>(h & 0xFF);
+    bytes[sof + 7] = static_cast<char>(w >> 8);
+    bytes[sof + 8] = static_cast<char>(w & 0xFF);
+    return bytes;
+}
+
+// Width and height from a JPEG's header; {0, 0} when it has none.
+std::pair<int, int> sizeOf(const std::string& bytes) {
+    tjhandle tj = tjInitDecompress();
+    int w = 0, h = 0, subsamp = 0, colorspace = 0;
+    if (tjDecompressHeader3(tj, reinterpret_cast<const unsigned char*>(bytes.data()),
+                            static_cast<unsigned long>(bytes.size()), &w, &h, &subsamp, &colorspace) != 0)
+        w = h = 0;
+    tjDestroy(tj);
+    return {w, h};
 }
 
 class AccountWrites : public ::testing::Test {
@@ -98,7 +121,8 @@ TEST_F(AccountWrites, HeadPhotoIsAJpegStoredUnderAGeneratedName) {
     std::string photo = aliceRecord()["photo"];
     EXPECT_EQ(photo.rfind("images/customer/", 0), 0u) << photo;
     auto served = s.getPath("/massagist/" + photo);
-    EXPECT_EQ(served.raw, jpeg(100, 100));
+    EXPECT_NE(served.raw, jpeg(100, 100)); // the server's own picture, not the upload
+    EXPECT_EQ(sizeOf(served.raw), std::make_pair(256, 256));
     // A new photo replaces the old file.
     ASSERT_EQ(s.post(path, jpeg(120, 80), alice).body["message"], "1");
     EXPECT_FALSE(std::filesystem::exists(s.dir() / "media" / photo));
@@ -118,6 +142,41 @@ TEST_F(AccountWrites, HeadPhotoIsAJpegStoredUnderAGeneratedName) {
     };
     for (const auto& c : cases) EXPECT_EQ(s.post(path, c.body, c.cookie).body["cause"], c.cause) << c.what;
     EXPECT_EQ(s.post("customer_uploadImg?id=../../x", jpeg(10, 10), alice).body["cause"], "参数无效：id");
+}
+
+TEST_F(AccountWrites, HeadPhotosAreBoundedWholeJpegsKeptAsTheServersOwnSquare) {
+    std::string path = "customer_uploadImg?id=" + str(f.alice);
+    const std::string whole = jpeg(300, 200);
+    const char* notJpeg = "图片格式不正确，请上传JPEG图片";
+    const char* tooLarge = "图片尺寸过大，请上传较小的图片";
+    struct Case {
+        const char* what;
+        std::string body;
+        const char* cause; // nullptr: stored as a 256 × 256 JPEG
+    } cases[] = {
+        {"a wide photo", whole, nullptr},
+        {"a tall photo", jpeg(90, 700), nullptr},
+        {"a progressive photo", jpeg(640, 480, TJFLAG_PROGRESSIVE), nullptr},
+        {"the largest picture", claimingSize(4096, 4096), notJpeg}, // passes the cap; its data is too short
+        // Refused on the header's word: decoding it would have failed differently.
+        {"a header claiming 10000 × 10000", claimingSize(10000, 10000), tooLarge},
+        {"a header claiming 4097 × 4096", claimingSize(4097, 4096), tooLarge},
+        {"cut off in the middle", whole.substr(0, whole.size() / 2), notJpeg},
+        {"cut off before its end marker", whole.substr(0, whole.size() - 2), notJpeg},
+        {"a JPEG with a page after it", whole + "<html><script>alert(1)</script></html>", notJpeg},
+        {"a JPEG with another after it", whole + jpeg(8, 8), notJpeg},
+        {"a segment longer than the file", whole.substr(0, 4) + "\xFF\xFF" + whole.substr(6), notJpeg},
+    };
+    for (const auto& c : cases) {
+        auto a = s.post(path, c.body, alice);
+        if (!c.cause) {
+            ASSERT_EQ(a.body["message"], "1") << c.what << " " << a.raw;
+            auto served = s.getPath("/massagist/" + aliceRecord()["photo"].get<std::string>());
+            EXPECT_EQ(sizeOf(served.raw), std::make_pair(256, 256)) << c.what;
+        } else {
+            EXPECT_EQ(a.body["cause"], c.cause) << c.what;
+        }
+    }
 }
 
 TEST_F(AccountWrites, CouponCodesAddOneCopyPerCustomer) {

@@ -261,6 +261,11 @@ TEST_F(Binary, KillDuringPaymentsLosesNoAcknowledgedOne) {
     std::string id = before["id"];
     std::atomic<int> acknowledged{0};
     std::atomic<bool> killed{false};
+    // As the app pays: the link asked for under the session, the page opened without it.
+    auto login = client->Get("/massagist/customer_login.action?phoneNum=13800000001&password=cust-pass-42");
+    ASSERT_TRUE(login);
+    std::string cookie = login->get_header_value("Set-Cookie");
+    const httplib::Headers session{{"Cookie", cookie.substr(0, cookie.find(';'))}};
     // The kill comes once a payment was acknowledged, while the next ones are on their way: a
     // fixed wait may end before a loaded machine has acknowledged any. A server that never
     // acknowledges one is killed after a minute, and the check below fails.
@@ -275,7 +280,10 @@ TEST_F(Binary, KillDuringPaymentsLosesNoAcknowledgedOne) {
     });
     std::regex confirmLink("id=\"confirm\" href=\"([^\"]+)\"");
     while (!killed) {
-        auto page = client->Get("/massagist/orderform_alipay?cId=" + id + "&money=1");
+        auto asked = client->Get("/massagist/orderform_alipayLink?cId=" + id + "&money=1", session);
+        auto url = asked ? json::parse(asked->body, nullptr, false) : json();
+        if (!url.is_object() || !url["url"].is_string()) continue;
+        auto page = client->Get("/massagist/" + url["url"].get<std::string>());
         std::smatch m;
         if (!page || !std::regex_search(page->body, m, confirmLink)) continue;
         auto done = client->Get("/massagist/" + m[1].str());

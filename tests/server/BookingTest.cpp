@@ -74,7 +74,7 @@ TEST_F(Booking, PriceAnswerFollowsTheServersRules) {
     };
     auto night = s.get("orderform_calculatePrice", vars("2015-3-8 22:00:00", ""), alice);
     EXPECT_EQ(night.body["money"], 247.5);
-    auto coupon = s.get("orderform_calculatePrice", vars("2015-3-8 10:00:00", str(f.aliceCopyViable)), alice);
+    auto coupon = s.get("orderform_calculatePrice", vars("2015-3-8 16:00:00", str(f.aliceCopyViable)), alice);
     EXPECT_EQ(coupon.body["money"], 178);
     struct Refusal {
         std::string ccId, cause;
@@ -84,11 +84,49 @@ TEST_F(Booking, PriceAnswerFollowsTheServersRules) {
         {"999", "优惠券不存在"},
     };
     for (const auto& r : refusals) {
-        auto a = s.get("orderform_calculatePrice", vars("2015-3-8 10:00:00", r.ccId), alice);
+        auto a = s.get("orderform_calculatePrice", vars("2015-3-8 16:00:00", r.ccId), alice);
         EXPECT_EQ(a.body["message"], "0");
         EXPECT_EQ(a.body["cause"], r.cause);
     }
-    EXPECT_EQ(s.get("orderform_calculatePrice", vars("2015-3-8 10:00:00", ""), "").body["cause"], "请先登录");
+    EXPECT_EQ(s.get("orderform_calculatePrice", vars("2015-3-8 16:00:00", ""), "").body["cause"], "请先登录");
+}
+
+TEST_F(Booking, TheQuoteAndTheSaveHoldToTheLeadTimeAndTheHorizonAsTheAppCountsThem) {
+    const char* tooSoon = "预约时间太近，请至少提前90分钟预约";
+    const char* passed = "预约时间已过，请重新选择";
+    const char* beyond = "预约时间超出可预约范围，请重新选择";
+    struct Case {
+        const char* what;
+        const char* now;
+        const char* start;
+        const char* cause; // nullptr: priced and saved
+    } cases[] = {
+        {"a start that has passed", "2015-03-08 09:00", "2015-3-8 08:30:00", passed},
+        {"an hour ahead", "2015-03-08 09:00", "2015-3-8 10:00:00", tooSoon},
+        {"ninety minutes from the current minute", "2015-03-08 09:00:40", "2015-3-8 10:30:00", nullptr},
+        {"eighty-nine minutes", "2015-03-08 09:01", "2015-3-8 10:30:00", tooSoon},
+        {"a page left open an hour", "2015-03-08 10:56", "2015-3-8 11:30:00", tooSoon},
+        {"past midnight, too soon", "2015-03-08 23:59:30", "2015-3-9 01:00:00", tooSoon},
+        {"past midnight, far enough", "2015-03-08 23:59:30", "2015-3-9 01:30:00", nullptr},
+        {"the fourth day's last start", "2015-03-08 09:00", "2015-3-12 02:00:00", nullptr},
+        {"past the fourth day's night", "2015-03-08 09:00", "2015-3-12 10:00:00", beyond},
+    };
+    for (const auto& c : cases) {
+        s.setNow(at(c.now));
+        auto quote = s.get("orderform_calculatePrice",
+                           {{"time", c.start}, {"mony", "198"}, {"cId", str(f.alice)}, {"ccId", ""}}, alice);
+        std::string mony = quote.body["money"].is_number()
+                               ? util::yuanText(util::Fen(quote.body["money"].get<double>() * 100 + 0.5))
+                               : "198";
+        auto saved = s.get("orderform_saveOrderform", booking(c.start, mony), alice);
+        if (c.cause) {
+            EXPECT_EQ(quote.body["cause"], c.cause) << c.what;
+            EXPECT_EQ(saved.body["cause"], c.cause) << c.what;
+        } else {
+            EXPECT_EQ(quote.body["message"], "1") << c.what << " " << quote.raw;
+            EXPECT_EQ(saved.body["message"], "1") << c.what << " " << saved.raw;
+        }
+    }
 }
 
 TEST_F(Booking, SavedOrderIsUnpaidNumberedAndUsesTheCoupon) {

@@ -31,13 +31,14 @@ TEST(DemoPayments, APageShowsLittleLastsAWhileAndIsTheOrdersOnlyOpenOne) {
     s.store().db.write([&](store::Connection& c) {
         c.prepare("UPDATE orderform SET order_num = '20150308000004' WHERE id = ?").with(s.fx().bobOrder).run();
     });
-    auto open = [&] { return s.getPath("/massagist/orderform_alipay?id=" + str(s.fx().bobOrder)); };
+    auto bob = s.login(Fixture::bobPhone);
+    auto open = [&] { return s.getPath("/massagist/orderform_alipay?id=" + str(s.fx().bobOrder), bob); };
     auto page = open();
     EXPECT_NE(page.raw.find("2015****0004"), std::string::npos) << page.raw;
     EXPECT_EQ(page.raw.find("20150308000004"), std::string::npos);
     EXPECT_EQ(page.raw.find("中式推拿"), std::string::npos);
     for (int i = 0; i < 20; ++i) open();
-    for (int i = 0; i < 20; ++i) s.getPath("/massagist/orderform_alipay?cId=" + str(s.fx().bob) + "&money=10");
+    for (int i = 0; i < 20; ++i) s.getPath("/massagist/orderform_alipay?cId=" + str(s.fx().bob) + "&money=10", bob);
     EXPECT_EQ(rows(), 2);
     // The last page opened works; it ends after its time.
     auto last = open().raw;

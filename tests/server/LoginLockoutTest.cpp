@@ -1,6 +1,7 @@
 // Wrong passwords against the owner of a number: one address is locked out of the number, never
 // the owner elsewhere; guesses from many addresses slow the number down a doubling pause at a
-// time instead of locking it.
+// time instead of locking it. Looking numbers up is limited per address too, and an unknown
+// number costs the same hashing as a wrong password.
 
 #include "FlowServer.h"
 
@@ -15,6 +16,7 @@ protected:
         st.loginFailuresPerNumber = 5;
         st.loginSlowAfter = 8;
         st.loginFailuresPerAddress = 100;
+        st.phoneLookupsPerAddress = 3;
     }};
     util::CivilSeconds now = at("2015-03-08 09:00");
 
@@ -26,7 +28,51 @@ protected:
             .body;
     }
     void after(util::CivilSeconds seconds) { s.setNow(now += seconds); }
+    json lookUp(const std::string& client, const std::string& phone) {
+        return s
+            .getPath(operationPath("customer_testPhoneNumIsExist", {{"phoneNum", phone}}), "",
+                     {{"X-Forwarded-For", client}})
+            .body;
+    }
 };
+
+TEST_F(LoginLockout, LookUpsOfNumbersAreLimitedPerAddress) {
+    const char* refused = "查询过于频繁，请15分钟后再试";
+    struct Step {
+        const char* client;
+        std::string phone;
+        const char* message; // nullptr: refused
+    } steps[] = {
+        // Every look-up counts, whatever it finds.
+        {"198.51.100.1", "13700000000", "1"},           {"198.51.100.1", Fixture::alicePhone, "0"},
+        {"198.51.100.1", "13700000001", "1"},           {"198.51.100.1", "13700000002", nullptr},
+        {"198.51.100.1", Fixture::alicePhone, nullptr}, {"198.51.100.2", "13700000002", "1"},
+    };
+    for (const auto& step : steps) {
+        auto a = lookUp(step.client, step.phone);
+        if (step.message)
+            EXPECT_EQ(a["message"], step.message) << step.client << " " << step.phone << " " << a;
+        else
+            EXPECT_EQ(a["cause"], refused) << step.client << " " << step.phone;
+    }
+    after(15 * util::kMinute + 1);
+    EXPECT_EQ(lookUp("198.51.100.1", "13700000002")["message"], "1");
+}
+
+TEST_F(LoginLockout, AnUnknownNumberCostsAVerificationLikeAWrongPassword) {
+    // What tells the two apart is only the time they take, which is not measured here: this
+    // checks that both paths verify a password once.
+    auto verificationsOf = [&](const std::string& phone, const std::string& password) {
+        auto before = util::passwordVerifications();
+        auto a = s.getPath(operationPath("customer_login.action", {{"phoneNum", phone}, {"password", password}}), "",
+                           {{"X-Forwarded-For", "198.51.100.9"}});
+        EXPECT_EQ(a.body["cause"], "手机号或密码错误") << phone;
+        return util::passwordVerifications() - before;
+    };
+    EXPECT_EQ(verificationsOf(Fixture::alicePhone, "wrong"), 1u);
+    EXPECT_EQ(verificationsOf("13700000000", "wrong"), 1u);
+    EXPECT_EQ(verificationsOf("13700000000", Fixture::password), 1u);
+}
 
 TEST_F(LoginLockout, AnAddressLocksItselfOutOfTheNumberNotTheOwner) {
     for (int i = 0; i < 5; ++i) EXPECT_EQ(login("198.51.100.1", "wrong")["cause"], "手机号或密码错误") << i;

@@ -22,7 +22,7 @@ TEST(OnCallPayment, AnOrderWithoutTechnicianCannotBePaidButCanBeCancelled) {
 
     auto fromBalance = s.get("orderform_beforeStart", {{"id", id}}, alice);
     EXPECT_EQ(fromBalance.body["cause"], refused) << fromBalance.raw;
-    auto page = s.getPath("/massagist/orderform_alipay?id=" + id);
+    auto page = s.getPath("/massagist/orderform_alipay?id=" + id, alice);
     EXPECT_EQ(page.status, 409);
     EXPECT_NE(page.raw.find(refused), std::string::npos) << page.raw;
     EXPECT_EQ(page.raw.find("id=\"confirm\""), std::string::npos) << "the page offers to pay";

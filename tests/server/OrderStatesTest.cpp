@@ -205,6 +205,16 @@ TEST_F(OrderStates, OnlyTheOrdersOwnPeopleMayAct) {
          {{"id", str(serving)}, {"tId", str(f.near)}, {"addMoney", "12a"}},
          near,
          "金额无效：addMoney"},
+        {"an additional amount above the cap",
+         "orderform_finishOrderform",
+         {{"id", str(serving)}, {"tId", str(f.near)}, {"addMoney", "10000.01"}},
+         near,
+         "追加金额不能超过10000元"},
+        {"a hundred thousand yuan more",
+         "orderform_finishOrderform",
+         {{"id", str(serving)}, {"tId", str(f.near)}, {"addMoney", "100000"}},
+         near,
+         "追加金额不能超过10000元"},
         {"nobody", "orderform_cancel", {{"id", str(unpaid)}}, "", "请先登录"},
     };
     for (const auto& c : cases) {

@@ -38,7 +38,7 @@ TEST(Parallel, AnOrderPaidTwiceAtOnceIsChargedOnce) {
         c.prepare("UPDATE customer SET balance_fen = 100000 WHERE id = ?").with(f.bob).run();
     });
     // The online page is open as well; its confirm races the balance payments.
-    auto page = s.getPath("/massagist/orderform_alipay?id=" + str(f.bobOrder)).raw;
+    auto page = s.getPath("/massagist/orderform_alipay?id=" + str(f.bobOrder), bob).raw;
     std::smatch m;
     ASSERT_TRUE(std::regex_search(page, m, std::regex("id=\"confirm\" href=\"([^\"]+)\"")));
     std::string confirm = "/massagist/" + m[1].str();

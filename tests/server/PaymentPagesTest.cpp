@@ -27,12 +27,15 @@ protected:
         std::regex re(std::string("id=\"") + id + "\" href=\"([^\"]+)\"");
         return std::regex_search(html, m, re) ? m[1].str() : "";
     }
-    Answer open(const std::string& query) { return s.getPath("/massagist/orderform_alipay?" + query); }
+    // The page as the app's web view opens it, with the customer's session.
+    Answer open(const std::string& query, const std::string& cookie) {
+        return s.getPath("/massagist/orderform_alipay?" + query, cookie);
+    }
     Answer follow(const std::string& href) { return s.getPath("/massagist/" + href); }
 };
 
 TEST_F(PaymentPages, OrderPaymentIsSettledOnce) {
-    auto page = open("id=" + str(f.bobOrder));
+    auto page = open("id=" + str(f.bobOrder), bob);
     ASSERT_EQ(page.status, 200);
     EXPECT_NE(page.raw.find("￥198"), std::string::npos);
     EXPECT_NE(page.raw.find("width=device-width"), std::string::npos);
@@ -42,7 +45,7 @@ TEST_F(PaymentPages, OrderPaymentIsSettledOnce) {
     EXPECT_EQ(s.orderState(f.bobOrder, bob), "-1");
     EXPECT_NE(follow(confirm).raw.find("该笔支付已完成"), std::string::npos);
     // Paid: no new page, no balance payment, and cancelling refunds through the service, not the balance.
-    EXPECT_EQ(open("id=" + str(f.bobOrder)).status, 409);
+    EXPECT_EQ(open("id=" + str(f.bobOrder), bob).status, 409);
     EXPECT_EQ(s.get("orderform_beforeStart", {{"id", str(f.bobOrder)}}, bob).body["message"], "0");
     EXPECT_EQ(s.get("orderform_cancel", {{"id", str(f.bobOrder)}}, bob).body["message"], "1");
     EXPECT_EQ(s.balance(Fixture::bobPhone), 0);
@@ -61,7 +64,7 @@ TEST_F(PaymentPages, APageOvertakenByAnotherPaymentTakesNothing) {
                     alice)
                   .body["orderform"]["id"]
                   .get<std::string>();
-    auto page = open("id=" + id);
+    auto page = open("id=" + id, alice);
     auto cancel = link(page.raw, "cancel");
     s.store().db.write([&](store::Connection& c) {
         c.prepare("UPDATE customer SET balance_fen = 50000 WHERE id = ?").with(f.alice).run();
@@ -79,12 +82,12 @@ TEST_F(PaymentPages, AdditionalAmountAndRecharge) {
     s.store().db.write([&](store::Connection& c) {
         c.prepare("UPDATE orderform SET state = 2, add_money_fen = 3050 WHERE id = ?").with(f.underWay).run();
     });
-    auto add = open("id=" + str(f.underWay));
+    auto add = open("id=" + str(f.underWay), bob);
     EXPECT_NE(add.raw.find("￥30.5"), std::string::npos);
     follow(link(add.raw, "confirm"));
     EXPECT_EQ(s.orderState(f.underWay, bob), "1");
 
-    auto recharge = open("cId=" + str(f.bob) + "&money=100.5");
+    auto recharge = open("cId=" + str(f.bob) + "&money=100.5", bob);
     ASSERT_EQ(recharge.status, 200);
     auto confirm = link(recharge.raw, "confirm");
     follow(confirm);
@@ -94,17 +97,67 @@ TEST_F(PaymentPages, AdditionalAmountAndRecharge) {
     struct Bad {
         std::string query;
         int status;
-    } bad[] = {{"cId=" + str(f.bob) + "&money=0", 400},
-               {"cId=" + str(f.bob) + "&money=1.234", 400},
-               {"cId=" + str(f.bob) + "&money=abc", 400},
-               {"cId=" + str(f.bob) + "&money=50000.01", 400},
-               {"cId=9999&money=10", 400},
-               {"id=abc", 400},
-               {"id=9999", 409},
-               {"id=" + str(f.cancelledOrder), 409}};
-    for (const auto& b : bad) EXPECT_EQ(open(b.query).status, b.status) << b.query;
+        std::string cookie;
+    } bad[] = {{"cId=" + str(f.bob) + "&money=0", 400, bob},
+               {"cId=" + str(f.bob) + "&money=1.234", 400, bob},
+               {"cId=" + str(f.bob) + "&money=abc", 400, bob},
+               {"cId=" + str(f.bob) + "&money=50000.01", 400, bob},
+               {"cId=9999&money=10", 403, bob}, // no one's session is an unknown customer's
+               {"id=abc", 400, bob},
+               {"id=9999", 403, bob},
+               {"id=" + str(f.cancelledOrder), 409, alice}};
+    for (const auto& b : bad) EXPECT_EQ(open(b.query, b.cookie).status, b.status) << b.query;
     EXPECT_EQ(follow("orderform_alipayConfirm?token=0123456789abcdef0123456789abcdef").status, 409);
     EXPECT_EQ(follow("orderform_alipayConfirm?token=%3Cscript%3E").status, 409);
+}
+
+TEST_F(PaymentPages, OnlyALinkTheOwnersSessionAskedForOpensAPageWithoutASession) {
+    const char* fromTheApp = "请在应用中打开支付页面";
+    struct Page {
+        const char* what;
+        std::string query, cookie;
+    } refused[] = {
+        {"an order's page without a session", "id=" + str(f.bobOrder), ""},
+        {"a recharge page without a session", "cId=" + str(f.bob) + "&money=1000", ""},
+        {"an order's page under another's session", "id=" + str(f.bobOrder), alice},
+        {"a recharge page under another's session", "cId=" + str(f.bob) + "&money=1000", alice},
+    };
+    for (const auto& p : refused) {
+        auto page = open(p.query, p.cookie);
+        EXPECT_EQ(page.status, 403) << p.what;
+        EXPECT_NE(page.raw.find(fromTheApp), std::string::npos) << p.what;
+        EXPECT_TRUE(link(page.raw, "confirm").empty()) << p.what;
+    }
+    EXPECT_EQ(open("token=0123456789abcdef0123456789abcdef", "").status, 409);
+    EXPECT_EQ(open("token=%3Cscript%3E", "").status, 409);
+
+    struct Ask {
+        const char* what;
+        Vars vars;
+        std::string cookie;
+        const char* cause;
+    } asks[] = {
+        {"without a session", {{"id", str(f.bobOrder)}}, "", "请先登录"},
+        {"another's order", {{"id", str(f.bobOrder)}}, alice, "订单不存在"},
+        {"another's recharge", {{"cId", str(f.bob)}, {"money", "10"}}, alice, "请先登录"},
+        {"a recharge beyond the rule",
+         {{"cId", str(f.bob)}, {"money", "0"}},
+         bob,
+         wire::rechargeCause(wire::RechargeFault::notPositive)},
+    };
+    for (const auto& a : asks)
+        EXPECT_EQ(s.get("orderform_alipayLink", a.vars, a.cookie).body["cause"], a.cause) << a.what;
+
+    auto asked = s.get("orderform_alipayLink", {{"id", str(f.bobOrder)}}, bob);
+    ASSERT_TRUE(asked.body["url"].is_string()) << asked.raw;
+    const std::string url = asked.body["url"];
+    auto page = s.getPath("/massagist/" + url);
+    ASSERT_EQ(page.status, 200) << page.raw;
+    EXPECT_NE(page.raw.find("￥198"), std::string::npos);
+    EXPECT_NE(follow(link(page.raw, "confirm")).raw.find("支付成功"), std::string::npos);
+    EXPECT_EQ(s.orderState(f.bobOrder, bob), "-1");
+    // Once used, the link opens nothing.
+    EXPECT_EQ(s.getPath("/massagist/" + url).status, 409);
 }
 
 // The app checks a recharge's amount with the shared rule before it opens the page; the page
@@ -127,7 +180,7 @@ TEST_F(PaymentPages, RechargeAmountsByTheRuleTheAppShares) {
     for (const auto& c : cases) {
         auto check = wire::checkRecharge(c.money);
         EXPECT_EQ(check.fault, c.fault) << c.money;
-        auto page = s.getPath(operationPath("orderform_alipay", {{"cId", str(f.bob)}, {"money", c.money}}));
+        auto page = s.getPath(operationPath("orderform_alipay", {{"cId", str(f.bob)}, {"money", c.money}}), bob);
         if (c.fault == F::none) {
             EXPECT_EQ(check.fen, c.fen) << c.money;
             EXPECT_EQ(page.status, 200) << c.money;
@@ -176,7 +229,12 @@ private:
 TEST_F(PaymentPages, BrowserPaysAnOrderAndRechargesFromOpenToConfirm) {
     if (Browser::binary().empty()) GTEST_SKIP() << "chromium is not installed";
     Browser browser;
-    auto page = browser.dumpDom(s.base() + "orderform_alipay?id=" + str(f.bobOrder));
+    // As the app does: the link asked for under the session, opened in a browser without it.
+    auto linkOf = [&](const Vars& vars) {
+        auto a = s.get("orderform_alipayLink", vars, bob);
+        return a.body["url"].is_string() ? a.body["url"].get<std::string>() : "";
+    };
+    auto page = browser.dumpDom(s.base() + linkOf({{"id", str(f.bobOrder)}}));
     ASSERT_NE(page.find("确认支付"), std::string::npos) << page;
     auto confirm = link(page, "confirm");
     ASSERT_FALSE(confirm.empty()) << page;
@@ -184,7 +242,7 @@ TEST_F(PaymentPages, BrowserPaysAnOrderAndRechargesFromOpenToConfirm) {
     EXPECT_NE(done.find("支付成功 ￥198"), std::string::npos) << done;
     EXPECT_EQ(s.orderState(f.bobOrder, bob), "-1");
 
-    auto recharge = browser.dumpDom(s.base() + "orderform_alipay?cId=" + str(f.bob) + "&money=88");
+    auto recharge = browser.dumpDom(s.base() + linkOf({{"cId", str(f.bob)}, {"money", "88"}}));
     auto rechargeConfirm = link(recharge, "confirm");
     ASSERT_FALSE(rechargeConfirm.empty()) << recharge;
     EXPECT_NE(browser.dumpDom(s.base() + rechargeConfirm).find("充值成功 ￥88"), std::string::npos);

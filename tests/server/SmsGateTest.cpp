@@ -249,6 +249,69 @@ TEST_F(SmsGate, PasswordResetNeedsTheCodeAndAllowsOneConfirmation) {
     EXPECT_EQ(reset("13712345678", code).body["cause"], "该手机号尚未注册");
 }
 
+// Wrong codes across codes, per number and per address, through a trusted proxy so that each
+// forwarded-for address is a client of its own.
+TEST(CodeTries, WrongCodesStopTheNumberAndTheAddressForADay) {
+    FlowServer s{[](http::Settings& st) {
+        st.trustedProxies = {"127.0.0.1"};
+        st.codeFailuresPerNumberDay = 4;
+        st.codeFailuresPerAddressDay = 6;
+    }};
+    util::CivilSeconds now = at("2015-03-08 09:00");
+    // A new registration code for phone; it replaces the one before.
+    auto newCode = [&](const std::string& phone, const std::string& code) {
+        s.setNow(now += 61);
+        std::int64_t id = 0;
+        ASSERT_EQ(s.store().sms.queueCode({phone, regText(code), "registrationCode", std::nullopt, "192.0.2.1"}, code,
+                                          "regist", {}, id),
+                  store::Relay::queued);
+    };
+    auto regist = [&](const std::string& client, const std::string& phone, const std::string& code) {
+        return s
+            .getPath(operationPath("customer_regist", {{"phoneNum", phone},
+                                                       {"password", "secret1"},
+                                                       {"sex", "2"},
+                                                       {"cityId", "sh"},
+                                                       {"invitedCode", ""},
+                                                       {"code", code}}),
+                     "", {{"X-Forwarded-For", client}})
+            .body;
+    };
+    const char* wrong = "验证码不正确";
+    const char* stopped = "验证码错误次数过多，请24小时后再试";
+    struct Step {
+        const char* what;
+        const char* client;
+        std::string phone;
+        std::string newCode; // "": the code waiting stays
+        std::string typed;
+        const char* cause; // nullptr: registered
+    } steps[] = {
+        {"three tries on a code", "198.51.100.1", "13712345601", "1357", "0000", wrong},
+        {"", "198.51.100.1", "13712345601", "", "0000", wrong},
+        {"", "198.51.100.1", "13712345601", "", "0000", wrong},
+        {"the number's fourth, on a new code, elsewhere", "198.51.100.2", "13712345601", "2468", "0000", wrong},
+        {"the number stops, even for the right code", "198.51.100.3", "13712345601", "", "2468", stopped},
+        {"another number from the first address", "198.51.100.1", "13712345602", "1357", "0000", wrong},
+        {"", "198.51.100.1", "13712345602", "", "0000", wrong},
+        {"the address's sixth", "198.51.100.1", "13712345603", "1357", "0000", wrong},
+        {"the address stops, even for the right code", "198.51.100.1", "13712345603", "", "1357", stopped},
+        {"the right code elsewhere", "198.51.100.4", "13712345603", "", "1357", nullptr},
+    };
+    for (const auto& step : steps) {
+        if (!step.newCode.empty()) newCode(step.phone, step.newCode);
+        auto a = regist(step.client, step.phone, step.typed);
+        if (step.cause)
+            EXPECT_EQ(a["cause"], step.cause) << step.what << " " << a;
+        else
+            EXPECT_EQ(a["message"], "1") << step.what << " " << a;
+    }
+    // A day on, both may try again.
+    now += util::kDay;
+    newCode("13712345601", "1122");
+    EXPECT_EQ(regist("198.51.100.1", "13712345601", "1122")["message"], "1");
+}
+
 TEST(SmsOutbox, WithoutASenderThePageListsCodesToThisMachineOnly) {
     FlowServer demo;
     ASSERT_EQ(demo.get("customer_sendMessage", {{"phoneNum", "13712345678"}, {"msg", regText("1357")}}).body["message"],

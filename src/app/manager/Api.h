@@ -59,6 +59,9 @@ inline constexpr const char* orderform_pageQueryByTechnicianAndState = "orderfor
 inline constexpr const char* orderform_findCurrentOrderform = "orderform_findCurrentOrderform";
 inline constexpr const char* orderform_cancel = "orderform_cancel";
 inline constexpr const char* orderform_beforeStart = "orderform_beforeStart";
+/// The payment page's link (answer "url", relative to the base address), asked for under the
+/// session because the browser it opens in has none.
+inline constexpr const char* orderform_alipayLink = "orderform_alipayLink";
 inline constexpr const char* orderform_obligationToFinish = "orderform_obligationToFinish";
 inline constexpr const char* orderform_underWay = "orderform_underWay";
 inline constexpr const char* orderform_finishOrderform = "orderform_finishOrderform";

@@ -340,10 +340,16 @@ TEST_F(Appointment, PaymentSheetOnlineAndUnpaidOutcomes) {
     } restore;
     Globe::formal_Bol = true;
     Globe::WEBSITE = "http://127.0.0.1:9/live/";
+    // The browser has no session: the link is asked for under the app's first.
+    http->on(api::orderform_alipayLink).json({{"message", "1"}, {"url", "orderform_alipay?token=t1"}});
     tapOn("payWay1");
     tapOn("PayWayView.myPage.sheetMc.comBtn");
+    settle();
+    auto asked = http->last(api::orderform_alipayLink);
+    ASSERT_TRUE(asked.has_value());
+    EXPECT_EQ(*asked->var("id"), "9");
     ASSERT_EQ(webView.opened.size(), 1u);
-    EXPECT_EQ(webView.opened[0], "http://127.0.0.1:9/live/orderform_alipay?id=9");
+    EXPECT_EQ(webView.opened[0], "http://127.0.0.1:9/live/orderform_alipay?token=t1");
     const double s = Globe::SCALE_NUM;
     EXPECT_EQ(webView.area.y, static_cast<int>(88 * s));
     EXPECT_EQ(webView.area.height, static_cast<int>((Globe::SCREEN_HEIGHT - 88) * s));
