@@ -318,12 +318,23 @@ void Renderer::drawInto(const display::DisplayObject& root, display::Picture& ta
     cairo_surface_destroy(surface);
 }
 
-void Renderer::render(const display::Stage& stage, display::Picture& target, display::Color background) {
+namespace {
+
+std::uint32_t premultiplied(display::Color background) {
     uint32_t a = background >> 24;
     auto pm = [a](uint32_t c) { return (c * a + 127) / 255; };
-    uint32_t premul =
-        (a << 24) | (pm((background >> 16) & 0xFF) << 16) | (pm((background >> 8) & 0xFF) << 8) | pm(background & 0xFF);
-    std::fill(target.pixels.begin(), target.pixels.end(), premul);
+    return (a << 24) | (pm((background >> 16) & 0xFF) << 16) | (pm((background >> 8) & 0xFF) << 8) |
+           pm(background & 0xFF);
+}
+
+} // namespace
+
+void Renderer::render(const display::Stage& stage, display::Picture& target, display::Color background) {
+    std::fill(target.pixels.begin(), target.pixels.end(), premultiplied(background));
+    drawStage(stage, target);
+}
+
+void Renderer::drawStage(const display::Stage& stage, display::Picture& target) {
     drawn_ = culled_ = 0;
     // The stage is the identity; its children carry the transforms.
     cairo_surface_t* surface = wrap(target);
@@ -337,8 +348,9 @@ void Renderer::render(const display::Stage& stage, display::Picture& target, dis
 }
 
 display::PicturePtr Renderer::renderStage(const display::Stage& stage, display::Color background) {
-    auto pic = display::Picture::make(stage.stageWidth(), stage.stageHeight());
-    render(stage, *pic, background);
+    // Made in the background colour, so its pixels are written once before drawing, not twice.
+    auto pic = display::Picture::make(stage.stageWidth(), stage.stageHeight(), premultiplied(background));
+    drawStage(stage, *pic);
     return pic;
 }
 

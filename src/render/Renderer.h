@@ -48,6 +48,7 @@ public:
 
 private:
     struct Frame;
+    void drawStage(const display::Stage& stage, display::Picture& target);
     void drawTree(Frame& f, const display::DisplayObject& o, const display::Matrix& parent, double alpha,
                   const display::Rect& clip);
     void drawLeaf(Frame& f, const display::DisplayObject& o, const display::Matrix& m, double alpha);
