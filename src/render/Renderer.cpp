@@ -9,6 +9,7 @@
 
 #include <cairo.h>
 #include <pango/pangocairo.h>
+#include <pixman.h>
 
 #include <cmath>
 #include <system_error>
@@ -37,6 +38,7 @@ struct TextCache final : display::RenderCache {
     PangoLayout* layout = nullptr;
     std::uint64_t revision = 0;
     double inkW = 0, inkH = 0; // logical extent, design units
+    display::Rect ink;         // where glyphs are drawn, relative to the layout's origin
     int lines = 1;
     ~TextCache() override {
         if (layout) g_object_unref(layout);
@@ -79,8 +81,10 @@ TextCache& layoutFor(PangoContext* ctx, const display::TextField& f) {
                                                                                        : PANGO_ALIGN_LEFT);
     auto text = f.displayText();
     pango_layout_set_text(cache->layout, text.c_str(), static_cast<int>(text.size()));
-    PangoRectangle logical;
-    pango_layout_get_extents(cache->layout, nullptr, &logical);
+    PangoRectangle inked, logical;
+    pango_layout_get_extents(cache->layout, &inked, &logical);
+    cache->ink = {inked.x / double(PANGO_SCALE), inked.y / double(PANGO_SCALE), inked.width / double(PANGO_SCALE),
+                  inked.height / double(PANGO_SCALE)};
     cache->inkW = logical.width / double(PANGO_SCALE);
     cache->inkH = logical.height / double(PANGO_SCALE);
     cache->lines = pango_layout_get_line_count(cache->layout);
@@ -188,15 +192,22 @@ void Renderer::drawLeaf(Frame& f, const display::DisplayObject& o, const Matrix&
             oy = (t->boxHeight() - c.inkH) / 2;
         else if (fmt.valign == display::TextVAlign::Bottom)
             oy = t->boxHeight() - c.inkH;
+        // The box clips only text that reaches past it: a clip at the screen's scale falls
+        // between pixels and makes Cairo draw the glyphs through a mask.
+        const bool caret = t->isInput() && t->hasFocus();
+        const bool fits = !caret && c.ink.x + ox >= 0 && c.ink.y + oy >= 0 && c.ink.right() + ox <= t->boxWidth() &&
+                          c.ink.bottom() + oy <= t->boxHeight();
         cairo_save(cr);
-        cairo_rectangle(cr, 0, 0, t->boxWidth(), t->boxHeight());
-        cairo_clip(cr);
+        if (!fits) {
+            cairo_rectangle(cr, 0, 0, t->boxWidth(), t->boxHeight());
+            cairo_clip(cr);
+        }
         if (!t->text().empty()) {
             setColor(cr, fmt.color, alpha);
             cairo_move_to(cr, ox, oy);
             pango_cairo_show_layout(cr, c.layout);
         }
-        if (t->isInput() && t->hasFocus()) {
+        if (caret) {
             // The caret sits after the caret-th character of what is drawn.
             auto shown = display::utf8::decode(t->displayText());
             auto before =
@@ -330,7 +341,10 @@ std::uint32_t premultiplied(display::Color background) {
 } // namespace
 
 void Renderer::render(const display::Stage& stage, display::Picture& target, display::Color background) {
-    std::fill(target.pixels.begin(), target.pixels.end(), premultiplied(background));
+    // pixman's fill is vectorised; a plain loop over a 1080 x 1920 picture took a fifth of a frame.
+    if (target.width > 0 && target.height > 0)
+        pixman_fill(target.pixels.data(), target.width, 32, 0, 0, target.width, target.height,
+                    premultiplied(background));
     drawStage(stage, target);
 }
 

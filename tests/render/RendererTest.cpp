@@ -77,6 +77,52 @@ TEST(Renderer, TextLinesComeFromTheRealLayoutAndTheLayoutIsKept) {
     EXPECT_EQ(f.renderCache.get(), cache) << "one layout per field, laid out again in place";
 }
 
+// Text is clipped to its box only when it reaches past it; either way nothing is drawn outside
+// the box, at a scale that puts the box's edges between pixels, and text that fits is drawn.
+TEST(Renderer, TextStaysInsideItsBoxAtAnyScale) {
+    render::installBackends();
+    struct Case {
+        const char* what;
+        const char* text;
+        double w, h;
+        TextVAlign valign;
+    };
+    const Case cases[] = {
+        {"fits", "短", 120, 50, TextVAlign::Top},
+        {"too wide", "专业美疗师上门服务安心又省时", 120, 50, TextVAlign::Top},
+        {"too tall, middle", "高", 120, 20, TextVAlign::Middle},
+        {"too tall, bottom", "高", 120, 20, TextVAlign::Bottom},
+    };
+    const double scale = 1.6875;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto holder = std::make_shared<Sprite>();
+        auto f = holder->addChild(std::make_shared<TextField>(TextKind::Dynamic, c.w, c.h));
+        f->x = 10;
+        f->y = 10;
+        f->setSize(28);
+        f->setColor(0xFF000000);
+        auto format = f->format();
+        format.valign = c.valign;
+        f->setFormat(format);
+        f->setText(c.text);
+        const int size = 400;
+        auto pic = drawIntoPicture(*holder, size, size, Matrix::scale(scale, scale), 0xFFFFFFFF);
+        const double x0 = 10 * scale, y0 = 10 * scale, x1 = (10 + c.w) * scale, y1 = (10 + c.h) * scale;
+        int inked = 0, outside = 0;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                if (pic->at(x, y) == 0xFFFFFFFF) continue;
+                if (x + 1 <= x0 || x >= x1 || y + 1 <= y0 || y >= y1)
+                    ++outside;
+                else
+                    ++inked;
+            }
+        EXPECT_GT(inked, 0) << "the text is drawn";
+        EXPECT_EQ(outside, 0) << "pixels drawn outside the box";
+    }
+}
+
 TEST(Renderer, GalleryRendersAsAPhoneScreen) {
     desktop::GalleryApp app;
     support::Harness h(app, 540, 960);
