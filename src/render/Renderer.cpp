@@ -48,10 +48,20 @@ struct TextCache final : display::RenderCache {
 struct PictureCache final : display::RenderCache {
     display::PicturePtr picture;
     cairo_surface_t* surface = nullptr;
+    // The picture scaled to the pixels it last covered on screen, so a scaled picture that
+    // stays that size (a banner while the page scrolls) is filtered once, not every frame.
+    cairo_surface_t* sized = nullptr;
+    int sizedW = 0, sizedH = 0;
+    bool sizedSmooth = false;
     ~PictureCache() override {
+        if (sized) cairo_surface_destroy(sized);
         if (surface) cairo_surface_destroy(surface);
     }
 };
+
+// The biggest picture kept at its screen size (a 4096-pixel square), so a picture zoomed far
+// past the screen is not kept enormous.
+constexpr long kMaxSizedPixels = 4096L * 4096L;
 
 TextCache& layoutFor(PangoContext* ctx, const display::TextField& f) {
     auto* cache = dynamic_cast<TextCache*>(f.renderCache.get());
@@ -233,8 +243,45 @@ void Renderer::drawLeaf(Frame& f, const display::DisplayObject& o, const Matrix&
             cache = fresh.get();
             b->renderCache = std::move(fresh);
         }
+        const auto filter = b->smoothing ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST;
+        if (m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0 && (m.a != 1 || m.d != 1)) {
+            // Scaled without rotation: drawn from its copy at the screen size, on whole pixels.
+            const Rect onScreen = m.mapRect({0, 0, double(pic->width), double(pic->height)});
+            const double x0 = std::round(onScreen.x), y0 = std::round(onScreen.y);
+            const int w = static_cast<int>(std::round(onScreen.right()) - x0);
+            const int h = static_cast<int>(std::round(onScreen.bottom()) - y0);
+            if (w > 0 && h > 0 && long(w) * h <= kMaxSizedPixels) {
+                if (!cache->sized || cache->sizedW != w || cache->sizedH != h || cache->sizedSmooth != b->smoothing) {
+                    if (cache->sized) cairo_surface_destroy(cache->sized);
+                    cache->sized = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+                    cairo_t* sc = cairo_create(cache->sized);
+                    cairo_scale(sc, double(w) / pic->width, double(h) / pic->height);
+                    cairo_set_source_surface(sc, cache->surface, 0, 0);
+                    cairo_pattern_set_filter(cairo_get_source(sc), filter);
+                    cairo_set_operator(sc, CAIRO_OPERATOR_SOURCE);
+                    cairo_paint(sc);
+                    cairo_destroy(sc);
+                    cache->sizedW = w;
+                    cache->sizedH = h;
+                    cache->sizedSmooth = b->smoothing;
+                }
+                cairo_identity_matrix(cr);
+                cairo_set_source_surface(cr, cache->sized, x0, y0);
+                cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+                cairo_rectangle(cr, x0, y0, w, h);
+                if (alpha >= 1) {
+                    cairo_fill(cr);
+                } else {
+                    cairo_save(cr);
+                    cairo_clip(cr);
+                    cairo_paint_with_alpha(cr, alpha);
+                    cairo_restore(cr);
+                }
+                return;
+            }
+        }
         cairo_set_source_surface(cr, cache->surface, 0, 0);
-        cairo_pattern_set_filter(cairo_get_source(cr), b->smoothing ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST);
+        cairo_pattern_set_filter(cairo_get_source(cr), filter);
         cairo_rectangle(cr, 0, 0, pic->width, pic->height);
         if (alpha >= 1) {
             cairo_fill(cr);

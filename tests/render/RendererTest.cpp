@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 using namespace display;
 
@@ -120,6 +121,40 @@ TEST(Renderer, TextStaysInsideItsBoxAtAnyScale) {
             }
         EXPECT_GT(inked, 0) << "the text is drawn";
         EXPECT_EQ(outside, 0) << "pixels drawn outside the box";
+    }
+}
+
+// A scaled picture is drawn from its copy at the screen size; that copy follows the picture,
+// the scale and the smoothing, and the picture lands where its transform puts it.
+TEST(Renderer, AScaledPictureFollowsItsPictureAndScale) {
+    render::installBackends();
+    auto holder = std::make_shared<Sprite>();
+    auto red = Picture::make(10, 10, 0xFFFF0000), blue = Picture::make(10, 10, 0xFF0000FF);
+    auto bmp = holder->addChild(std::make_shared<Bitmap>(red));
+    bmp->x = 5;
+    bmp->y = 5;
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        double scale;
+        Color inside;
+        int insideAt, outsideAt; // probes along the diagonal, picture units of the holder
+    };
+    const Step steps[] = {
+        {"first drawn", [] {}, 2, 0xFFFF0000, 20, 32},
+        {"another picture", [&] { bmp->setPicture(blue); }, 2, 0xFF0000FF, 20, 32},
+        {"scaled up", [&] { bmp->scaleX = bmp->scaleY = 2; }, 2, 0xFF0000FF, 40, 52},
+        {"the holder drawn smaller", [] {}, 1, 0xFF0000FF, 20, 27},
+        {"unsmoothed", [&] { bmp->smoothing = false; }, 1, 0xFF0000FF, 20, 27},
+        {"moved", [&] { bmp->x = bmp->y = 10; }, 1, 0xFF0000FF, 28, 32},
+    };
+    for (const auto& st : steps) {
+        SCOPED_TRACE(st.what);
+        st.change();
+        auto pic = drawIntoPicture(*holder, 60, 60, Matrix::scale(st.scale, st.scale), 0xFFFFFFFF);
+        expectPixel(*pic, st.insideAt, st.insideAt, st.inside);
+        expectPixel(*pic, st.outsideAt, st.outsideAt, 0xFFFFFFFF);
+        expectPixel(*pic, 2, 2, 0xFFFFFFFF);
     }
 }
 
