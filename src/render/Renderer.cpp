@@ -11,6 +11,7 @@
 #include <pango/pangocairo.h>
 #include <pixman.h>
 
+#include <bit>
 #include <cmath>
 #include <system_error>
 
@@ -62,6 +63,79 @@ struct PictureCache final : display::RenderCache {
 // The biggest picture kept at its screen size (a 4096-pixel square), so a picture zoomed far
 // past the screen is not kept enormous.
 constexpr long kMaxSizedPixels = 4096L * 4096L;
+
+// A container drawn once into a picture of its own and then copied into each frame while
+// nothing inside it changes: `shape` describes everything that decides its pixels (below).
+struct SubtreeCache final : display::RenderCache {
+    std::vector<std::uint64_t> shape; // the subtree as drawn last frame
+    bool cacheable = false;           // no masks inside, and small enough to keep
+    cairo_surface_t* surface = nullptr;
+    double a = 0, d = 0;   // the scale it was drawn at
+    double tx = 0, ty = 0; // the translation it was drawn at
+    int ox = 0, oy = 0;    // the target pixel its surface's top-left corner covered then
+    ~SubtreeCache() override { drop(); }
+    void drop() {
+        if (surface) cairo_surface_destroy(surface);
+        surface = nullptr;
+    }
+};
+
+// The biggest subtree kept as a picture, in pixels: two 1080 x 1920 screens.
+constexpr long kMaxSubtreePixels = 2L * 1080 * 1920;
+
+void put(std::vector<std::uint64_t>& out, double v) { out.push_back(std::bit_cast<std::uint64_t>(v)); }
+void put(std::vector<std::uint64_t>& out, std::uint64_t v) { out.push_back(v); }
+void put(std::vector<std::uint64_t>& out, const void* p) { out.push_back(reinterpret_cast<std::uintptr_t>(p)); }
+
+// Everything under `o` that decides how it is drawn, flattened: each child's identity, place,
+// scale, alpha, visibility and content (a text's revision, box and caret, a picture and its
+// smoothing, a shape's items), in drawing order. False when something inside cannot be kept
+// as a picture: a mask, which is measured on the stage.
+bool describe(const display::Sprite& sprite, std::vector<std::uint64_t>& out) {
+    put(out, std::uint64_t(sprite.numChildren()));
+    for (auto& c : sprite.children()) {
+        if (c->mask() || c->isMask()) return false;
+        put(out, c.get());
+        put(out, c->x);
+        put(out, c->y);
+        put(out, c->scaleX);
+        put(out, c->scaleY);
+        put(out, c->alpha);
+        put(out, std::uint64_t(c->visible));
+        if (!c->visible) continue;
+        if (auto* t = dynamic_cast<const display::TextField*>(c.get())) {
+            put(out, t->revision());
+            put(out, t->boxWidth());
+            put(out, t->boxHeight());
+            const bool caret = t->isInput() && t->hasFocus();
+            put(out, caret ? std::uint64_t(t->caret()) + 1 : std::uint64_t{0});
+        } else if (auto* b = dynamic_cast<const display::Bitmap*>(c.get())) {
+            put(out, b->picture().get());
+            put(out, std::uint64_t(b->smoothing));
+        } else if (auto* sh = dynamic_cast<const display::Shape*>(c.get())) {
+            put(out, std::uint64_t(sh->items.size()));
+            for (auto& it : sh->items) {
+                put(out, std::uint64_t(it.kind));
+                put(out, it.box.x);
+                put(out, it.box.y);
+                put(out, it.box.width);
+                put(out, it.box.height);
+                put(out, it.radius);
+                put(out, it.fill ? std::uint64_t{*it.fill} | std::uint64_t{1} << 32 : std::uint64_t{0});
+                put(out, it.stroke ? std::uint64_t{*it.stroke} | std::uint64_t{1} << 32 : std::uint64_t{0});
+                put(out, it.strokeWidth);
+                put(out, std::uint64_t(it.points.size()));
+                for (auto& pt : it.points) {
+                    put(out, pt.x);
+                    put(out, pt.y);
+                }
+            }
+        } else if (auto* inner = dynamic_cast<const display::Sprite*>(c.get())) {
+            if (!describe(*inner, out)) return false;
+        }
+    }
+    return true;
+}
 
 TextCache& layoutFor(PangoContext* ctx, const display::TextField& f) {
     auto* cache = dynamic_cast<TextCache*>(f.renderCache.get());
@@ -120,7 +194,8 @@ void roundedRect(cairo_t* cr, const Rect& b, double r) {
 
 struct Renderer::Frame {
     cairo_t* cr;
-    Matrix stageToTarget; // maps stage pixels (where masks are measured) to target pixels
+    Matrix stageToTarget;      // maps stage pixels (where masks are measured) to target pixels
+    bool keepSubtrees = false; // screen frames keep unchanged containers as pictures
 };
 
 Renderer::Renderer() {
@@ -334,6 +409,10 @@ void Renderer::drawTree(Frame& f, const display::DisplayObject& o, const Matrix&
         cairo_rectangle(f.cr, here.x, here.y, here.width, here.height);
         cairo_clip(f.cr);
     }
+    if (f.keepSubtrees && drawKept(f, *sprite, m, alpha * o.alpha, here)) {
+        if (clipped) cairo_restore(f.cr);
+        return;
+    }
     // Several children under a translucent container are composed first and faded together,
     // so overlaps do not show through; a single child just takes the alpha.
     bool group = o.alpha < 1 && sprite->numChildren() > 1;
@@ -347,6 +426,78 @@ void Renderer::drawTree(Frame& f, const display::DisplayObject& o, const Matrix&
         for (auto& c : sprite->children()) drawTree(f, *c, m, alpha * o.alpha, here);
     }
     if (clipped) cairo_restore(f.cr);
+}
+
+bool Renderer::drawKept(Frame& f, const display::Sprite& sprite, const Matrix& m, double alpha, const Rect& clip) {
+    if (m.b != 0 || m.c != 0 || m.a <= 0 || m.d <= 0) return false;
+    auto* cache = dynamic_cast<SubtreeCache*>(sprite.renderCache.get());
+    if (!cache) {
+        auto fresh = std::make_unique<SubtreeCache>();
+        cache = fresh.get();
+        sprite.renderCache = std::move(fresh);
+    }
+    std::vector<std::uint64_t> now;
+    now.reserve(cache->shape.size());
+    const bool cacheable = describe(sprite, now);
+    if (now != cache->shape || cacheable != cache->cacheable) {
+        // Changed since the last frame: drawn as it is, kept once it holds still for a frame.
+        cache->shape = std::move(now);
+        cache->cacheable = cacheable;
+        cache->drop();
+        return false;
+    }
+    if (!cacheable) return false;
+    if (cache->surface && (cache->a != m.a || cache->d != m.d)) cache->drop();
+    if (!cache->surface) {
+        auto local = sprite.localBounds();
+        if (!local) return false;
+        // A margin for anti-aliased edges and strokes that reach past the bounds.
+        Rect r = m.mapRect(*local);
+        const int x0 = static_cast<int>(std::floor(r.x)) - 2, y0 = static_cast<int>(std::floor(r.y)) - 2;
+        const int w = static_cast<int>(std::ceil(r.right())) + 2 - x0,
+                  h = static_cast<int>(std::ceil(r.bottom())) + 2 - y0;
+        if (w <= 0 || h <= 0 || long(w) * h > kMaxSubtreePixels) {
+            cache->cacheable = false; // too big to keep; tried again when it changes
+            return false;
+        }
+        cache->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+        cairo_t* cr = cairo_create(cache->surface);
+        const Matrix shift = Matrix::translate(-x0, -y0);
+        Frame inner{cr, shift * f.stageToTarget, false};
+        Rect all{0, 0, double(w), double(h)};
+        for (auto& c : sprite.children()) drawTree(inner, *c, shift * m, 1.0, all);
+        cairo_destroy(cr);
+        cairo_surface_flush(cache->surface);
+        cache->a = m.a;
+        cache->d = m.d;
+        cache->tx = m.tx;
+        cache->ty = m.ty;
+        cache->ox = x0;
+        cache->oy = y0;
+    }
+    // Copied on whole pixels: the picture moves with the container, rounded to the pixel.
+    const double px = cache->ox + std::round(m.tx - cache->tx), py = cache->oy + std::round(m.ty - cache->ty);
+    const double w = cairo_image_surface_get_width(cache->surface), h = cairo_image_surface_get_height(cache->surface);
+    const Rect box = Rect{px, py, w, h}.intersected(clip);
+    if (box.isEmpty()) {
+        ++culled_;
+        return true;
+    }
+    ++drawn_;
+    cairo_t* cr = f.cr;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_source_surface(cr, cache->surface, px, py);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_rectangle(cr, box.x, box.y, box.width, box.height);
+    if (alpha >= 1) {
+        cairo_fill(cr);
+    } else {
+        cairo_clip(cr);
+        cairo_paint_with_alpha(cr, alpha);
+    }
+    cairo_restore(cr);
+    return true;
 }
 
 void Renderer::drawInto(const display::DisplayObject& root, display::Picture& target, const Matrix& rootMatrix,
@@ -400,7 +551,7 @@ void Renderer::drawStage(const display::Stage& stage, display::Picture& target) 
     // The stage is the identity; its children carry the transforms.
     cairo_surface_t* surface = wrap(target);
     cairo_t* cr = cairo_create(surface);
-    Frame f{cr, {}};
+    Frame f{cr, {}, true};
     Rect all{0, 0, double(target.width), double(target.height)};
     for (auto& c : stage.children()) drawTree(f, *c, {}, 1.0, all);
     cairo_destroy(cr);

@@ -12,8 +12,9 @@ typedef struct _PangoContext PangoContext;
 typedef struct _cairo cairo_t;
 
 namespace display {
+class Sprite;
 class Stage;
-}
+} // namespace display
 
 namespace render {
 
@@ -52,6 +53,10 @@ private:
     void drawTree(Frame& f, const display::DisplayObject& o, const display::Matrix& parent, double alpha,
                   const display::Rect& clip);
     void drawLeaf(Frame& f, const display::DisplayObject& o, const display::Matrix& m, double alpha);
+    /// Draws the container from its kept picture when it has not changed since the last frame
+    /// (making the picture then); false when it must be drawn as it is.
+    bool drawKept(Frame& f, const display::Sprite& sprite, const display::Matrix& m, double alpha,
+                  const display::Rect& clip);
     void drawInto(const display::DisplayObject& root, display::Picture& target, const display::Matrix& rootMatrix,
                   const display::Matrix& stageToTarget, bool rootTransformIncluded);
 

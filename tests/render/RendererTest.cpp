@@ -158,6 +158,73 @@ TEST(Renderer, AScaledPictureFollowsItsPictureAndScale) {
     }
 }
 
+// A container that holds still is drawn from a picture of itself; any change inside it (a
+// child's place, visibility, picture, text or shape) shows in the very frame after it, and
+// the kept picture moves with the container.
+TEST(Renderer, AKeptContainerRedrawsWhenAChildChanges) {
+    auto& renderer = render::installBackends();
+    auto stage = std::make_shared<Stage>(200, 200);
+    auto panel = stage->addChild(std::make_shared<Sprite>());
+    panel->x = panel->y = 20;
+    auto box = panel->addChild(rect(0, 0, 10, 10, 0xFFFF0000));
+    auto bmp = panel->addChild(std::make_shared<Bitmap>(Picture::make(10, 10, 0xFF0000FF)));
+    bmp->x = 20;
+    auto text = panel->addChild(std::make_shared<TextField>(TextKind::Dynamic, 100, 40));
+    text->y = 30;
+    text->setSize(28);
+    text->setColor(0xFF000000);
+    auto inked = [](const Picture& p, int x0, int y0, int x1, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) n += p.at(x, y) != 0xFFFFFFFF;
+        return n;
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::function<void(const Picture&)> check;
+    };
+    const Step steps[] = {
+        {"as built", [] {}, [](const Picture& p) { expectPixel(p, 25, 25, 0xFFFF0000); }},
+        {"a child moved", [&] { box->x = 50; },
+         [](const Picture& p) {
+             expectPixel(p, 75, 25, 0xFFFF0000);
+             expectPixel(p, 25, 25, 0xFFFFFFFF);
+         }},
+        {"a child hidden", [&] { box->visible = false; }, [](const Picture& p) { expectPixel(p, 75, 25, 0xFFFFFFFF); }},
+        {"a child shown again in another colour",
+         [&] {
+             box->visible = true;
+             box->items[0].fill = 0xFF00FF00;
+         },
+         [](const Picture& p) { expectPixel(p, 75, 25, 0xFF00FF00); }},
+        {"another picture", [&] { bmp->setPicture(Picture::make(10, 10, 0xFFFFFF00)); },
+         [](const Picture& p) { expectPixel(p, 45, 25, 0xFFFFFF00); }},
+        {"a text set", [&] { text->setText("口口口"); },
+         [&](const Picture& p) { EXPECT_GT(inked(p, 20, 50, 120, 90), 50); }},
+        {"the text emptied", [&] { text->setText(""); },
+         [&](const Picture& p) { EXPECT_EQ(inked(p, 20, 50, 120, 90), 0); }},
+        {"the container moved", [&] { panel->x = 70; },
+         [](const Picture& p) {
+             expectPixel(p, 125, 25, 0xFF00FF00);
+             expectPixel(p, 95, 25, 0xFFFFFF00);
+             expectPixel(p, 75, 25, 0xFFFFFFFF);
+         }},
+    };
+    auto target = Picture::make(200, 200);
+    for (const auto& st : steps) {
+        SCOPED_TRACE(st.what);
+        st.change();
+        // The frame right after the change, then frames in which it is kept.
+        for (int frame = 0; frame < 3; ++frame) {
+            SCOPED_TRACE(frame);
+            renderer.render(*stage, *target, 0xFFFFFFFF);
+            st.check(*target);
+        }
+    }
+    EXPECT_EQ(renderer.drawnLastFrame(), 1) << "the still panel is drawn as one picture";
+}
+
 TEST(Renderer, GalleryRendersAsAPhoneScreen) {
     desktop::GalleryApp app;
     support::Harness h(app, 540, 960);
