@@ -77,6 +77,7 @@ int runWindow(App& app, const WindowOptions& options) {
             session.renderer().render(stage, *picture, 0xFFF5F5F5);
             w->present(*picture);
             dirty = false;
+            if (options.firstFrameOnly) break;
         }
         // Sleep until input, a worker's result, the next timer or the next tween frame; with
         // nothing pending the loop blocks and the process uses no CPU.

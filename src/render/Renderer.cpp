@@ -91,7 +91,7 @@ void put(std::vector<std::uint64_t>& out, const void* p) { out.push_back(reinter
 // scale, alpha, visibility and content (a text's revision, box and caret, a picture and its
 // smoothing, a shape's items), in drawing order. False when something inside cannot be kept
 // as a picture: a mask, which is measured on the stage.
-bool describe(const display::Sprite& sprite, std::vector<std::uint64_t>& out) {
+bool describe(const display::Sprite& sprite, std::vector<std::uint64_t>& out, int& leaves) {
     put(out, std::uint64_t(sprite.numChildren()));
     for (auto& c : sprite.children()) {
         if (c->mask() || c->isMask()) return false;
@@ -103,6 +103,7 @@ bool describe(const display::Sprite& sprite, std::vector<std::uint64_t>& out) {
         put(out, c->alpha);
         put(out, std::uint64_t(c->visible));
         if (!c->visible) continue;
+        if (!dynamic_cast<const display::Sprite*>(c.get())) ++leaves;
         if (auto* t = dynamic_cast<const display::TextField*>(c.get())) {
             put(out, t->revision());
             put(out, t->boxWidth());
@@ -131,7 +132,7 @@ bool describe(const display::Sprite& sprite, std::vector<std::uint64_t>& out) {
                 }
             }
         } else if (auto* inner = dynamic_cast<const display::Sprite*>(c.get())) {
-            if (!describe(*inner, out)) return false;
+            if (!describe(*inner, out, leaves)) return false;
         }
     }
     return true;
@@ -438,7 +439,10 @@ bool Renderer::drawKept(Frame& f, const display::Sprite& sprite, const Matrix& m
     }
     std::vector<std::uint64_t> now;
     now.reserve(cache->shape.size());
-    const bool cacheable = describe(sprite, now);
+    // A single leaf is drawn as it is: copying a picture of one plain shape costs more than
+    // drawing it.
+    int leaves = 0;
+    const bool cacheable = describe(sprite, now, leaves) && leaves > 1;
     if (now != cache->shape || cacheable != cache->cacheable) {
         // Changed since the last frame: drawn as it is, kept once it holds still for a frame.
         cache->shape = std::move(now);
@@ -538,9 +542,38 @@ std::uint32_t premultiplied(display::Color background) {
 
 } // namespace
 
+namespace {
+
+// Whether the first thing drawn on the stage is an opaque rectangle over all of it (a page's
+// background), so filling the picture with the background first would be wasted.
+bool coveredFirst(const display::Stage& stage, const display::Picture& target) {
+    const display::DisplayObject* o = &stage;
+    while (auto* sprite = dynamic_cast<const display::Sprite*>(o)) {
+        const display::DisplayObject* first = nullptr;
+        for (auto& c : sprite->children())
+            if (c->visible && !c->isMask()) {
+                first = c.get();
+                break;
+            }
+        if (!first || first->alpha < 1 || first->mask()) return false;
+        o = first;
+    }
+    auto* shape = dynamic_cast<const display::Shape*>(o);
+    if (!shape || shape->items.size() != 1) return false;
+    auto& it = shape->items[0];
+    if (it.kind != display::ShapeItem::Kind::Rect || it.radius > 0 || !it.fill || (*it.fill >> 24) != 0xFF)
+        return false;
+    Matrix m = shape->globalMatrix();
+    if (m.b != 0 || m.c != 0) return false;
+    Rect r = m.mapRect(it.box);
+    return r.x <= 0 && r.y <= 0 && r.right() >= target.width && r.bottom() >= target.height;
+}
+
+} // namespace
+
 void Renderer::render(const display::Stage& stage, display::Picture& target, display::Color background) {
     // pixman's fill is vectorised; a plain loop over a 1080 x 1920 picture took a fifth of a frame.
-    if (target.width > 0 && target.height > 0)
+    if (target.width > 0 && target.height > 0 && !coveredFirst(stage, target))
         pixman_fill(target.pixels.data(), target.width, 32, 0, 0, target.width, target.height,
                     premultiplied(background));
     drawStage(stage, target);

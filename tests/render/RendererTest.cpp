@@ -225,6 +225,36 @@ TEST(Renderer, AKeptContainerRedrawsWhenAChildChanges) {
     EXPECT_EQ(renderer.drawnLastFrame(), 1) << "the still panel is drawn as one picture";
 }
 
+// The background fill is left out only under an opaque rectangle over the whole stage; any
+// other first object still shows the background where it does not cover it.
+TEST(Renderer, TheBackgroundShowsWhereTheFirstObjectLeavesIt) {
+    auto& renderer = render::installBackends();
+    struct Case {
+        const char* what;
+        double w;
+        Color fill;
+        double alpha;
+        Color at5, at95; // pixels (5, 5) and (95, 5)
+    };
+    const Case cases[] = {
+        {"covering and opaque", 100, 0xFF00FF00, 1, 0xFF00FF00, 0xFF00FF00},
+        {"narrower", 50, 0xFF00FF00, 1, 0xFF00FF00, 0xFF0000FF},
+        {"translucent fill", 100, 0x8000FF00, 1, 0xFF007F80, 0xFF007F80},
+        {"faded", 100, 0xFF00FF00, 0.5, 0xFF007F80, 0xFF007F80},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto stage = std::make_shared<Stage>(100, 100);
+        auto page = stage->addChild(std::make_shared<Sprite>());
+        auto bg = page->addChild(rect(0, 0, c.w, 100, c.fill));
+        bg->alpha = c.alpha;
+        auto target = Picture::make(100, 100, 0xFFFF0000); // last frame's pixels: never seen
+        renderer.render(*stage, *target, 0xFF0000FF);
+        expectPixel(*target, 5, 5, c.at5);
+        expectPixel(*target, 95, 5, c.at95);
+    }
+}
+
 TEST(Renderer, GalleryRendersAsAPhoneScreen) {
     desktop::GalleryApp app;
     support::Harness h(app, 540, 960);
