@@ -34,6 +34,7 @@ int runWindow(App& app, const WindowOptions& options) {
     auto picture = display::Picture::make(stage.stageWidth(), stage.stageHeight());
     bool running = true;
     bool dirty = true;
+    bool force = true; // drawn even if the stage is as it was: the window was resized or uncovered
     auto handle = [&](const WindowEvent& e) {
         using K = WindowEvent::Kind;
         switch (e.kind) {
@@ -45,6 +46,7 @@ int runWindow(App& app, const WindowOptions& options) {
             case K::redraw:
                 w->drawableSize(pw, ph);
                 if (pw != stage.stageWidth() || ph != stage.stageHeight()) stage.resize(pw, ph);
+                force = true;
                 break;
             case K::pointerDown:
                 stage.pointerDown(e.x, e.y);
@@ -71,12 +73,14 @@ int runWindow(App& app, const WindowOptions& options) {
 
     while (running) {
         if (loop.runOnce()) dirty = true;
+        // A timer or an answer that changed nothing on the screen draws nothing.
+        if (dirty && !force && session.renderer().unchanged(stage)) dirty = false;
         if (dirty) {
             if (picture->width != stage.stageWidth() || picture->height != stage.stageHeight())
                 picture = display::Picture::make(stage.stageWidth(), stage.stageHeight());
             session.renderer().render(stage, *picture, 0xFFF5F5F5);
             w->present(*picture);
-            dirty = false;
+            dirty = force = false;
             if (options.firstFrameOnly) break;
         }
         // Sleep until input, a worker's result, the next timer or the next tween frame; with

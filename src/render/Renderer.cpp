@@ -90,11 +90,16 @@ void put(std::vector<std::uint64_t>& out, const void* p) { out.push_back(reinter
 // Everything under `o` that decides how it is drawn, flattened: each child's identity, place,
 // scale, alpha, visibility and content (a text's revision, box and caret, a picture and its
 // smoothing, a shape's items), in drawing order. False when something inside cannot be kept
-// as a picture: a mask, which is measured on the stage.
-bool describe(const display::Sprite& sprite, std::vector<std::uint64_t>& out, int& leaves) {
+// as a picture: a mask, which is measured on the stage (unless `withMasks`, which describes
+// masks too, for telling whether a whole stage changed).
+bool describe(const display::Sprite& sprite, std::vector<std::uint64_t>& out, int& leaves, bool withMasks = false) {
     put(out, std::uint64_t(sprite.numChildren()));
     for (auto& c : sprite.children()) {
-        if (c->mask() || c->isMask()) return false;
+        if (c->mask() || c->isMask()) {
+            if (!withMasks) return false;
+            put(out, c->mask().get());
+            put(out, std::uint64_t(c->isMask()));
+        }
         put(out, c.get());
         put(out, c->x);
         put(out, c->y);
@@ -132,7 +137,7 @@ bool describe(const display::Sprite& sprite, std::vector<std::uint64_t>& out, in
                 }
             }
         } else if (auto* inner = dynamic_cast<const display::Sprite*>(c.get())) {
-            if (!describe(*inner, out, leaves)) return false;
+            if (!describe(*inner, out, leaves, withMasks)) return false;
         }
     }
     return true;
@@ -571,6 +576,14 @@ bool coveredFirst(const display::Stage& stage, const display::Picture& target) {
 
 } // namespace
 
+bool Renderer::unchanged(const display::Stage& stage) const {
+    std::vector<std::uint64_t> now;
+    int leaves = 0;
+    describe(stage, now, leaves, true);
+    now.push_back(std::uint64_t(stage.stageWidth()) << 32 | std::uint64_t(stage.stageHeight()));
+    return lastStageOf_ == &stage && now == lastStage_;
+}
+
 void Renderer::render(const display::Stage& stage, display::Picture& target, display::Color background) {
     // pixman's fill is vectorised; a plain loop over a 1080 x 1920 picture took a fifth of a frame.
     if (target.width > 0 && target.height > 0 && !coveredFirst(stage, target))
@@ -581,6 +594,11 @@ void Renderer::render(const display::Stage& stage, display::Picture& target, dis
 
 void Renderer::drawStage(const display::Stage& stage, display::Picture& target) {
     drawn_ = culled_ = 0;
+    lastStage_.clear();
+    int leaves = 0;
+    describe(stage, lastStage_, leaves, true);
+    lastStage_.push_back(std::uint64_t(stage.stageWidth()) << 32 | std::uint64_t(stage.stageHeight()));
+    lastStageOf_ = &stage;
     // The stage is the identity; its children carry the transforms.
     cairo_surface_t* surface = wrap(target);
     cairo_t* cr = cairo_create(surface);

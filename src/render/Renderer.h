@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 typedef struct _PangoContext PangoContext;
 typedef struct _cairo cairo_t;
@@ -43,6 +44,10 @@ public:
     /// half a file. False with `error` filled on failure.
     static bool writePng(const display::Picture& picture, const std::filesystem::path& file, std::string& error);
 
+    /// True when the stage would be drawn exactly as in the last render() or renderStage() of
+    /// it: nothing in it moved, showed, hid or changed content since. A runner skips the frame.
+    bool unchanged(const display::Stage& stage) const;
+
     /// Objects drawn and skipped in the last frame (for tests and benchmarks).
     int drawnLastFrame() const { return drawn_; }
     int culledLastFrame() const { return culled_; }
@@ -61,6 +66,8 @@ private:
                   const display::Matrix& stageToTarget, bool rootTransformIncluded);
 
     PangoContext* pango_;
+    std::vector<std::uint64_t> lastStage_; // the stage as last drawn (see unchanged())
+    const display::Stage* lastStageOf_ = nullptr;
     int drawn_ = 0;
     int culled_ = 0;
 };

@@ -255,6 +255,39 @@ TEST(Renderer, TheBackgroundShowsWhereTheFirstObjectLeavesIt) {
     }
 }
 
+// A runner skips a frame when the stage is as it was last drawn; every kind of change counts.
+TEST(Renderer, AStageIsUnchangedOnlyUntilSomethingInItChanges) {
+    auto& renderer = render::installBackends();
+    auto stage = std::make_shared<Stage>(100, 100);
+    auto page = stage->addChild(std::make_shared<Sprite>());
+    auto mask = page->addChild(rect(0, 0, 50, 50, 0xFF000000));
+    auto list = page->addChild(std::make_shared<Sprite>());
+    list->setMask(mask);
+    auto box = list->addChild(rect(0, 0, 10, 10, 0xFFFF0000));
+    auto text = list->addChild(std::make_shared<TextField>());
+    auto bmp = list->addChild(std::make_shared<Bitmap>(Picture::make(4, 4, 0xFF0000FF)));
+    EXPECT_FALSE(renderer.unchanged(*stage)) << "never drawn";
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"moved", [&] { box->y = 5; }},
+        {"scaled", [&] { list->scaleX = 2; }},
+        {"faded", [&] { page->alpha = 0.5; }},
+        {"text", [&] { text->setText("新"); }},
+        {"picture", [&] { bmp->setPicture(Picture::make(4, 4, 0xFF00FF00)); }},
+        {"hidden", [&] { bmp->visible = false; }},
+        {"shape", [&] { box->items[0].fill = 0xFF00FF00; }},
+        {"mask moved", [&] { mask->x = 3; }},
+        {"child added", [&] { list->addChild(rect(0, 0, 1, 1, 0xFF000000)); }},
+        {"resized", [&] { stage->resize(120, 100); }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        renderer.renderStage(*stage);
+        EXPECT_TRUE(renderer.unchanged(*stage));
+        change();
+        EXPECT_FALSE(renderer.unchanged(*stage));
+    }
+}
+
 TEST(Renderer, GalleryRendersAsAPhoneScreen) {
     desktop::GalleryApp app;
     support::Harness h(app, 540, 960);
