@@ -21,7 +21,9 @@ namespace render {
 
 /// Draws display trees with Cairo and Pango ("Noto Sans CJK SC" by default) into pictures.
 /// Keeps one Pango layout per text field (in its render cache) and lays it out again only when
-/// the field's text or format changed; skips what lies outside its mask or the target.
+/// the field's text or format changed; keeps a scaled picture at its size on the screen; in
+/// stage frames keeps a container that has not changed since the last frame as a picture of
+/// itself, copied on whole pixels; skips what lies outside its mask or the target.
 /// UI thread only.
 class Renderer final : public display::TextMeasurer, public display::PictureDrawer {
 public:
