@@ -143,6 +143,15 @@ bool describe(const display::Sprite& sprite, std::vector<std::uint64_t>& out, in
     return true;
 }
 
+// Lets go of the pictures kept for containers inside `sprite`, once it is kept whole.
+void dropInner(const display::Sprite& sprite) {
+    for (auto& c : sprite.children())
+        if (auto* inner = dynamic_cast<const display::Sprite*>(c.get())) {
+            if (auto* kept = dynamic_cast<SubtreeCache*>(inner->renderCache.get())) kept->drop();
+            dropInner(*inner);
+        }
+}
+
 TextCache& layoutFor(PangoContext* ctx, const display::TextField& f) {
     auto* cache = dynamic_cast<TextCache*>(f.renderCache.get());
     if (!cache) {
@@ -469,6 +478,7 @@ bool Renderer::drawKept(Frame& f, const display::Sprite& sprite, const Matrix& m
             cache->cacheable = false; // too big to keep; tried again when it changes
             return false;
         }
+        dropInner(sprite);
         cache->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
         cairo_t* cr = cairo_create(cache->surface);
         const Matrix shift = Matrix::translate(-x0, -y0);
