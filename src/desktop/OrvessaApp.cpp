@@ -12,17 +12,17 @@
 #include "app/orvessa.h"
 #include "artwork/Artwork.h"
 #include "platform/BrowserWebView.h"
-#include "platform/CurlHttp.h"
 #include "platform/DesktopDevice.h"
 #include "platform/DesktopMediaPicker.h"
 #include "platform/Device.h"
 #include "platform/Dispatcher.h"
 #include "platform/FixedLocationSensor.h"
 #include "platform/JpegEncoder.h"
-#include "platform/LibsecretStore.h"
 #include "platform/LocationSensor.h"
 #include "platform/LoggingShareBridge.h"
 #include "platform/MediaPicker.h"
+#include "platform/ModuleHttp.h"
+#include "platform/ModuleSecretStore.h"
 #include "platform/NoLocationSensor.h"
 #include "platform/PictureDecoder.h"
 #include "platform/ShareBridge.h"
@@ -106,10 +106,11 @@ display::DisplayObjectPtr OrvessaApp::makeRoot(RunnerContext& ctx) {
 
     dispatcher_ = std::make_unique<platform::LoopDispatcher<display::EventLoop>>(ctx.loop);
     auto& d = *dispatcher_;
-    http_ = std::make_unique<platform::CurlHttp>(d);
+    // The network and the secret store load their libraries when first used, not at start.
+    http_ = std::make_unique<platform::ModuleHttp>(d);
     storage_ = std::make_unique<platform::Storage>(options_.storage.empty() ? platform::Storage::defaultRoot()
                                                                             : std::filesystem::path(options_.storage));
-    secrets_ = std::make_unique<platform::LibsecretStore>();
+    secrets_ = std::make_unique<platform::ModuleSecretStore>();
     background_ = std::make_unique<platform::WorkerThread>(d);
     if (!options_.location.empty()) {
         auto fix = platform::FixedLocationSensor::parse(options_.location);

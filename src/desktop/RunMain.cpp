@@ -29,7 +29,7 @@ bool parseSize(const std::string& text, int& w, int& h) {
 
 int runMain(int argc, char** argv, const AppFactory& makeApp) {
     CLI::App cli{"Orvessa: book beauty and massage treatments at home."};
-    bool headless = false, gallery = false;
+    bool headless = false, gallery = false, firstFrameOnly = false;
     std::string size = "540x960", script, symbol, screenshot, assets, logLevel = "warn";
     long waitMs = 0;
     cli.add_flag("--headless", headless, "Run without a window, on a manual clock");
@@ -40,6 +40,7 @@ int runMain(int argc, char** argv, const AppFactory& makeApp) {
     cli.add_option("--screenshot", screenshot, "Headless: write the screen to this PNG at the end");
     cli.add_option("--wait", waitMs, "Headless: advance the clock this many ms before the screenshot");
     cli.add_flag("--gallery", gallery, "Show the symbol gallery instead of the app");
+    cli.add_flag("--first-frame-only", firstFrameOnly, "Window: close once the first frame is shown (timing runs)");
     cli.add_option("--assets", assets, "Folder holding artwork/ and the packaged pictures");
     cli.add_option("--log-level", logLevel, "trace, debug, info, warn, error")->capture_default_str();
     std::unique_ptr<App> app;
@@ -63,7 +64,7 @@ int runMain(int argc, char** argv, const AppFactory& makeApp) {
             return 2;
         }
         try {
-            return runWindow(*app, {w, h, "Orvessa"});
+            return runWindow(*app, {w, h, "Orvessa", firstFrameOnly});
         } catch (const std::exception& e) {
             std::cerr << "orvessa: " << e.what() << "\n";
             return 1;

@@ -139,7 +139,9 @@ struct CurlHttp::Impl {
                 curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
                 finish(*t, msg->data.result);
             }
-            curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+            // With nothing running there is nothing to time out, so sleep until a command wakes
+            // the handle; libcurl shortens the wait itself for the timers of running transfers.
+            curl_multi_poll(multi, nullptr, 0, active.empty() ? 3600 * 1000 : 1000, nullptr);
         }
         // Shutting down: whatever is still running or queued ends without a callback.
         for (auto& [id, t] : active) {

@@ -58,6 +58,22 @@ TEST(Window, WithoutADisplayTheRunSaysSoAndExits) {
     }
 }
 
+// A headless run needs none of the window, the network or the secret service: with no display,
+// a server that refuses every connection and no session bus, the app still starts, runs its
+// first-start page through failed requests and draws it.
+TEST(Headless, StartsWithoutADisplayANetworkOrASecretService) {
+    auto dir = fs::temp_directory_path() / ("orvessa-bare-" + std::to_string(::getpid()));
+    auto shot = dir / "shot.png";
+    auto r = command(
+        "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u DBUS_SESSION_BUS_ADDRESS "
+        "-u XDG_RUNTIME_DIR timeout 60 " +
+        std::string(ORVESSA_BIN) + " --headless --size 540x960 --server http://127.0.0.1:9 --storage " +
+        (dir / "storage").string() + " --wait 3000 --screenshot " + shot.string());
+    EXPECT_EQ(r.code, 0) << "(124: it never ended)\n" << r.output;
+    EXPECT_TRUE(fs::exists(shot)) << r.output;
+    fs::remove_all(dir);
+}
+
 TEST(Script, AScenarioDrivesTheGallery) {
     auto shot = fs::temp_directory_path() / ("orvessa-shot-" + std::to_string(::getpid()) + ".png");
     auto r = play(
