@@ -168,7 +168,7 @@ void BookingServer::dispatch(const httplib::Request& req, httplib::Response& res
         return;
     }
     trace.outcome = c.outcome();
-    // The engine makes an unset status 200.
+    // An unset status is 200.
     if (!key.empty() && key.size() <= kMaxKeptKey && (res.status == -1 || res.status == 200))
         catalogue_.put(key, {res.body, res.get_header_value("Content-Type"), c.outcome()});
 }

@@ -38,6 +38,7 @@ constexpr std::size_t kReadChunk = 64 * 1024;
 // client can read the answer instead of a reset.
 constexpr std::size_t kDrainBytes = 1024 * 1024;
 constexpr std::chrono::milliseconds kDrainTime{2000};
+// A request line, query and all, of at most 8 KiB (longer gets a 414).
 constexpr std::size_t kMaxRequestLine = 8192;
 
 struct Peer {
