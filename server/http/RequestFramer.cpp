@@ -313,6 +313,8 @@ FramedRequest RequestFramer::take() {
     expectContinue_ = false;
     state_ = State::idle;
     compact();
+    // A body's bytes passed through here; an idle keep-alive connection keeps no room for them.
+    if (in_.capacity() > 16 * 1024) in_.shrink_to_fit();
     return r;
 }
 
