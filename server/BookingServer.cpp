@@ -69,70 +69,71 @@ http::FrontLimits frontLimits(const http::Settings& s) {
 constexpr const char* kUploadPath = "/massagist/customer_uploadImg";
 
 BookingServer::BookingServer(store::Store& store, http::Settings settings)
-    : store_(store), settings_(std::move(settings)), catalogue_(settings_.catalogueKeep), front_(http_, [this] {
-          auto l = frontLimits(settings_);
-          l.bodyAllowance = [this](const http::RequestHead& head) { return bodyAllowance(head); };
-          return l;
-      }()) {
+    : store_(store),
+      settings_(std::move(settings)),
+      catalogue_(settings_.catalogueKeep),
+      front_([this](httplib::Request& req, httplib::Response& res) { handle(req, res); },
+             [this] {
+                 auto l = frontLimits(settings_);
+                 l.bodyAllowance = [this](const http::RequestHead& head) { return bodyAllowance(head); };
+                 return l;
+             }()) {
     routes::addAllRoutes(api_);
     util::limitConcurrentHashes(settings_.maxConcurrentHashes);
 
-    // The front reads requests whole and within limits; the engine only parses what it hands over.
-    http_.set_payload_max_length(settings_.maxBodyBytes);
-    http_.set_default_headers({{"X-Content-Type-Options", "nosniff"}});
-    // The Keep-Alive header the engine writes tells what the front holds to (the engine's own
-    // defaults said five requests and five seconds).
-    auto limits = frontLimits(settings_);
-    http_.set_keep_alive_timeout(std::chrono::duration_cast<std::chrono::seconds>(limits.keepAliveTimeout).count());
-    http_.set_keep_alive_max_count(limits.maxRequestsPerConnection);
+    routes_.Get("/healthz", [](const httplib::Request&, httplib::Response& res) {
+        http::writeJson(res, {{"message", "1"}, {"status", "ok"}});
+    });
+    // For a load balancer: this instance takes requests and reaches its database.
+    routes_.Get("/ready", [this](const httplib::Request&, httplib::Response& res) {
+        bool ok = store_.db.ready();
+        if (!ok) res.status = 503;
+        http::writeJson(res, {{"message", ok ? "1" : "0"}, {"status", ok ? "ready" : "no database"}});
+    });
+    routes_.Get(R"(/massagist/(.*))",
+                [this](const httplib::Request& req, httplib::Response& res) { dispatch(req, res, false); });
+    routes_.Post(R"(/massagist/(.*))",
+                 [this](const httplib::Request& req, httplib::Response& res) { dispatch(req, res, true); });
+    routes::addLocationRoutes(routes_, store_);
+    routes::addAdminRoutes(routes_, store_);
+}
 
-    http_.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
-        trace.start = std::chrono::steady_clock::now();
-        trace.outcome.clear();
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
-    // The path only: queries carry passwords and codes, and headers carry the session cookie.
-    http_.set_logger([](const httplib::Request& req, const httplib::Response& res) {
-        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - trace.start).count();
-        spdlog::info("{} {} {} {} {:.2f}ms", req.method, req.path, res.status,
-                     trace.outcome.empty() ? "-" : trace.outcome, ms);
-    });
-    http_.set_exception_handler([](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {
-        std::string what = "unknown exception";
-        try {
-            if (ep) std::rethrow_exception(ep);
-        } catch (const std::exception& e) { what = e.what(); } catch (...) {
+void BookingServer::handle(httplib::Request& req, httplib::Response& res) {
+    trace.start = std::chrono::steady_clock::now();
+    trace.outcome.clear();
+    res.set_header("X-Content-Type-Options", "nosniff");
+    try {
+        std::string allow;
+        if (const auto* handler = routes_.find(req, allow)) {
+            (*handler)(req, res);
+        } else if (!allow.empty()) {
+            res.status = 405;
+            res.set_header("Allow", allow);
+        } else {
+            res.status = 404;
         }
-        spdlog::error("{} {} failed: {}", req.method, req.path, what);
+    } catch (const std::exception& e) {
+        spdlog::error("{} {} failed: {}", req.method, req.path, e.what());
+        res = httplib::Response();
+        res.set_header("X-Content-Type-Options", "nosniff");
         res.status = 200;
         refuse(res, kBusy);
-    });
-    http_.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
-        if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+    }
+    // Refusals without a body of their own get the JSON one every client reads.
+    if (res.status >= 400 && res.body.empty()) {
         const char* cause = res.status == 404   ? "没有这个操作"
+                            : res.status == 405 ? "请求方式不正确"
                             : res.status == 413 ? "请求内容过大"
                             : res.status == 414 ? "请求地址过长"
                                                 : "请求无效";
         if (res.status >= 500) res.status = 503;
         refuse(res, cause);
-        return httplib::Server::HandlerResponse::Handled;
-    }));
-
-    http_.Get("/healthz", [](const httplib::Request&, httplib::Response& res) {
-        http::writeJson(res, {{"message", "1"}, {"status", "ok"}});
-    });
-    // For a load balancer: this instance takes requests and reaches its database.
-    http_.Get("/ready", [this](const httplib::Request&, httplib::Response& res) {
-        bool ok = store_.db.ready();
-        if (!ok) res.status = 503;
-        http::writeJson(res, {{"message", ok ? "1" : "0"}, {"status", ok ? "ready" : "no database"}});
-    });
-    http_.Get(R"(/massagist/(.*))",
-              [this](const httplib::Request& req, httplib::Response& res) { dispatch(req, res, false); });
-    http_.Post(R"(/massagist/(.*))",
-               [this](const httplib::Request& req, httplib::Response& res) { dispatch(req, res, true); });
-    routes::addLocationRoutes(http_, store_);
-    routes::addAdminRoutes(http_, store_);
+    }
+    if (res.status == -1) res.status = 200;
+    // The path only: queries carry passwords and codes, and headers carry the session cookie.
+    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - trace.start).count();
+    spdlog::info("{} {} {} {} {:.2f}ms", req.method, req.path, res.status, trace.outcome.empty() ? "-" : trace.outcome,
+                 ms);
 }
 
 void BookingServer::dispatch(const httplib::Request& req, httplib::Response& res, bool post) {
@@ -167,7 +168,7 @@ void BookingServer::dispatch(const httplib::Request& req, httplib::Response& res
         return;
     }
     trace.outcome = c.outcome();
-    // The engine makes an unset status 200.
+    // An unset status is 200.
     if (!key.empty() && key.size() <= kMaxKeptKey && (res.status == -1 || res.status == 200))
         catalogue_.put(key, {res.body, res.get_header_value("Content-Type"), c.outcome()});
 }

@@ -5,6 +5,7 @@
 #include "http/AnswerCache.h"
 #include "http/Api.h"
 #include "http/Front.h"
+#include "http/Router.h"
 #include "http/Settings.h"
 #include "http/SharedFiles.h"
 #include "store/Store.h"
@@ -35,6 +36,8 @@ public:
     http::Api& api() { return api_; }
 
 private:
+    // One request, from routing to its log line.
+    void handle(httplib::Request& req, httplib::Response& res);
     void dispatch(const httplib::Request& req, httplib::Response& res, bool post);
     void media(const std::string& path, httplib::Response& res);
     // How large a body the request whose head this is may send.
@@ -45,7 +48,7 @@ private:
     http::Api api_;
     http::AnswerCache catalogue_;
     http::SharedFiles files_;
-    http::Engine http_;
+    http::Router routes_;
     http::Front front_;
 };
 

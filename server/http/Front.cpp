@@ -3,7 +3,6 @@
 #include <spdlog/spdlog.h>
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <linux/sockios.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -18,9 +17,9 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <mutex>
-#include <optional>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -38,6 +37,7 @@ constexpr std::size_t kReadChunk = 64 * 1024;
 // client can read the answer instead of a reset.
 constexpr std::size_t kDrainBytes = 1024 * 1024;
 constexpr std::chrono::milliseconds kDrainTime{2000};
+// A request line, query and all, of at most 8 KiB (longer gets a 414).
 constexpr std::size_t kMaxRequestLine = 8192;
 
 struct Peer {
@@ -119,76 +119,99 @@ private:
     std::size_t sent_ = 0;
 };
 
-// A complete request in memory for the engine (its head, then its body); the answer collects in
-// out (the connection's, so its room is reused), with the bytes of setSharedContent taken by
-// reference.
-class MemoryStream : public httplib::Stream {
-public:
-    MemoryStream(const std::string& head, const std::string& body, const Peer& peer, Output& out)
-        : head_(head), body_(body), peer_(peer), out_(out) {}
-    bool is_readable() const override { return true; }
-    bool is_writable() const override { return true; }
-    ssize_t read(char* ptr, size_t size) override {
-        const std::string& from = pos_ < head_.size() ? head_ : body_;
-        std::size_t at = pos_ < head_.size() ? pos_ : pos_ - head_.size();
-        size_t n = std::min(size, from.size() - at);
-        std::memcpy(ptr, from.data() + at, n);
-        pos_ += n;
-        return static_cast<ssize_t>(n);
-    }
-    ssize_t write(const char* ptr, size_t size) override {
-        auto at = reinterpret_cast<std::uintptr_t>(ptr);
-        for (const auto& bytes : lent_) {
-            auto begin = reinterpret_cast<std::uintptr_t>(bytes->data());
-            if (at >= begin && at + size <= begin + bytes->size()) {
-                flushOwn();
-                out_.share(bytes, at - begin, size);
-                return static_cast<ssize_t>(size);
-            }
-        }
-        own_.append(ptr, size);
-        return static_cast<ssize_t>(size);
-    }
-    void get_remote_ip_and_port(std::string& ip, int& port) const override {
-        ip = peer_.ip;
-        port = peer_.port;
-    }
-    void get_local_ip_and_port(std::string& ip, int& port) const override {
-        ip = peer_.localIp;
-        port = peer_.localPort;
-    }
-    // Workers never touch the socket.
-    socket_t socket() const override { return INVALID_SOCKET; }
-
-    void lend(std::shared_ptr<const std::string> bytes) { lent_.push_back(std::move(bytes)); }
-    // Once the engine is done: the whole answer is in out.
-    void finish() {
-        flushOwn();
-        lent_.clear();
-    }
-
-private:
-    void flushOwn() {
-        out_.append(std::move(own_));
-        own_.clear();
-    }
-
-    const std::string& head_;
-    const std::string& body_;
-    std::size_t pos_ = 0;
-    const Peer& peer_;
-    Output& out_;
-    std::string own_;
-    std::vector<std::shared_ptr<const std::string>> lent_;
+// Bytes that setSharedContent lent to the answer this thread is making.
+struct SharedBody {
+    std::shared_ptr<const std::string> bytes;
 };
+thread_local SharedBody* runningShared = nullptr;
 
-// The stream of the request this thread runs, for setSharedContent.
-thread_local MemoryStream* runningStream = nullptr;
+const char* statusText(int status) {
+    switch (status) {
+        case 100:
+            return "Continue";
+        case 200:
+            return "OK";
+        case 201:
+            return "Created";
+        case 204:
+            return "No Content";
+        case 301:
+            return "Moved Permanently";
+        case 302:
+            return "Found";
+        case 303:
+            return "See Other";
+        case 304:
+            return "Not Modified";
+        case 307:
+            return "Temporary Redirect";
+        case 400:
+            return "Bad Request";
+        case 401:
+            return "Unauthorized";
+        case 403:
+            return "Forbidden";
+        case 404:
+            return "Not Found";
+        case 405:
+            return "Method Not Allowed";
+        case 408:
+            return "Request Timeout";
+        case 409:
+            return "Conflict";
+        case 413:
+            return "Payload Too Large";
+        case 414:
+            return "URI Too Long";
+        case 415:
+            return "Unsupported Media Type";
+        case 429:
+            return "Too Many Requests";
+        case 431:
+            return "Request Header Fields Too Large";
+        case 500:
+            return "Internal Server Error";
+        case 501:
+            return "Not Implemented";
+        case 502:
+            return "Bad Gateway";
+        case 503:
+            return "Service Unavailable";
+        case 505:
+            return "HTTP Version Not Supported";
+        default:
+            return status < 400 ? "OK" : status < 500 ? "Bad Request" : "Internal Server Error";
+    }
+}
 
-std::string lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The path's %XX escapes decoded ('+' stays: only queries mean a space by it).
+std::string decodePath(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        int hi = -1, lo = -1;
+        if (s[i] == '%' && i + 2 < s.size() && (hi = hexValue(s[i + 1])) >= 0 && (lo = hexValue(s[i + 2])) >= 0) {
+            out += static_cast<char>(hi * 16 + lo);
+            i += 2;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+bool startsWithText(const std::string& s, std::string_view prefix) {
+    if (s.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(s[i])) != prefix[i]) return false;
+    return true;
 }
 
 std::string refusal(int status, const char* reason, const char* cause) {
@@ -221,52 +244,14 @@ std::string trimBlanks(const std::string& s) {
     return s.substr(b, e - b + 1);
 }
 
-Engine::Engine() { svr_sock_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC); }
-
-Engine::~Engine() {
-    socket_t fd = svr_sock_.exchange(INVALID_SOCKET);
-    if (fd != INVALID_SOCKET) ::close(fd);
-}
-
-namespace {
-
-// The request line and the kept header lines (CRLF after each) as the body allowance reads them.
-RequestHead describeHead(const std::string& head) {
-    RequestHead h;
-    std::size_t eol = head.find("\r\n");
-    std::string line = head.substr(0, eol);
-    std::size_t sp1 = line.find(' ');
-    std::size_t sp2 = sp1 == std::string::npos ? std::string::npos : line.find(' ', sp1 + 1);
-    h.method = line.substr(0, sp1);
-    if (sp1 != std::string::npos) h.target = line.substr(sp1 + 1, sp2 == std::string::npos ? sp2 : sp2 - sp1 - 1);
-    for (std::size_t pos = eol; pos != std::string::npos && pos + 2 < head.size();) {
-        std::size_t next = head.find("\r\n", pos + 2);
-        std::string header = head.substr(pos + 2, next - pos - 2);
-        pos = next;
-        auto colon = header.find(':');
-        if (colon == std::string::npos) continue;
-        h.headers.emplace_back(lower(trimBlanks(header.substr(0, colon))), trimBlanks(header.substr(colon + 1)));
-    }
-    return h;
-}
-
-} // namespace
-
-std::string RequestHead::header(std::string_view name) const {
-    for (const auto& [n, v] : headers)
-        if (n == name) return v;
-    return {};
-}
-
 void setSharedContent(httplib::Response& res, std::shared_ptr<const std::string> bytes, const std::string& type) {
-    if (runningStream) runningStream->lend(bytes);
-    std::size_t size = bytes->size();
-    res.set_content_provider(
-        size, type.c_str(),
-        [bytes](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-            return sink.write(bytes->data() + offset, length);
-        },
-        [bytes](bool) {});
+    if (runningShared) {
+        res.body.clear();
+        runningShared->bytes = std::move(bytes);
+        res.set_header("Content-Type", type);
+    } else {
+        res.set_content(*bytes, type.c_str());
+    }
 }
 
 // One epoll set and the workers that wait on it. Connections are armed one-shot, so the worker an
@@ -276,26 +261,19 @@ void setSharedContent(httplib::Response& res, std::shared_ptr<const std::string>
 // is never cut off. Each set takes new connections from the shared listening socket.
 struct Front::Loop {
     enum class State { idle, head, body, busy, writing, draining };
-    enum class Chunk { size, data, dataEnd, trailer };
 
     struct Conn {
+        explicit Conn(const FramerRules& rules) : framer(rules) {}
         std::mutex lock; // held by whoever works on the connection
         std::uint64_t id = 0;
         int fd = -1;
         Peer peer;
         State state = State::idle;
-        std::string in;
-        std::size_t scanned = 0, lines = 0; // of the head in `in`
-        std::string head;                   // request line and kept headers, CRLF after each
-        std::size_t contentLength = 0;
-        bool chunked = false;
-        // The largest body this request may have, and what it holds of the body budget.
-        std::size_t bodyLimit = 0, reserved = 0;
+        RequestFramer framer;
+        // What the request in work holds of the body budget.
+        std::size_t reserved = 0;
         // When the body started arriving, or the answer started going out.
         Clock::time_point transferStart;
-        Chunk chunk = Chunk::size;
-        std::size_t chunkLeft = 0, trailerBytes = 0;
-        std::string body;
         Output out;
         bool closeAfterWrite = false;
         std::size_t served = 0, drained = 0;
@@ -359,10 +337,9 @@ struct Front::Loop {
 
     // Lets go of the body read so far and of its share of the budget.
     void dropBody(Conn& c) {
-        front.releaseBody(c.reserved);
+        front.releaseBody(c.reserved + c.framer.takeReserved());
         c.reserved = 0;
-        c.body = std::string();
-        if (c.in.capacity() > kReadChunk) c.in = std::string();
+        c.framer.reset();
     }
 
     // Call without holding the connection.
@@ -383,7 +360,7 @@ struct Front::Loop {
         socklen_t len = sizeof addr;
         int fd = ::accept4(front.listenFd_, reinterpret_cast<sockaddr*>(&addr), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) return;
-        auto c = std::make_shared<Conn>();
+        auto c = std::make_shared<Conn>(front.rules_);
         addressText(addr, c->peer.ip, c->peer.port);
         if (!front.admit(c->peer.ip)) {
             // The socket is new and empty, so the answer fits and the client reads it before the close.
@@ -470,7 +447,6 @@ struct Front::Loop {
     void refuse(Conn& c, int status, const char* reason, const char* cause, Clock::time_point now) {
         spdlog::info("{} refused before routing: {} {}", c.peer.ip, status, cause);
         dropBody(c);
-        c.in.clear();
         c.out.clear();
         c.out.append(refusal(status, reason, cause));
         c.state = State::draining;
@@ -511,10 +487,7 @@ struct Front::Loop {
     // Runs the requests that are complete in `in` while their answers go out at once (a client
     // may send the next request before reading an answer).
     void progress(Conn& c, Clock::time_point now) {
-        for (;;) {
-            advance(c, now);
-            if (c.dead || c.state != State::idle || c.in.empty()) return;
-        }
+        while (!c.dead && c.state == State::idle && c.framer.hasInput()) advance(c, {}, now);
     }
 
     void readable(Conn& c, Clock::time_point now) {
@@ -528,9 +501,9 @@ struct Front::Loop {
                     if (c.drained > kDrainBytes) return close(c);
                     continue;
                 }
-                c.in.append(buf, static_cast<std::size_t>(n));
                 std::size_t servedBefore = c.served;
-                progress(c, now);
+                advance(c, std::string_view(buf, static_cast<std::size_t>(n)), now);
+                if (!c.dead && c.state == State::idle) progress(c, now);
                 if (c.dead) return;
                 // After an answer (or a refusal) the rest waits in the kernel; arming the
                 // connection again wakes a worker at once if more has come.
@@ -543,221 +516,123 @@ struct Front::Loop {
         }
     }
 
-    // Moves the request in `in` on as far as it goes.
-    void advance(Conn& c, Clock::time_point now) {
-        if (c.state == State::idle) {
-            // Empty lines before a request are allowed.
-            std::size_t skip = 0;
-            while (skip < c.in.size() && (c.in[skip] == '\r' || c.in[skip] == '\n')) ++skip;
-            c.in.erase(0, skip);
-            if (c.in.empty()) return;
-            c.state = State::head;
-            c.scanned = c.lines = 0;
-            c.deadline = now + limits().headTimeout;
-        }
-        if (c.state == State::head) {
-            std::size_t from = c.scanned >= 3 ? c.scanned - 3 : 0;
-            std::size_t end = c.in.find("\r\n\r\n", from);
-            std::size_t upto = end == std::string::npos ? c.in.size() : end + 2;
-            c.lines +=
-                static_cast<std::size_t>(std::count(c.in.begin() + static_cast<long>(c.scanned),
-                                                    c.in.begin() + static_cast<long>(std::max(upto, c.scanned)), '\n'));
-            c.scanned = std::max(c.scanned, upto);
-            // The engine takes addresses of up to 8 KiB.
-            std::size_t lineEnd = c.in.find('\n');
-            if ((lineEnd == std::string::npos ? c.in.size() : lineEnd) > kMaxRequestLine)
-                return refuse(c, 414, "URI Too Long", "请求地址过长", now);
-            // The request line is one of the lines.
-            if (c.lines > limits().maxHeaderLines + 1)
-                return refuse(c, 431, "Request Header Fields Too Large", "请求头过多", now);
-            if ((end == std::string::npos ? c.in.size() : end + 4) > limits().maxHeadBytes)
-                return refuse(c, 431, "Request Header Fields Too Large", "请求头过大", now);
-            if (end == std::string::npos) return;
-            if (!parseHead(c, end, now) || c.dead) return;
-            c.in.erase(0, end + 4);
-            // The body's room at once, so it is not copied as it grows.
-            if (c.contentLength > c.in.size()) c.in.reserve(c.contentLength);
-            c.state = State::body;
-            c.deadline = now + limits().bodyIdleTimeout;
-            c.transferStart = now;
-        }
-        if (c.state == State::body) {
-            if (!c.chunked) {
-                if (c.in.size() < c.contentLength) {
-                    c.deadline = now + limits().bodyIdleTimeout;
+    // Frames what has arrived as far as it goes, and runs a request that is complete.
+    void advance(Conn& c, std::string_view bytes, Clock::time_point now) {
+        for (;;) {
+            auto step = c.framer.feed(bytes);
+            bytes = {};
+            switch (step) {
+                case RequestFramer::Step::more:
+                    if (c.state == State::idle && c.framer.started()) {
+                        c.state = State::head;
+                        c.deadline = now + limits().headTimeout;
+                    } else if (c.state == State::body) {
+                        c.deadline = now + limits().bodyIdleTimeout;
+                    }
                     return;
-                }
-                if (c.in.size() == c.contentLength) {
-                    c.body = std::move(c.in);
-                    c.in = std::string();
-                } else {
-                    c.body = c.in.substr(0, c.contentLength);
-                    c.in.erase(0, c.contentLength);
-                    c.in.shrink_to_fit();
-                }
-            } else if (!dechunk(c, now)) {
-                return;
-            }
-            run(c);
-        }
-    }
-
-    // Reads the framing headers; false when the request was refused.
-    bool parseHead(Conn& c, std::size_t end, Clock::time_point now) {
-        std::size_t pos = c.in.find("\r\n");
-        c.head = c.in.substr(0, pos + 2);
-        std::optional<std::size_t> length;
-        bool chunked = false, expectContinue = false, badFraming = false;
-        while (pos < end) {
-            std::size_t next = c.in.find("\r\n", pos + 2);
-            std::string line = c.in.substr(pos + 2, next - pos - 2);
-            pos = next;
-            auto colon = line.find(':');
-            std::string name = lower(trimBlanks(line.substr(0, colon)));
-            std::string value = colon == std::string::npos ? "" : trimBlanks(line.substr(colon + 1));
-            if (name == "content-length") {
-                if (value.empty() || value.size() > 18 || value.find_first_not_of("0123456789") != std::string::npos) {
-                    badFraming = true;
+                case RequestFramer::Step::head:
+                    c.state = State::body;
+                    c.deadline = now + limits().bodyIdleTimeout;
+                    c.transferStart = now;
+                    if (c.framer.expectsContinue()) {
+                        c.out.append("HTTP/1.1 100 Continue\r\n\r\n");
+                        if (!flush(c, now)) return;
+                    }
                     continue;
+                case RequestFramer::Step::request:
+                    return run(c);
+                case RequestFramer::Step::refused: {
+                    const Refusal& r = c.framer.refusal();
+                    return refuse(c, r.status, r.reason, r.cause, now);
                 }
-                std::size_t n = std::stoull(value);
-                if (length && *length != n) badFraming = true;
-                length = n;
-            } else if (name == "transfer-encoding") {
-                if (lower(value) != "chunked" || chunked) badFraming = true;
-                chunked = true;
-            } else if (name == "expect") {
-                expectContinue = lower(value) == "100-continue";
-            } else {
-                c.head += line + "\r\n";
             }
         }
-        // Both framings at once is how requests are smuggled past proxies.
-        if (badFraming || (chunked && length)) {
-            refuse(c, 400, "Bad Request", "请求无效", now);
-            return false;
-        }
-        // Bodies beyond a few kilobytes only where the operation takes them (asked before a byte of
-        // the body is read).
-        std::size_t limit = limits().maxBodyBytes;
-        if (chunked || length.value_or(0) > limits().smallBodyBytes) {
-            limit = limits().smallBodyBytes;
-            if (limits().bodyAllowance) {
-                try {
-                    limit = std::clamp(limits().bodyAllowance(describeHead(c.head)), limit, limits().maxBodyBytes);
-                } catch (const std::exception& e) { spdlog::error("body allowance failed: {}", e.what()); }
-            }
-        }
-        if (length && *length > limit) {
-            refuse(c, 413, "Payload Too Large", "请求内容过大", now);
-            return false;
-        }
-        if (length && *length > 0 && !front.reserveBody(*length)) {
-            refuse(c, 503, "Service Unavailable", "服务器忙，请稍后再试", now);
-            return false;
-        }
-        c.reserved = length.value_or(0);
-        c.bodyLimit = limit;
-        c.chunked = chunked;
-        c.contentLength = length.value_or(0);
-        c.chunk = Chunk::size;
-        c.chunkLeft = c.trailerBytes = 0;
-        c.body.clear();
-        if (expectContinue && (chunked || c.contentLength > 0)) {
-            c.out.append("HTTP/1.1 100 Continue\r\n\r\n");
-            if (!flush(c, now)) return false;
-        }
-        return true;
     }
 
-    // Decodes as much of a chunked body as has arrived; true when it is complete.
-    bool dechunk(Conn& c, Clock::time_point now) {
-        c.deadline = now + limits().bodyIdleTimeout;
-        std::size_t pos = 0;
-        bool complete = false, bad = false, tooBig = false, busy = false;
-        while (!complete && !bad && !tooBig && !busy) {
-            if (c.chunk == Chunk::data) {
-                std::size_t n = std::min(c.chunkLeft, c.in.size() - pos);
-                if (n == 0) break;
-                c.body.append(c.in, pos, n);
-                pos += n;
-                c.chunkLeft -= n;
-                if (c.chunkLeft == 0) c.chunk = Chunk::dataEnd;
-                continue;
-            }
-            std::size_t eol = c.in.find("\r\n", pos);
-            if (eol == std::string::npos) {
-                // A size line is short; a trailer counts against the head's limit.
-                if (c.in.size() - pos > 1024) bad = c.chunk != Chunk::trailer;
-                if (c.chunk == Chunk::trailer && c.trailerBytes + c.in.size() - pos > limits().maxHeadBytes) bad = true;
-                break;
-            }
-            std::string line = c.in.substr(pos, eol - pos);
-            pos = eol + 2;
-            if (c.chunk == Chunk::dataEnd) {
-                if (!line.empty()) bad = true;
-                c.chunk = Chunk::size;
-            } else if (c.chunk == Chunk::trailer) {
-                c.trailerBytes += line.size() + 2;
-                if (c.trailerBytes > limits().maxHeadBytes) bad = true;
-                complete = line.empty();
-            } else {
-                std::string hex = trimBlanks(line.substr(0, line.find(';')));
-                if (hex.empty() || hex.size() > 15 ||
-                    hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
-                    bad = true;
-                    break;
-                }
-                std::size_t size = std::stoull(hex, nullptr, 16);
-                if (size > c.bodyLimit - c.body.size()) {
-                    tooBig = true;
-                    break;
-                }
-                if (size > 0 && !front.reserveBody(size)) {
-                    busy = true;
-                    break;
-                }
-                c.reserved += size;
-                c.chunkLeft = size;
-                c.chunk = size == 0 ? Chunk::trailer : Chunk::data;
-            }
+    // The request as the service takes it.
+    static httplib::Request toRequest(FramedRequest&& f, const Peer& peer) {
+        httplib::Request req;
+        req.method = std::move(f.head.method);
+        req.version = f.head.version == 10 ? "HTTP/1.0" : "HTTP/1.1";
+        req.target = std::move(f.head.target);
+        auto query = req.target.find('?');
+        req.path = decodePath(std::string_view(req.target).substr(0, query));
+        if (query != std::string::npos) httplib::detail::parse_query_text(req.target.substr(query + 1), req.params);
+        for (auto& [name, value] : f.head.headers) req.headers.emplace(std::move(name), std::move(value));
+        req.body = std::move(f.body);
+        if (startsWithText(req.get_header_value("Content-Type"), "application/x-www-form-urlencoded"))
+            httplib::detail::parse_query_text(req.body, req.params);
+        req.remote_addr = peer.ip;
+        req.remote_port = peer.port;
+        req.local_addr = peer.localIp;
+        req.local_port = peer.localPort;
+        return req;
+    }
+
+    // The answer's head and body into the connection's output; the shared bytes by reference.
+    void writeAnswer(Conn& c, const httplib::Request& req, httplib::Response& res, SharedBody& shared,
+                     bool close) const {
+        if (res.status == -1) res.status = 200;
+        std::string head = "HTTP/1.1 " + std::to_string(res.status) + " " + statusText(res.status) + "\r\n";
+        std::size_t length = shared.bytes ? shared.bytes->size() : res.body.size();
+        if (length > 0 && !res.has_header("Content-Type")) res.set_header("Content-Type", "text/plain");
+        for (const auto& [name, value] : res.headers) {
+            if (name == "Content-Length" || name == "Connection" || name == "Keep-Alive") continue;
+            head += name + ": " + value + "\r\n";
         }
-        c.in.erase(0, pos);
-        if (tooBig) refuse(c, 413, "Payload Too Large", "请求内容过大", now);
-        if (bad) refuse(c, 400, "Bad Request", "请求无效", now);
-        if (busy) refuse(c, 503, "Service Unavailable", "服务器忙，请稍后再试", now);
-        return complete && !bad && !tooBig && !busy;
+        // Neither an interim nor an empty answer has a body to tell.
+        bool bodiless = res.status < 200 || res.status == 204 || res.status == 304;
+        if (!bodiless) head += "Content-Length: " + std::to_string(length) + "\r\n";
+        if (close) {
+            head += "Connection: close\r\n";
+        } else {
+            if (req.version == "HTTP/1.0") head += "Connection: keep-alive\r\n";
+            head +=
+                "Keep-Alive: timeout=" +
+                std::to_string(std::chrono::duration_cast<std::chrono::seconds>(limits().keepAliveTimeout).count()) +
+                ", max=" + std::to_string(limits().maxRequestsPerConnection) + "\r\n";
+        }
+        head += "\r\n";
+        bool withBody = !bodiless && req.method != "HEAD";
+        if (withBody && !shared.bytes) head += res.body;
+        c.out.append(std::move(head));
+        if (withBody && shared.bytes) c.out.share(shared.bytes, 0, length);
     }
 
     // Runs a complete request on this worker and starts writing its answer.
     void run(Conn& c) {
-        std::string head = std::move(c.head);
-        if (!c.body.empty() || c.chunked || c.contentLength > 0)
-            head += "Content-Length: " + std::to_string(c.body.size()) + "\r\n";
-        head += "\r\n";
-        std::string body = std::move(c.body);
-        c.body = std::string();
-        c.head.clear();
+        c.reserved = c.framer.takeReserved();
+        FramedRequest framed = c.framer.take();
         c.state = State::busy;
         ++c.served;
-        bool closeAfter = c.served >= limits().maxRequestsPerConnection || front.stopping_;
+        bool close = !framed.keepAlive || c.served >= limits().maxRequestsPerConnection || front.stopping_;
         c.out.clear();
         c.out.countFromZero();
-        MemoryStream strm(head, body, c.peer, c.out);
-        bool closed = false;
-        bool ok = false;
-        runningStream = &strm;
+        httplib::Request req = toRequest(std::move(framed), c.peer);
+        httplib::Response res;
+        SharedBody shared;
+        runningShared = &shared;
+        bool ok = true;
         try {
-            ok = front.engine_.handle(strm, closeAfter, closed);
-        } catch (const std::exception& e) { spdlog::error("request failed: {}", e.what()); }
-        runningStream = nullptr;
-        body = std::string();
+            front.service_(req, res);
+        } catch (const std::exception& e) {
+            spdlog::error("request failed: {}", e.what());
+            ok = false;
+        }
+        runningShared = nullptr;
+        req.body = std::string();
         front.releaseBody(c.reserved);
         c.reserved = 0;
         auto now = Clock::now();
-        strm.finish();
+        if (ok) {
+            writeAnswer(c, req, res, shared, close);
+        } else {
+            static const std::string failed = refusal(503, "Service Unavailable", "服务器忙，请稍后再试");
+            c.out.append(failed);
+            close = true;
+        }
         c.transferStart = now;
-        c.closeAfterWrite = closed || closeAfter || !ok || !c.out.pending();
+        c.closeAfterWrite = close || !c.out.pending();
         c.state = State::writing;
         c.deadline = now + limits().writeTimeout;
         c.lastActive = now;
@@ -774,7 +649,7 @@ struct Front::Loop {
             if (got & (EPOLLOUT | EPOLLERR | EPOLLHUP)) {
                 bool wasWriting = c->state == State::writing;
                 // An answer went out whole: a request that came meanwhile is already here.
-                if (flush(*c, now) && wasWriting && c->state == State::idle && !c->in.empty()) progress(*c, now);
+                if (flush(*c, now) && wasWriting && c->state == State::idle) progress(*c, now);
             }
             if (!c->dead && c->state != State::writing && (got & (EPOLLIN | EPOLLERR | EPOLLHUP))) readable(*c, now);
             arm(*c);
@@ -788,7 +663,7 @@ struct Front::Loop {
         std::size_t moved = 0;
         std::chrono::milliseconds whole{};
         if (c.state == State::body) {
-            moved = c.body.size() + c.in.size();
+            moved = c.framer.bodyBytes();
             whole = limits().bodyTimeout;
         } else if (c.state == State::writing) {
             // What the client took: the kernel may hold megabytes of what was handed to it.
@@ -877,7 +752,7 @@ struct Front::Loop {
         std::lock_guard guard(connsMutex);
         for (auto& [id, c] : conns) {
             if (!c->dead) ::close(c->fd);
-            front.releaseBody(c->reserved);
+            front.releaseBody(c->reserved + c->framer.takeReserved());
             front.leave(c->peer.ip);
         }
         front.connections_ -= conns.size();
@@ -885,7 +760,22 @@ struct Front::Loop {
     }
 };
 
-Front::Front(Engine& engine, FrontLimits limits) : engine_(engine), limits_(std::move(limits)) {}
+Front::Front(Service service, FrontLimits limits) : service_(std::move(service)), limits_(std::move(limits)) {
+    rules_.maxHeadBytes = limits_.maxHeadBytes;
+    rules_.maxHeaderLines = limits_.maxHeaderLines;
+    rules_.maxRequestLine = kMaxRequestLine;
+    rules_.maxBodyBytes = limits_.maxBodyBytes;
+    rules_.smallBodyBytes = limits_.smallBodyBytes;
+    rules_.bodyAllowance = [this](const RequestHead& head) {
+        try {
+            return limits_.bodyAllowance ? limits_.bodyAllowance(head) : limits_.smallBodyBytes;
+        } catch (const std::exception& e) {
+            spdlog::error("body allowance failed: {}", e.what());
+            return limits_.smallBodyBytes;
+        }
+    };
+    rules_.reserve = [this](std::size_t bytes) { return reserveBody(bytes); };
+}
 
 Front::~Front() {
     if (listenFd_ >= 0) ::close(listenFd_);

@@ -3,13 +3,15 @@
 // arrived whole, under limits (head size, header lines, body size chunked or not and by
 // operation, one budget for all bodies, connections per client address) and deadlines (head,
 // body and answer pauses, whole times and least rates, keep-alive). So slow or idle clients hold
-// a socket and a small buffer, never a thread, and greedy ones no more than their share. The workers wait on a few shared epoll sets (one set's lock is contended at high
-// request rates): the worker that reads a request's last bytes runs it and writes its answer, so
-// a request costs no hand-over between threads.
+// a socket and a small buffer, never a thread, and greedy ones no more than their share. The
+// workers wait on a few shared epoll sets (one set's lock is contended at high request rates):
+// the worker that reads a request's last bytes runs it and writes its answer, so a request costs
+// no hand-over between threads.
 //
-// cpp-httplib (0.11) reads requests on its worker threads, one blocked worker per connection,
-// with no limit on header lines or chunked bodies; it still parses and routes the requests the
-// front hands over (Engine below), so handlers are unchanged.
+// Requests are cut out of the bytes by a RequestFramer; each runs as an httplib::Request handed to
+// the service, and the front writes the httplib::Response the service filled in.
+
+#include "http/RequestFramer.h"
 
 #include <httplib.h>
 
@@ -27,15 +29,6 @@
 #include <vector>
 
 namespace orvessa::http {
-
-// What the front knows of a request when its head has arrived and before its body is read.
-struct RequestHead {
-    std::string method, target;
-    // Header lines as sent, names in lower case.
-    std::vector<std::pair<std::string, std::string>> headers;
-    // The first value of the header (name in lower case), "" when there is none.
-    std::string header(std::string_view name) const;
-};
 
 struct FrontLimits {
     std::size_t maxHeadBytes = 16 * 1024;
@@ -75,35 +68,20 @@ struct FrontLimits {
     int workers = 64;
 };
 
-// cpp-httplib's request processing, fed from memory.
 // A header line's text without the blanks around it (HTTP's optional whitespace).
 std::string trimBlanks(const std::string& s);
 
-class Engine : public httplib::Server {
-public:
-    // The engine writes answers from content providers (setSharedContent) only while it counts as
-    // serving, which it tells by its listening descriptor; it never listens, so it holds one that
-    // is no socket at all.
-    Engine();
-    ~Engine() override;
-    Engine(const Engine&) = delete;
-    Engine& operator=(const Engine&) = delete;
-
-    // Runs one complete request read from strm and writes the answer to it. closeAfter asks for
-    // "Connection: close"; closed tells whether the connection ends after this answer.
-    bool handle(httplib::Stream& strm, bool closeAfter, bool& closed) {
-        return process_request(strm, closeAfter, closed, nullptr);
-    }
-};
+// Answers one request: fills in the answer (status, headers, body); an unset status is 200.
+using Service = std::function<void(httplib::Request&, httplib::Response&)>;
 
 // Hands bytes that many answers may send at once (a picture file) to the answer being made,
 // as its body with the given type, so that under the front each connection that sends them
-// holds a reference instead of a copy (elsewhere they are copied as usual).
+// holds a reference instead of a copy (elsewhere they are copied into the body).
 void setSharedContent(httplib::Response& res, std::shared_ptr<const std::string> bytes, const std::string& type);
 
 class Front {
 public:
-    Front(Engine& engine, FrontLimits limits);
+    Front(Service service, FrontLimits limits);
     ~Front();
     Front(const Front&) = delete;
     Front& operator=(const Front&) = delete;
@@ -132,8 +110,9 @@ private:
     void giveBackAfterFloods();
 
     struct Loop;
-    Engine& engine_;
+    Service service_;
     FrontLimits limits_;
+    FramerRules rules_;
     int listenFd_ = -1;
     // The one at the connection limit closes to let a new connection in; false when none can go.
     bool makeRoom();

@@ -2,6 +2,7 @@
 // One file of routes per record. Each adds its operations to the table.
 
 #include "http/Api.h"
+#include "http/Router.h"
 
 namespace httplib {
 class Server;
@@ -54,8 +55,8 @@ inline void addAllRoutes(http::Api& api) {
 }
 
 // The coordinate-conversion and reverse-geocoding stand-ins (outside /massagist/).
-void addLocationRoutes(httplib::Server& server, store::Store& store);
+void addLocationRoutes(http::Router& server, store::Store& store);
 // The SMS outbox page for the server's own machine.
-void addAdminRoutes(httplib::Server& server, store::Store& store);
+void addAdminRoutes(http::Router& server, store::Store& store);
 
 } // namespace orvessa::routes

@@ -40,7 +40,7 @@ std::string outboxPage(const std::vector<store::OutboxRow>& rows) {
 
 } // namespace
 
-void addAdminRoutes(httplib::Server& server, store::Store& store) {
+void addAdminRoutes(http::Router& server, store::Store& store) {
     server.Get("/admin/sms", [&store](const httplib::Request& req, httplib::Response& res) {
         if (!fromThisMachine(req)) {
             res.status = 403;

@@ -51,7 +51,7 @@ std::string plain(double d) {
 
 } // namespace
 
-void addLocationRoutes(httplib::Server& server, store::Store& store) {
+void addLocationRoutes(http::Router& server, store::Store& store) {
     server.Get("/geoconv/v1/", [](const httplib::Request& req, httplib::Response& res) {
         auto pair = numberPair(req.get_param_value("coords"));
         util::LngLat p;

@@ -128,6 +128,18 @@ TEST_F(Refusals, HostileRawRequestsGetJsonAndNoServerError) {
         {hugeQuery, " 414 "},
         {manyParams, " 200 "},
         {"GARBAGE\r\nConnection: close\r\n\r\n", " 400 "},
+        // Strict framing: refused at the offending byte, without waiting for the rest of the head.
+        {"POST /massagist/city_findAll HTTP/1.1\r\nHost: x\r\nX-A: b\r\n Content-Length: 5", " 400 "},
+        {"POST /massagist/city_findAll HTTP/1.1\r\nHost: x\r\nTransfer-Encoding :", " 400 "},
+        {"GET /healthz HTTP/1.1\nHost: x\n", " 400 "},
+        {"GET /healthz HTTP/1.1\r\nHost: x\rGET /ready HTTP/1.1", " 400 "},
+        {"GET /healthz HTTP/1.1\r\nConnection: close\r\n\r\n", " 400 "},
+        {"GET /healthz?foo=bar?baz HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", " 200 "},
+        // Methods: not implemented here, or not the route's.
+        {"REPORT /healthz HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", " 501 "},
+        {"M-SEARCH * HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", " 501 "},
+        {"DELETE /healthz HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", " 405 "},
+        {"PUT /massagist/city_findAll HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", " 405 "},
     };
     for (auto& c : cases) {
         std::string answer = raw(c.request);
