@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#include "app/ScrollArea.h"
 #include "app/Services.h"
-#include "app/TitleBar.h"
+#include "app/kit/ScrollArea.h"
+#include "app/kit/TitleBar.h"
 #include "app/manager/BalanceEvent.h"
 #include "app/manager/Records.h"
 #include "app/orvessa.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "app/MySprite.h"
 #include "app/data/Globe.h"
+#include "app/kit/MySprite.h"
 
 namespace app {
 

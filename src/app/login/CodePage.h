@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "app/MySprite.h"
-#include "app/TitleBar.h"
+#include "app/kit/MySprite.h"
+#include "app/kit/TitleBar.h"
 #include "app/login/InputHints.h"
 #include "app/login/VerifyCode.h"
 #include "display/TextField.h"

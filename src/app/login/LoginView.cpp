@@ -1,10 +1,10 @@
 #include "app/login/LoginView.h"
 
 #include "app/AllPages.h"
-#include "app/ScrollArea.h"
-#include "app/TitleBar.h"
 #include "app/client/Cmain.h"
 #include "app/data/Globe.h"
+#include "app/kit/ScrollArea.h"
+#include "app/kit/TitleBar.h"
 #include "app/login/AccountFile.h"
 #include "app/login/Common.h"
 #include "app/manager/Records.h"

@@ -1,9 +1,9 @@
 #include "app/login/RegView.h"
 
 #include "app/AllPages.h"
-#include "app/ScrollArea.h"
-#include "app/SelListView.h"
 #include "app/data/Globe.h"
+#include "app/kit/ScrollArea.h"
+#include "app/kit/SelListView.h"
 #include "app/login/Common.h"
 #include "app/manager/Records.h"
 #include "app/orvessa.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/MySprite.h"
+#include "app/kit/MySprite.h"
 
 namespace app {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "app/MySprite.h"
-#include "app/Placeholder.h"
+#include "app/kit/MySprite.h"
+#include "app/kit/Placeholder.h"
 #include "display/TextField.h"
 
 namespace app {

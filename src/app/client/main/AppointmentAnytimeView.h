@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "app/MySprite.h"
 #include "app/client/main/project/ClientProjectDetView.h"
+#include "app/kit/MySprite.h"
 #include "display/TextField.h"
 
 namespace app {

@@ -3,10 +3,6 @@
 #include <cstdlib>
 
 #include "app/AllPages.h"
-#include "app/PictureStrip.h"
-#include "app/ScrollArea.h"
-#include "app/TextChain.h"
-#include "app/TitleBar.h"
 #include "app/client/ClientMain.h"
 #include "app/client/PayWayView.h"
 #include "app/client/main/BookingPages.h"
@@ -17,6 +13,10 @@
 #include "app/client/main/service/ClientServiceDetView.h"
 #include "app/client/main/service/OrderServiceView.h"
 #include "app/data/Globe.h"
+#include "app/kit/PictureStrip.h"
+#include "app/kit/ScrollArea.h"
+#include "app/kit/TextChain.h"
+#include "app/kit/TitleBar.h"
 #include "app/manager/Records.h"
 #include "app/orvessa.h"
 #include "artwork/Artwork.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "app/MySprite.h"
+#include "app/kit/MySprite.h"
 #include "display/TextField.h"
 
 namespace app {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/MySprite.h"
+#include "app/kit/MySprite.h"
 
 namespace app {
 

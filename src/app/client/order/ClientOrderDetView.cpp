@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "app/ScrollArea.h"
-#include "app/TextChain.h"
-#include "app/TitleBar.h"
 #include "app/client/ClientOrder.h"
 #include "app/client/Cmain.h"
 #include "app/client/PayWayView.h"
 #include "app/client/main/BookingPages.h"
 #include "app/data/Globe.h"
+#include "app/kit/ScrollArea.h"
+#include "app/kit/TextChain.h"
+#include "app/kit/TitleBar.h"
 #include "app/manager/Records.h"
 #include "app/orvessa.h"
 #include "artwork/Artwork.h"

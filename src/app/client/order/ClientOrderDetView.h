@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/MySprite.h"
+#include "app/kit/MySprite.h"
 #include "display/TextField.h"
 
 namespace app {

@@ -4,13 +4,13 @@
 #include <cmath>
 
 #include "app/AllPages.h"
-#include "app/ScrollArea.h"
-#include "app/TitleBar.h"
 #include "app/client/ClientOrder.h"
 #include "app/client/Cmain.h"
 #include "app/client/main/service/ServiceText.h"
 #include "app/client/order/ClientOrderDetView.h"
 #include "app/data/Globe.h"
+#include "app/kit/ScrollArea.h"
+#include "app/kit/TitleBar.h"
 #include "app/manager/Records.h"
 #include "app/orvessa.h"
 #include "artwork/Artwork.h"

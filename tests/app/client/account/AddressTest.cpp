@@ -3,11 +3,11 @@
 
 #include "../main/BookingFixture.h"
 #include "app/AllPages.h"
-#include "app/SelListView.h"
 #include "app/client/account/AddressText.h"
 #include "app/client/account/ClientAddressListView.h"
 #include "app/client/account/ClientNewAddressView.h"
 #include "app/client/main/AppointmentAnytimeView.h"
+#include "app/kit/SelListView.h"
 #include "display/Stage.h"
 #include "display/TextField.h"
 

@@ -3,8 +3,6 @@
 
 #include <algorithm>
 
-#include "app/ScrollArea.h"
-#include "app/TitleBar.h"
 #include "app/client/ClientMain.h"
 #include "app/client/main/BookingPages.h"
 #include "app/client/main/ClientMainView.h"
@@ -12,6 +10,8 @@
 #include "app/client/main/service/ClientServiceDetView.h"
 #include "app/client/main/service/ServiceText.h"
 #include "app/data/Globe.h"
+#include "app/kit/ScrollArea.h"
+#include "app/kit/TitleBar.h"
 #include "app/manager/Records.h"
 #include "artwork/Artwork.h"
 #include "display/TextField.h"

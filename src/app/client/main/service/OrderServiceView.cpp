@@ -3,15 +3,15 @@
 #include <algorithm>
 
 #include "app/AttTwoBtnView.h"
-#include "app/ScrollArea.h"
 #include "app/Services.h"
-#include "app/TitleBar.h"
 #include "app/client/ClientMain.h"
 #include "app/client/main/BookingPages.h"
 #include "app/client/main/ClientMainView.h"
 #include "app/client/main/project/ClientProjectDetView.h"
 #include "app/client/main/service/ServiceText.h"
 #include "app/data/Globe.h"
+#include "app/kit/ScrollArea.h"
+#include "app/kit/TitleBar.h"
 #include "app/location/BaiduLocationEvent.h"
 #include "app/location/BaiduMapGetLocation.h"
 #include "app/manager/Records.h"

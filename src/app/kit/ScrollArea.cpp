@@ -1,4 +1,4 @@
-#include "app/ScrollArea.h"
+#include "app/kit/ScrollArea.h"
 
 #include "app/Services.h"
 #include "display/Stage.h"

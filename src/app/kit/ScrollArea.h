@@ -83,4 +83,4 @@ inline bool isWithin(const display::DisplayObject* target, const display::Displa
 } // namespace app
 
 // The tabbed list was declared here when pages began to use it; it comes along for them.
-#include "app/TabbedList.h"
+#include "app/kit/TabbedList.h"

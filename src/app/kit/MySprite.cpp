@@ -1,4 +1,4 @@
-#include "app/MySprite.h"
+#include "app/kit/MySprite.h"
 
 #include <spdlog/spdlog.h>
 
@@ -6,9 +6,9 @@
 
 #include "app/AllPages.h"
 #include "app/AttView.h"
-#include "app/ScrollArea.h"
 #include "app/Services.h"
 #include "app/data/Globe.h"
+#include "app/kit/ScrollArea.h"
 #include "app/manager/PicEvent.h"
 #include "app/manager/PicLoader.h"
 #include "app/manager/UrlEvent.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/RequestHandle.h"
+#include "app/kit/RequestHandle.h"
 #include "app/manager/Api.h"
 #include "display/Bitmap.h"
 #include "display/EventDispatcher.h"
