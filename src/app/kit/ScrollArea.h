@@ -55,6 +55,9 @@ public:
     void clearRows();
     /// Puts the content at the top of the window.
     void layout();
+    /// After the content changed height: eases it back inside its bounds, if it left them
+    /// (content that fits the window goes to its top).
+    void settleInside();
 
     /// Starts a drag as a press on the content would (pages whose whole area drags call this).
     void beginDrag();

@@ -90,11 +90,10 @@ void CodePage::askNumberExists() {
         [this](const UrlFailure&) { sendAfterCheck_ = false; }, {.loading = false});
 }
 
-void CodePage::sendCode(const std::string& textBefore, const std::string& textAfter) {
+void CodePage::sendCode(std::string (*compose)(std::string_view code)) {
     codeAsked_ = true;
     // The hole only has to hold four digits: the server replaces them with a code of its own.
-    std::string msg = textBefore;
-    msg.append(drawCode()).append(textAfter);
+    std::string msg = compose(drawCode());
     urlLoad(api::customer_sendMessage, {{"phoneNum", number()}, {"msg", std::move(msg)}},
             [this](const Json& answer) {
                 if (!rec::ok(answer)) return showCause(answer);

@@ -7,6 +7,7 @@
 #include "app/login/Common.h"
 #include "app/manager/Records.h"
 #include "app/orvessa.h"
+#include "wire/SmsTemplates.h"
 
 namespace app {
 
@@ -77,7 +78,7 @@ void RegView::numberExistsCom(const Json& answer) {
 void RegView::sendClicked() {
     if (chars(number()) != 11) return toast("\r请填写正确的手机号！");
     if (!confirmed_) return toast("\r手机号已被注册！");
-    sendCode("【Sorvia】注册验证码：", "。请勿将验证码告知他人并确认是您本人操作。");
+    sendCode(wire::sms::registrationCode);
 }
 
 void RegView::comClicked() {

@@ -21,6 +21,7 @@
 #include "app/orvessa.h"
 #include "artwork/Artwork.h"
 #include "display/Tween.h"
+#include "wire/SmsTemplates.h"
 
 namespace app {
 
@@ -194,10 +195,7 @@ void AppointmentView::saved(const Json& answer) {
     btn8_->visible = true;
     for (auto* b : {&btn4_, &btn5_, &btn6_}) (*b)->removeFromParent();
     backMc_->setHeight(btn8_->y + btn8_->height() + 40);
-    const double top = scroll_->maskTop();
-    const double bottom = std::min(top, scroll_->barLength());
-    const double y = std::clamp(scroll_->info()->y, bottom, top);
-    display::Tweener::to(scroll_->info().get(), 0.3, {.y = y}, display::Ease::cubicOut);
+    scroll_->settleInside();
     closeFlowPages();
     orvessa::pushBackEvent(Globe::ORDER_REFRESH);
     pay();
@@ -254,13 +252,9 @@ void AppointmentView::checkState(display::Event& e) {
 void AppointmentView::sendTexts() {
     textsSent_ = true;
     const Booked b = booked_;
-    const std::string customer = "【Sorvia】恭喜您预约成功，美疗师" + b.serName + "（电话号码" + b.serTel +
-                                 "）已接单。您可以通过APP内‘我的订单’查看订单详情。如需帮助，请致电Tibbun客服：" +
-                                 Globe::HOTLINE + "。";
-    const std::string technician = "【Sorvia】Tibbun客服提醒您有新订单。 顾客：" + b.addName + "," + b.addTel +
-                                   "，地址：" + b.addAddress + "，记得打电话去确认哦！";
-    const std::string operatorText = "【Sorvia】Tibbun客服提醒您有新订单。 顾客：" + b.addName + "," + b.addTel +
-                                     "，预约时间：" + b.serTime + "，地址：" + b.addAddress + "，记得打电话去确认哦！";
+    const std::string customer = wire::sms::bookingConfirmed(b.serName, b.serTel, Globe::HOTLINE);
+    const std::string technician = wire::sms::newOrder(b.addName, b.addTel, b.addAddress);
+    const std::string operatorText = wire::sms::newOrder(b.addName, b.addTel, b.serTime, b.addAddress);
     sendTextChain(*this, {{b.customerPhone, customer}, {b.serTel, technician}, {Globe::OPERATOR_MOBILE, operatorText}});
 }
 

@@ -15,6 +15,7 @@
 #include "app/orvessa.h"
 #include "artwork/Artwork.h"
 #include "display/Tween.h"
+#include "wire/SmsTemplates.h"
 
 namespace app {
 
@@ -134,15 +135,6 @@ void ClientOrderDetView::fitMask() {
     scroll_->setMaskHeight(h);
 }
 
-void ClientOrderDetView::tweenInside() {
-    const auto& info = scroll_->info();
-    const double top = scroll_->maskTop();
-    // Content that fits the window stays at its top.
-    const double bottom = std::min(top, scroll_->barLength());
-    const double y = std::clamp(info->y, bottom, top);
-    if (y != info->y) display::Tweener::to(info.get(), scroll_->springSeconds, {.y = y}, display::Ease::cubicOut);
-}
-
 // ---- the order ----
 
 void ClientOrderDetView::loadOrder(bool afterPayment) {
@@ -160,7 +152,7 @@ void ClientOrderDetView::orderUrlCom(const Json& answer, bool afterPayment) {
     showState(state);
     // An answer read before a cancellation went through must not bring its actions back.
     showActions(cancelled_ ? Actions{} : stateActions(state));
-    tweenInside();
+    scroll_->settleInside();
     fillFields(order);
     if (state == "-1" && afterPayment && !bookedTextsSent_) sendBookedTexts();
     if (state == "1") loadScore();
@@ -252,7 +244,7 @@ void ClientOrderDetView::orderCancelCom(const Json& answer) {
     cancelled_ = true;
     for (auto* b : {&btn1_, &btn2_, &btn4_, &btn5_, &btn3_, &shareBtn_}) (*b)->visible = false;
     backMc_->setHeight(PLAIN_HEIGHT);
-    tweenInside();
+    scroll_->settleInside();
     orvessa::pushBackEvent(Globe::ORDER_REFRESH);
     toast(CANCELLED_TEXT);
     sendCancelTexts();
@@ -271,24 +263,19 @@ void ClientOrderDetView::openReview() {
 void ClientOrderDetView::sendBookedTexts() {
     bookedTextsSent_ = true;
     const Json& technician = rec::first(order_, "technicians");
-    sendTexts("【Sorvia】恭喜您预约成功，美疗师" + rec::text(technician, "name") + "（电话号码" +
-                  rec::text(technician, "phoneNum") +
-                  "）已接单。您可以通过APP内‘我的订单’查看订单详情。如需帮助，请致电Tibbun客服：" + Globe::HOTLINE +
-                  "。",
-              "【Sorvia】Tibbun客服提醒您有新订单。 顾客：", "，记得打电话去确认哦！");
+    sendTexts(
+        wire::sms::bookingConfirmed(rec::text(technician, "name"), rec::text(technician, "phoneNum"), Globe::HOTLINE),
+        wire::sms::newOrder);
 }
 
 void ClientOrderDetView::sendCancelTexts() {
-    sendTexts("【Sorvia】您的订单已成功取消，不知为何就这么离我而去，Tibbun们期待下次为您服务。",
-              "【Sorvia】Tibbun客服提醒您有个订单取消了，顾客：", "，没关系继续加油哦！");
+    sendTexts(std::string(wire::sms::kOrderCancelled), wire::sms::orderCancelledPeer);
 }
 
-void ClientOrderDetView::sendTexts(std::string customerText, const std::string& staffHead,
-                                   const std::string& staffTail) {
+void ClientOrderDetView::sendTexts(std::string customerText, StaffText staffText) {
     // The staff text names the order as it was kept when the chain began.
-    const std::string staff = staffHead + rec::text(order_, "name") + "," + rec::text(order_, "phone") +
-                              "，预约时间：" + rec::text(order_, "time") + "，地址：" + rec::text(order_, "addr") +
-                              staffTail;
+    const std::string staff = staffText(rec::text(order_, "name"), rec::text(order_, "phone"),
+                                        rec::text(order_, "time"), rec::text(order_, "addr"));
     const auto serPhone = rec::text(rec::first(order_, "technicians"), "phoneNum");
     std::vector<Text> texts{{rec::text(Globe::USER_OBJ, "phoneNum"), std::move(customerText)}};
     // An order on call has no technician yet to tell.
