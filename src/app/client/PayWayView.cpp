@@ -99,7 +99,8 @@ void PayWayView::confirm() {
         } else if (state_ == "3") {
             balance_ = urlLoad(api::orderform_obligationToFinish, {{"id", orderId_}, {"tId", tId_}},
                                [this](const Json& answer) {
-                                   if (rec::ok(answer)) paid();
+                                   if (!rec::ok(answer)) return toastCause(answer);
+                                   paid();
                                },
                                {}, {.control = comBtn_.get()});
         }

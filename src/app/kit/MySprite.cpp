@@ -11,6 +11,7 @@
 #include "app/kit/ScrollArea.h"
 #include "app/manager/PicEvent.h"
 #include "app/manager/PicLoader.h"
+#include "app/manager/Records.h"
 #include "app/manager/UrlEvent.h"
 #include "app/manager/UrlManager.h"
 #include "app/orvessa.h"
@@ -52,6 +53,14 @@ MySprite::~MySprite() {
 
 void MySprite::toast(const std::string& text) {
     if (orvessa::myAtt) orvessa::myAtt->showAtt(text);
+}
+
+void MySprite::toastCause(const Json& answer, const std::string& otherwise) {
+    const auto cause = rec::text(answer, "cause");
+    if (!cause.empty())
+        toast("\r" + cause);
+    else if (!otherwise.empty())
+        toast(otherwise);
 }
 
 void MySprite::listenOn(display::EventDispatcher& source, std::string type, display::Listener fn) {
@@ -96,11 +105,15 @@ RequestHandle MySprite::urlLoad(const std::string& operation, UrlVars vars, Hand
     m.addListener(UrlEvent::LOADED, [receiver, onDone](display::Event& e) {
         if (auto page = receiver(); page && onDone) onDone(static_cast<UrlEvent&>(e).result);
     });
+    const bool tell = options.control || options.tellFailure;
     for (const char* type : {UrlEvent::IO_ERROR, UrlEvent::DELAY_ERROR}) {
-        m.addListener(type, [receiver, onFail, operation](display::Event& e) {
+        m.addListener(type, [receiver, onFail, operation, tell](display::Event& e) {
             auto& ue = static_cast<UrlEvent&>(e);
             spdlog::debug("{} gave no answer: {}", operation, ue.reason);
-            if (auto page = receiver(); page && onFail)
+            auto page = receiver();
+            if (!page) return;
+            if (tell) toast(NET_FAIL_TEXT);
+            if (onFail)
                 onFail({ue.type == UrlEvent::DELAY_ERROR ? UrlFailure::Kind::timedOut : UrlFailure::Kind::failed,
                         ue.reason});
         });

@@ -33,8 +33,12 @@ struct UrlOptions {
     /// Counted by the loading cover.
     bool loading = true;
     /// The control that sent this write: `hits(target, control)` is false while it is pending,
-    /// so a second tap does not send it again.
+    /// so a second tap does not send it again. A write's failure or time-out shows the network
+    /// notice once, and the control works again as soon as the write ended.
     const display::DisplayObject* control = nullptr;
+    /// Shows the network notice on a failure or time-out though no control sent it (a choice
+    /// the server must price).
+    bool tellFailure = false;
     /// Delivered even after the page left (a save that must finish); the page then lives until
     /// the answer or the time limit.
     bool afterLeaving = false;
@@ -137,6 +141,10 @@ public:
 
     /// Shows a notice in the toast.
     static void toast(const std::string& text);
+    /// What a write that failed or timed out tells the user.
+    static constexpr const char* NET_FAIL_TEXT = "\r网络异常，请稍后重试！";
+    /// A refusal: shows the server's `cause`, or `otherwise` where it gives none.
+    static void toastCause(const Json& answer, const std::string& otherwise = {});
 
 protected:
     /// A strong reference to this page (pages are always made with std::make_shared).

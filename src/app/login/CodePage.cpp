@@ -96,16 +96,11 @@ void CodePage::sendCode(std::string (*compose)(std::string_view code)) {
     std::string msg = compose(drawCode());
     urlLoad(api::customer_sendMessage, {{"phoneNum", number()}, {"msg", std::move(msg)}},
             [this](const Json& answer) {
-                if (!rec::ok(answer)) return showCause(answer);
+                if (!rec::ok(answer)) return toastCause(answer);
                 toast("\r验证码已发送，请注意查收！");
                 countdown_->start();
             },
             {}, {.control = sendBtn_.get()});
-}
-
-void CodePage::showCause(const Json& answer) {
-    const auto cause = rec::text(answer, "cause");
-    if (!cause.empty()) toast("\r" + cause);
 }
 
 } // namespace app

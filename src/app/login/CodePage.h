@@ -56,7 +56,6 @@ protected:
     /// A code was asked for this number and four digits are typed; only the server can tell
     /// whether they are the right ones.
     /// Shows the cause of a refused answer (a wrong or spent code, a resend too soon), if any.
-    void showCause(const Json& answer);
     bool codeEntered() const { return codeAsked_ && valueTxt_->text().size() == 4; }
 
     display::SpritePtr page_;

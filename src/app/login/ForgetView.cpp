@@ -65,7 +65,7 @@ void ForgetView::comClicked() {
 }
 
 void ForgetView::forgetCom(const Json& answer) {
-    if (!rec::ok(answer)) return showCause(answer);
+    if (!rec::ok(answer)) return toastCause(answer);
     urlLoad(api::customer_sendMessage, {{"phoneNum", number()}, {"msg", std::string(wire::sms::kPasswordChanged)}},
             &ForgetView::messageCom, {}, {.control = comBtn_.get()});
 }

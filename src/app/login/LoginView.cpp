@@ -104,10 +104,7 @@ void LoginView::save() { AccountFile::save(nameTxt_->text(), remembering(), code
 
 void LoginView::loginCom(const Json& answer) {
     save();
-    if (!rec::ok(answer)) {
-        toast("\r" + rec::text(answer, "cause"));
-        return;
-    }
+    if (!rec::ok(answer)) return toastCause(answer);
     if (!remembering()) toast("\r登录成功！");
     const auto type = rec::text(answer, "type");
     if (type == "customer") {

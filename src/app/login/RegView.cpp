@@ -109,7 +109,7 @@ void RegView::comClicked() {
 }
 
 void RegView::registCom(const Json& answer) {
-    if (!rec::ok(answer)) return showCause(answer);
+    if (!rec::ok(answer)) return toastCause(answer);
     toast("\r注册成功！");
     urlLoad(api::customer_login, {{"phoneNum", number()}, {"password", code1Txt_->text()}}, &RegView::loginCom, {},
             {.control = comBtn_.get()});

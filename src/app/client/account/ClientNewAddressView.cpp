@@ -112,7 +112,7 @@ void ClientNewAddressView::save() {
              {"phoneNum", telTxt_->text()},
              {"addr", addressText()}},
             [this](const Json& answer) {
-                if (!rec::ok(answer)) return;
+                if (!rec::ok(answer)) return toastCause(answer);
                 toast("\r新地址添加成功！");
                 orvessa::pushBackEvent(Globe::ADDRESS_REFRESH);
                 backToList(mode_);
@@ -160,7 +160,8 @@ void ClientChangeAddressView::save() {
              {"phoneNum", telTxt_->text()},
              {"addr", addressText()}},
             [this](const Json& answer) {
-                if (rec::ok(answer)) done("\r地址修改成功！");
+                if (!rec::ok(answer)) return toastCause(answer);
+                done("\r地址修改成功！");
             },
             {}, {.control = btn2_.get()});
 }
@@ -168,7 +169,8 @@ void ClientChangeAddressView::save() {
 void ClientChangeAddressView::remove() {
     urlLoad(api::address_delete, {{"id", rec::text(record_, "id")}},
             [this](const Json& answer) {
-                if (rec::ok(answer)) done("\r地址删除成功！");
+                if (!rec::ok(answer)) return toastCause(answer);
+                done("\r地址删除成功！");
             },
             {}, {.control = btn3_.get()});
 }

@@ -133,13 +133,16 @@ void AppointmentView::askPrice() {
         api::orderform_calculatePrice,
         {{"time", timeTxt_->text() + ":00"}, {"mony", Sel::curProPrice}, {"cId", customerId()}, {"ccId", coupon}},
         [this, coupon, putBack](const Json& answer) {
-            if (!rec::ok(answer)) return putBack();
+            if (!rec::ok(answer)) {
+                toastCause(answer);
+                return putBack();
+            }
             totalPrice_ = rec::text(answer, "money");
             priceTxt_->setText("￥" + totalPrice_);
             pricedCoupon_ = coupon;
             priced_ = true;
         },
-        [putBack](const UrlFailure&) { putBack(); });
+        [putBack](const UrlFailure&) { putBack(); }, {.tellFailure = true});
 }
 
 // ---- taps ----
@@ -187,7 +190,8 @@ void AppointmentView::save() {
 }
 
 void AppointmentView::saved(const Json& answer) {
-    if (!rec::ok(answer)) return;
+    // A refusal (the slot was taken meanwhile) says why; the page stays as it was.
+    if (!rec::ok(answer)) return toastCause(answer);
     // Without the order's id nothing can be paid: the page stays as it was, so the person may try again.
     if (rec::text(answer, "orderform.id").empty()) return;
     curOrderId_ = rec::text(answer, "orderform.id");

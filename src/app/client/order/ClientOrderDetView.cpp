@@ -240,7 +240,7 @@ void ClientOrderDetView::cancel(const display::DisplayObjectPtr& control) {
 }
 
 void ClientOrderDetView::orderCancelCom(const Json& answer) {
-    if (!rec::ok(answer)) return;
+    if (!rec::ok(answer)) return toastCause(answer);
     cancelled_ = true;
     for (auto* b : {&btn1_, &btn2_, &btn4_, &btn5_, &btn3_, &shareBtn_}) (*b)->visible = false;
     backMc_->setHeight(PLAIN_HEIGHT);

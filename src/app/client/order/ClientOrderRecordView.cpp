@@ -118,7 +118,7 @@ void ClientOrderRecordView::submit() {
 }
 
 void ClientOrderRecordView::submitted(const Json& answer) {
-    if (!rec::ok(answer)) return;
+    if (!rec::ok(answer)) return toastCause(answer);
     setMode(Mode::readOnly);
     toast(SUBMITTED_TEXT);
     orvessa::pushBackEvent(Globe::BACK_TOUCHED);

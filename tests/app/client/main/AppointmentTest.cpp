@@ -4,6 +4,7 @@
 
 #include "BookingFixture.h"
 #include "app/AllPages.h"
+#include "app/AttView.h"
 #include "app/client/PayWayView.h"
 #include "app/client/main/AppointmentAnytimeView.h"
 #include "app/client/main/AppointmentView.h"
@@ -156,6 +157,26 @@ TEST_F(Appointment, SavingNeedsAnAddressAndAPriceForTheChoiceShown) {
     EXPECT_EQ(http->requestsFor(api::orderform_saveOrderform).size(), 2u);
     EXPECT_TRUE(shows("content.btn5"));
     EXPECT_FALSE(sheet());
+}
+
+TEST_F(Appointment, ARefusedSaveSaysTheServersCauseAndAFailedOneTheNetworkNotice) {
+    answerPrice("198");
+    open();
+    chooseAddress();
+    advance(AttView::HIDE_MS + 100);
+    http->on(api::orderform_saveOrderform).json({{"message", "0"}, {"cause", "该时段已被预约"}});
+    tapOn("content.btn5");
+    settle();
+    EXPECT_EQ(toast(), "\r该时段已被预约");
+    advance(AttView::HIDE_MS + 100);
+    http->on(api::orderform_saveOrderform).fail();
+    tapOn("content.btn5");
+    settle();
+    EXPECT_EQ(toast(), MySprite::NET_FAIL_TEXT);
+    advance(AttView::HIDE_MS + 100);
+    save();
+    EXPECT_EQ(http->requestsFor(api::orderform_saveOrderform).size(), 3u) << "each tap after an outcome sends again";
+    EXPECT_TRUE(sheet()) << "the third save went through";
 }
 
 TEST_F(Appointment, CouponChoiceAsksThePriceAgainAndARefusalPutsTheOldOneBack) {

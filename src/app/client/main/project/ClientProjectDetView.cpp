@@ -237,7 +237,7 @@ void ClientProjectDetView::favourite() {
     urlLoad(isFavourite ? api::collection_cancelCollect : api::collection_addProjectToCollection,
             {{"cId", customerId()}, {"pkId", proId_}},
             [this, after](const Json& answer) {
-                if (!rec::ok(answer)) return;
+                if (!rec::ok(answer)) return toastCause(answer);
                 favBtn_->gotoAndStop(after);
                 orvessa::pushBackEvent(Globe::PRO_REFRESH);
             },

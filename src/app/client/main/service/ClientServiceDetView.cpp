@@ -202,7 +202,7 @@ void ClientServiceDetView::favourite() {
     urlLoad(isFavourite ? api::collection_cancelCollect : api::collection_addTechnicianToCollection,
             {{"cId", customerId()}, {"tId", serId_}},
             [this, after](const Json& answer) {
-                if (!rec::ok(answer)) return;
+                if (!rec::ok(answer)) return toastCause(answer);
                 favBtn_->gotoAndStop(after);
                 orvessa::pushBackEvent(Globe::SER_REFRESH);
             },
