@@ -15,10 +15,12 @@
 
 #include <functional>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "LayoutCheck.h"
 #include "ScreenTour.h"
 #include "app/AllPages.h"
 #include "app/AttView.h"
@@ -71,6 +73,8 @@ public:
     BrokenAnswers(const Row& row, const Form& form) : row_(row), form_(form) {}
     /// Reaches the screen with the broken answer and checks what must hold after.
     void check();
+    /// Reaches the screen with every answer good; the layout faults of the page it leaves on top.
+    std::vector<std::string> layoutFaultsOnTop();
     // A case is run by its row's test, not registered with the framework itself.
     void TestBody() override {}
 
@@ -398,7 +402,7 @@ const std::vector<Row>& rows() {
         {api::orderform_saveOnCallOrderform,
          "",
          {{"message", "1"}},
-         [](BrokenAnswers& f) { f.openOnCall(); },
+         [](BrokenAnswers& f) { f.sendOnCall(); },
          "AppointmentAnytimeView",
          "btn1",
          toldAndTriesAgain(api::orderform_saveOnCallOrderform, "comBtn")},
@@ -669,6 +673,29 @@ void BrokenAnswers::check() {
     runOut();
 }
 
+std::vector<std::string> BrokenAnswers::layoutFaultsOnTop() {
+    http->failUnscripted = false;
+    scriptGood();
+    row_.reach(*this);
+    runOut();
+    advance(AttView::HIDE_MS + 100);
+    std::string top = "ClientMainView";
+    std::istringstream words(row_.pages);
+    for (std::string w; words >> w;)
+        if (h().exists(w)) {
+            top = w;
+            break;
+        }
+    // ORVESSA_LAYOUT_SHOTS=DIR keeps a picture of each screen checked, to look at.
+    static int shot = 0;
+    if (const char* dir = std::getenv("ORVESSA_LAYOUT_SHOTS"))
+        h().screenshot(std::string(dir) + "/" + std::to_string(++shot) + "-" + top + "-" +
+                       std::to_string(stage->stageWidth()) + "x" + std::to_string(stage->stageHeight()) + ".png");
+    std::vector<std::string> faults;
+    for (auto& f : apptest::layoutFaults(h(), h().find(top))) faults.push_back(top + ": " + f);
+    return faults;
+}
+
 /// Runs every form of `row`, each on an app of its own, and goes on past failing ones. Returns
 /// the names of the cases that failed.
 std::vector<std::string> checkEveryForm(const Row& row) {
@@ -743,5 +770,76 @@ TEST(BrokenAnswersReport, NamesEveryFailingCase) {
         EXPECT_NE(std::string(parts.GetTestPartResult(i).message()).find("city_findAll: "), std::string::npos)
             << parts.GetTestPartResult(i).message();
 }
+
+// ---- every screen laid out to fit ----
+
+struct ScreenSize {
+    int width, height;
+};
+
+class ScreensFit : public ::testing::TestWithParam<ScreenSize> {};
+
+// Every screen the table reaches, with good answers, and the states of a screen the table does
+// not reach on its own: texts fit their boxes, and no control of the page on top lies under the
+// shell's tab bar or title bars.
+TEST_P(ScreensFit, TextsFitTheirBoxesAndNoControlLiesUnderTheShell) {
+    const auto [w, hgt] = GetParam();
+    std::vector<std::string> faults;
+    auto run = [&, w = w, hgt = hgt](const Row& row) {
+        const Form good{"good", [](auto&) {}};
+        BrokenAnswers app(row, good);
+        app.useStage(w, hgt);
+        for (auto& f : app.layoutFaultsOnTop()) faults.push_back(f);
+    };
+    std::set<std::string> seen;
+    for (const Row& row : rows())
+        if (seen.insert(row.pages).second) run(row);
+    // The shell, for notices over it.
+    const Row shell{api::city_findAll, "", {{"message", "1"}}, [](BrokenAnswers& f) { f.start(); }, "", ""};
+    // Screens a good answer leaves at once in the table, and a daytime appointment (no night note).
+    auto at = [](const char* page, std::function<void(BrokenAnswers&)> reach) {
+        return Row{api::city_findAll, "", {{"message", "1"}}, std::move(reach), page, ""};
+    };
+    const Row more[] = {
+        at("LoginView", [](BrokenAnswers& f) { f.openLoginPage(); }),
+        at("AppointmentAnytimeView", [](BrokenAnswers& f) { f.openOnCall(); }),
+        at("ClientNewAddressView",
+           [](BrokenAnswers& f) {
+               f.openAddresses();
+               f.h().tap("addBtn");
+               f.passTransition();
+           }),
+        at("ClientChangeAddressView", [](BrokenAnswers& f) { f.openAddressEdit(); }),
+        at("ClientOrderView", [](BrokenAnswers& f) { f.openOrdersTab(); }),
+        at("ClientOrderDetView", [](BrokenAnswers& f) { f.openOrderDetail(2); }),
+        at("AppointmentView", [](BrokenAnswers& f) { f.openAppointment("2026-03-09 10:30"); }),
+    };
+    for (const auto& row : more) run(row);
+    // The longest notices: both lines show whole.
+    for (const char* text : {"\r余额不足，请重新选择支付方式！", "\r预约成功！请耐心等待美疗师与您联系！"}) {
+        const Form good{"good", [](auto&) {}};
+        BrokenAnswers app(shell, good);
+        app.useStage(w, hgt);
+        app.http->failUnscripted = false;
+        app.scriptGood();
+        app.start();
+        app.advance(AttView::HIDE_MS + 100);
+        MySprite::toast(text);
+        if (const char* dir = std::getenv("ORVESSA_LAYOUT_SHOTS"))
+            app.h().screenshot(std::string(dir) + "/toast-" + std::to_string(w) + "x" + std::to_string(hgt) + ".png");
+        for (auto& f : apptest::layoutFaults(app.h(), app.h().find("ClientMainView"))) faults.push_back("toast: " + f);
+    }
+    std::ostringstream list;
+    for (auto& f : faults) list << "\n  " << f;
+    EXPECT_TRUE(faults.empty()) << faults.size() << " layout faults at " << w << " x " << hgt << ":" << list.str();
+}
+
+std::string sizeName(const ::testing::TestParamInfo<ScreenSize>& info) {
+    return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ScreensFit,
+                         ::testing::Values(ScreenSize{640, 1136}, ScreenSize{1080, 1920}, ScreenSize{1080, 2400}),
+                         sizeName);
 
 } // namespace

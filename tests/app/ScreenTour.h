@@ -33,6 +33,8 @@ public:
     using BookingFixture::start;
     using BookingFixture::tapOn;
 
+    using BookingFixture::useStage;
+
     /// Scripts an answer a way to a screen needs (a table may keep its operation under test).
     virtual void given(std::string_view operation, const Json& answer) {
         http->on(std::string(operation)).json(answer);
@@ -123,7 +125,7 @@ public:
 
     // The second booking pages: the appointment, its coupons and payment, on-call, addresses.
     void login() { Globe::USER_OBJ = {{"id", "c1"}, {"phoneNum", "13800001111"}}; }
-    void openAppointment() {
+    void openAppointment(const char* startAt = "2026-03-09 22:30") {
         start();
         login();
         ClientMainView::AppointmentState = 0;
@@ -134,7 +136,7 @@ public:
         ClientMainView::curSerId = "t1";
         ClientMainView::curSerName = "李静";
         ClientMainView::curSerTel = "13900001111";
-        ClientMainView::curSerTime = "2026-03-09 22:30";
+        ClientMainView::curSerTime = startAt;
         // Opened straight from the home page, which back then shows again.
         Cmain::myMain.lock()->addAppointment();
         passTransition();
@@ -163,6 +165,9 @@ public:
         auto page = std::dynamic_pointer_cast<AppointmentAnytimeView>(Cmain::myMain.lock()->myAnytime.lock());
         page->showPro({{"name", "中式推拿"}}, "60", "198", "o0", "198");
         page->showAddress({{"id", "a1"}, {"name", "王芳"}, {"phoneNum", "13700002222"}, {"addr", "上海市  西湖路"}});
+    }
+    void sendOnCall() {
+        openOnCall();
         tapOn("comBtn");
     }
     void openAddresses() {

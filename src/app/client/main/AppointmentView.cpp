@@ -81,7 +81,15 @@ void AppointmentView::init() {
     proPriceTxt_->setText("￥" + Sel::curProPrice);
     serTxt_->setText(Sel::curSerName);
     timeTxt_->setText(Sel::curSerTime);
-    if (nightStart(Sel::curSerTime)) attTxt_->setText(NIGHT_TEXT);
+    if (nightStart(Sel::curSerTime))
+        attTxt_->setText(NIGHT_TEXT);
+    else
+        closeNightBand();
+    // The hint is one line in the middle of the address row; a chosen address shows the name
+    // above its two lines of address.
+    addressNameY_ = addressNameTxt_->y;
+    if (const auto row = btn4_->bounds())
+        addressNameTxt_->y = row->y + (row->height - addressNameTxt_->boxHeight()) / 2;
     youhuiTxt_->setText(NO_COUPON_TEXT);
     btn8_->visible = false;
 
@@ -106,6 +114,20 @@ void AppointmentView::showAddress(const Json& record) {
     curAddAddress_ = rec::text(record, "addr");
     addressTxt_->setText(curAddAddress_);
     addressNameTxt_->setText(curAddName_ + " " + curAddTel_);
+    addressNameTxt_->y = addressNameY_;
+}
+
+void AppointmentView::closeNightBand() {
+    // Without the night note its band would stand empty: what lies below it moves up.
+    const double top = attTxt_->y - NIGHT_BAND_MARGIN;
+    const double band = attTxt_->y + attTxt_->boxHeight() + NIGHT_BAND_MARGIN - top;
+    attTxt_->visible = false;
+    for (const auto& c : content_->children()) {
+        const auto b = c->bounds();
+        if (c.get() == backMc_.get() || !b || b->y < top + band) continue;
+        c->y -= band;
+    }
+    backMc_->setHeight(backMc_->height() - band);
 }
 
 void AppointmentView::showCoupon(const std::string& text, const std::string& couponId) {
