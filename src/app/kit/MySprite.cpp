@@ -134,6 +134,14 @@ RequestHandle MySprite::urlLoad(const std::string& operation, UrlVars vars, Hand
         });
 }
 
+void MySprite::bindTap(const display::DisplayObjectPtr& control, std::function<void()> fn, TapOptions options) {
+    listenOn(*control, display::EventType::tap,
+             [this, c = control.get(), fn = std::move(fn), options](display::Event&) {
+                 if ((!options.afterDrag && isDrag()) || writing(c)) return;
+                 fn();
+             });
+}
+
 bool MySprite::writing(const display::DisplayObject* control) const {
     if (!control) return false;
     return std::any_of(pending_.begin(), pending_.end(),

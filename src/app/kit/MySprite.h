@@ -44,6 +44,12 @@ struct UrlOptions {
     bool afterLeaving = false;
 };
 
+/// How a control bound with `bindTap` takes taps.
+struct TapOptions {
+    /// Also the tap that ends a drag (controls that do not move with the content).
+    bool afterDrag = false;
+};
+
 /// The base of every full-screen page, shell and tab container: the entry, hide/show and exit
 /// transitions, the back-key rule, and everything a page owns for as long as it is live: its
 /// subscriptions, requests, picture loads and timers.
@@ -119,6 +125,12 @@ public:
             operation, std::move(vars), [page, onDone](const Json& j) { (page->*onDone)(j); }, std::move(onFail),
             options);
     }
+    /// Runs `fn` on a tap on `control` (or inside it) while the page is live. A tap that ends a
+    /// drag is ignored, and so is a tap while a write sent from the control (`{.control = ...}`)
+    /// is pending: the guard travels with the control.
+    ///
+    ///     bindTap(okBtn_, [this] { save(); });
+    void bindTap(const display::DisplayObjectPtr& control, std::function<void()> fn, TapOptions options = {});
     /// True when `target` is `control` or lies inside it and no write sent from `control` is
     /// pending: the tap test of a control that sends a write.
     bool hits(const display::DisplayObject* target, const display::DisplayObjectPtr& control) const;
