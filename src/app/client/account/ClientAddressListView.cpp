@@ -10,6 +10,7 @@
 #include "app/client/main/ClientMainView.h"
 #include "app/data/Globe.h"
 #include "app/kit/ScrollArea.h"
+#include "app/kit/Session.h"
 #include "app/kit/TitleBar.h"
 #include "app/manager/Records.h"
 #include "app/orvessa.h"
@@ -63,7 +64,7 @@ void ClientAddressListView::init() {
 
 void ClientAddressListView::addressDet() {
     if (!Globe::loggedIn()) return AllPages::addLogin();
-    urlLoad(api::address_showAddresses, {{"page", "1"}, {"rows", "100"}, {"cId", rec::text(Globe::USER_OBJ, "id")}},
+    urlLoad(api::address_showAddresses, {{"page", "1"}, {"rows", "100"}, {"cId", Session::customerId()}},
             &ClientAddressListView::addressCom,
             [this](const UrlFailure&) { list_->showFailure([this] { addressDet(); }); });
 }

@@ -7,6 +7,7 @@
 #include "app/data/Globe.h"
 #include "app/kit/ScrollArea.h"
 #include "app/kit/SelListView.h"
+#include "app/kit/Session.h"
 #include "app/kit/TitleBar.h"
 #include "app/manager/Records.h"
 #include "app/orvessa.h"
@@ -107,7 +108,7 @@ void ClientNewAddressView::save() {
     if (auto failed = checkFields(true); !failed.empty()) return toast(failed);
     if (!Globe::loggedIn()) return AllPages::addLogin();
     urlLoad(api::address_addAddress,
-            {{"cId", rec::text(Globe::USER_OBJ, "id")},
+            {{"cId", Session::customerId()},
              {"name", nameTxt_->text()},
              {"phoneNum", telTxt_->text()},
              {"addr", addressText()}},

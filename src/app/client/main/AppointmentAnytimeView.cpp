@@ -5,6 +5,7 @@
 #include "app/client/main/BookingPages.h"
 #include "app/data/Globe.h"
 #include "app/kit/ScrollArea.h"
+#include "app/kit/Session.h"
 #include "app/kit/TitleBar.h"
 #include "app/manager/Records.h"
 #include "app/orvessa.h"
@@ -59,10 +60,7 @@ void AppointmentAnytimeView::send() {
     if (curAdd_.empty()) return toast(NO_ADDRESS_TEXT);
     if (!Globe::loggedIn()) return AllPages::addLogin();
     urlLoad(api::orderform_saveOnCallOrderform,
-            {{"projectId", curPro_},
-             {"addressId", curAdd_},
-             {"cId", rec::text(Globe::USER_OBJ, "id")},
-             {"mony", curMoney_}},
+            {{"projectId", curPro_}, {"addressId", curAdd_}, {"cId", Session::customerId()}, {"mony", curMoney_}},
             [](const Json& answer) {
                 if (!rec::ok(answer)) return toast(REFUSED_TEXT);
                 toast(DONE_TEXT);

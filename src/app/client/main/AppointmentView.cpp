@@ -15,6 +15,7 @@
 #include "app/data/Globe.h"
 #include "app/kit/PictureStrip.h"
 #include "app/kit/ScrollArea.h"
+#include "app/kit/Session.h"
 #include "app/kit/TextChain.h"
 #include "app/kit/TitleBar.h"
 #include "app/manager/Records.h"
@@ -28,8 +29,6 @@ namespace app {
 namespace {
 
 using Sel = ClientMainView;
-
-std::string customerId() { return rec::text(Globe::USER_OBJ, "id"); }
 
 // The project's picture covers a square tile, as in the project lists.
 constexpr double PICTURE_SIZE = 140;
@@ -153,7 +152,10 @@ void AppointmentView::askPrice() {
     };
     quote_ = urlLoad(
         api::orderform_calculatePrice,
-        {{"time", timeTxt_->text() + ":00"}, {"mony", Sel::curProPrice}, {"cId", customerId()}, {"ccId", coupon}},
+        {{"time", timeTxt_->text() + ":00"},
+         {"mony", Sel::curProPrice},
+         {"cId", Session::customerId()},
+         {"ccId", coupon}},
         [this, coupon, putBack](const Json& answer) {
             if (!rec::ok(answer)) {
                 toastCause(answer);
@@ -192,19 +194,14 @@ void AppointmentView::save() {
     // Only an order priced by the server for the choice shown may be saved.
     if (quote_.pending()) return;
     if (!priced_ || pricedCoupon_ != curCoupon_ || totalPrice_.empty()) return askPrice();
-    booked_ = {rec::text(Globe::USER_OBJ, "phoneNum"),
-               Sel::curSerName,
-               Sel::curSerTel,
-               Sel::curSerTime,
-               curAddName_,
-               curAddTel_,
-               curAddAddress_};
+    booked_ = {Session::phone(), Sel::curSerName, Sel::curSerTel, Sel::curSerTime,
+               curAddName_,      curAddTel_,      curAddAddress_};
     urlLoad(api::orderform_saveOrderform,
             {{"time", Sel::curSerTime + ":00"},
              {"tId", Sel::curSerId},
              {"addressId", curAdd_},
              {"projectId", Sel::curProId},
-             {"cId", customerId()},
+             {"cId", Session::customerId()},
              {"ccId", curCoupon_},
              {"mony", totalPrice_},
              {"isWeixin", "0"}},

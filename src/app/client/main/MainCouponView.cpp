@@ -8,6 +8,7 @@
 #include "app/client/main/BookingPages.h"
 #include "app/data/Globe.h"
 #include "app/kit/ScrollArea.h"
+#include "app/kit/Session.h"
 #include "app/kit/TitleBar.h"
 #include "app/manager/Records.h"
 #include "app/orvessa.h"
@@ -50,9 +51,8 @@ void MainCouponView::init() {
 
 void MainCouponView::load() {
     if (!Globe::loggedIn()) return AllPages::addLogin();
-    urlLoad(api::coupons_showViableCouponses,
-            {{"page", "1"}, {"rows", "100"}, {"cId", rec::text(Globe::USER_OBJ, "id")}}, &MainCouponView::couponCom,
-            [this](const UrlFailure&) { list_->showFailure([this] { load(); }); });
+    urlLoad(api::coupons_showViableCouponses, {{"page", "1"}, {"rows", "100"}, {"cId", Session::customerId()}},
+            &MainCouponView::couponCom, [this](const UrlFailure&) { list_->showFailure([this] { load(); }); });
 }
 
 std::string MainCouponView::dateText(const std::string& time) {

@@ -9,6 +9,7 @@
 #include "app/client/main/BookingPages.h"
 #include "app/data/Globe.h"
 #include "app/kit/ScrollArea.h"
+#include "app/kit/Session.h"
 #include "app/kit/TextChain.h"
 #include "app/kit/TitleBar.h"
 #include "app/manager/Records.h"
@@ -52,12 +53,19 @@ ClientOrderDetView::Actions ClientOrderDetView::tabActions(std::string_view tab)
 }
 
 ClientOrderDetView::Actions ClientOrderDetView::stateActions(std::string_view state) {
-    if (state == "-3") return {.pay = true, .cancelUnpaid = true, .height = TWO_ACTIONS_HEIGHT};
-    if (state == "-1") return {.cancelPaid = true, .height = ONE_ACTION_HEIGHT};
-    if (state == "2") return {.payExtra = true, .height = ONE_ACTION_HEIGHT};
-    if (state == "1") return {.review = true, .height = ONE_ACTION_HEIGHT};
-    // In progress, cancelled, or a code this app does not know: nothing to do.
-    return {};
+    const auto* row = rec::orderState(state);
+    // A code this app does not know: nothing to do.
+    if (!row) return {};
+    const auto& a = row->actions;
+    const int shown = a.pay + a.cancelUnpaid + a.cancelPaid + a.payExtra + a.review;
+    return {.pay = a.pay,
+            .cancelUnpaid = a.cancelUnpaid,
+            .cancelPaid = a.cancelPaid,
+            .payExtra = a.payExtra,
+            .review = a.review,
+            .height = shown == 2   ? TWO_ACTIONS_HEIGHT
+                      : shown == 1 ? ONE_ACTION_HEIGHT
+                                   : PLAIN_HEIGHT};
 }
 
 std::string ClientOrderDetView::couponText(const Json& coupons) {
@@ -111,12 +119,9 @@ void ClientOrderDetView::init() {
 void ClientOrderDetView::showState(std::string_view state) {
     shownState_ = std::string(state);
     stateTxt_->setText(std::string(rec::orderStateText(state)));
-    if (state == "-3")
-        stateTxt_->setColor(drawnStateColor_);
-    else if (state == "-2")
-        stateTxt_->setColor(GREY);
-    else
-        stateTxt_->setColor(GREEN);
+    const auto* row = rec::orderState(state);
+    const auto tone = row ? row->tone : rec::StateTone::green;
+    stateTxt_->setColor(tone == rec::StateTone::drawn ? drawnStateColor_ : tone == rec::StateTone::grey ? GREY : GREEN);
 }
 
 void ClientOrderDetView::showActions(const Actions& a) {
@@ -277,7 +282,7 @@ void ClientOrderDetView::sendTexts(std::string customerText, StaffText staffText
     const std::string staff = staffText(rec::text(order_, "name"), rec::text(order_, "phone"),
                                         rec::text(order_, "time"), rec::text(order_, "addr"));
     const auto serPhone = rec::text(rec::first(order_, "technicians"), "phoneNum");
-    std::vector<Text> texts{{rec::text(Globe::USER_OBJ, "phoneNum"), std::move(customerText)}};
+    std::vector<Text> texts{{Session::phone(), std::move(customerText)}};
     // An order on call has no technician yet to tell.
     if (!serPhone.empty()) texts.push_back({serPhone, staff});
     texts.push_back({Globe::OPERATOR_MOBILE, staff});

@@ -10,6 +10,7 @@
 #include "app/client/order/ClientOrderDetView.h"
 #include "app/data/Globe.h"
 #include "app/kit/ScrollArea.h"
+#include "app/kit/Session.h"
 #include "app/kit/TitleBar.h"
 #include "app/manager/Records.h"
 #include "app/orvessa.h"
@@ -107,7 +108,7 @@ void ClientOrderRecordView::submit() {
     if (comment_.blank()) return toast(NO_COMMENT_TEXT);
     if (!Globe::loggedIn()) return AllPages::addLogin();
     urlLoad(api::comment_add,
-            {{"cId", rec::text(Globe::USER_OBJ, "id")},
+            {{"cId", Session::customerId()},
              {"tId", technicianId_},
              {"orderformId", orderId_},
              {"comment", contentTxt_->text()},

@@ -11,6 +11,7 @@
 #include "app/data/Globe.h"
 #include "app/kit/PictureStrip.h"
 #include "app/kit/ScrollArea.h"
+#include "app/kit/Session.h"
 #include "app/kit/TitleBar.h"
 #include "app/manager/Records.h"
 #include "app/orvessa.h"
@@ -20,7 +21,6 @@ namespace app {
 
 namespace {
 
-std::string customerId() { return rec::text(Globe::USER_OBJ, "id"); }
 bool byTechnician() { return ClientMainView::AppointmentState == 1; }
 
 } // namespace
@@ -152,7 +152,8 @@ void ClientServiceDetView::planCom(const Json& answer) {
 
 void ClientServiceDetView::askCollected() {
     if (!Globe::loggedIn()) return;
-    urlLoad(api::collection_isCollected, {{"cId", customerId()}, {"tId", serId_}}, &ClientServiceDetView::collectCom);
+    urlLoad(api::collection_isCollected, {{"cId", Session::customerId()}, {"tId", serId_}},
+            &ClientServiceDetView::collectCom);
 }
 
 void ClientServiceDetView::collectCom(const Json& answer) {
@@ -200,7 +201,7 @@ void ClientServiceDetView::favourite() {
     if (!isFavourite && !Globe::loggedIn()) return AllPages::addLogin();
     const int after = isFavourite ? 1 : 2;
     urlLoad(isFavourite ? api::collection_cancelCollect : api::collection_addTechnicianToCollection,
-            {{"cId", customerId()}, {"tId", serId_}},
+            {{"cId", Session::customerId()}, {"tId", serId_}},
             [this, after](const Json& answer) {
                 if (!rec::ok(answer)) return toastCause(answer);
                 favBtn_->gotoAndStop(after);
