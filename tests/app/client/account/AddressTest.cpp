@@ -60,6 +60,22 @@ protected:
     }
 };
 
+TEST_F(AddressPages, AListThatCouldNotLoadOffersToTryAgainAndAnEmptyOneSaysSo) {
+    http->on(api::address_showAddresses).fail();
+    openManagement();
+    EXPECT_EQ(h().text("ClientAddressListView.myPage.emptyTxt"), RowList<Json>::RETRY_TEXT);
+    answerAddresses(Json::array());
+    h().tap("ClientAddressListView.myPage.emptyTxt");
+    settle();
+    EXPECT_EQ(http->requestsFor(api::address_showAddresses).size(), 2u);
+    EXPECT_EQ(h().text("ClientAddressListView.myPage.emptyTxt"), ClientAddressListView::EMPTY_TEXT);
+    answerAddresses(Json::array({address("a1", "王芳", "老地址")}));
+    orvessa::pushBackEvent(Globe::ADDRESS_REFRESH);
+    settle();
+    EXPECT_EQ(h().text("address0.addressTxt"), "老地址");
+    EXPECT_FALSE(h().visible("ClientAddressListView.myPage.emptyTxt"));
+}
+
 TEST_F(AddressPages, ListLoadsAndManagementRowOpensTheEditPage) {
     answerAddresses(
         Json::array({address("a1", "王芳", "上海市 浦东区 世纪大道 1 号"), address("a2", "李雷", "老地址")}));

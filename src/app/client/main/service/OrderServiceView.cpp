@@ -70,6 +70,7 @@ void OrderServiceView::init() {
 }
 
 void OrderServiceView::load() {
+    auto failed = [this](const UrlFailure&) { list_->showFailure([this] { load(); }); };
     const std::string x = rec::numberText(Globe::LOC_X), y = rec::numberText(Globe::LOC_Y);
     if (ClientMainView::AppointmentState == 0) {
         if (Globe::LOC_Y == 0) return toast(NO_LOCATION_TEXT);
@@ -82,11 +83,11 @@ void OrderServiceView::load() {
                  {"datetime", ClientMainView::curSerTime},
                  {"longitude", x},
                  {"latitude", y}},
-                &OrderServiceView::projectSearchCom);
+                &OrderServiceView::projectSearchCom, failed);
     } else {
         urlLoad(api::technician_findTechnicianByProjectkk,
                 {{"cityId", Globe::CUR_CITY_ID}, {"page", "1"}, {"rows", "50"}, {"longitude", x}, {"latitude", y}},
-                &OrderServiceView::citySearchCom);
+                &OrderServiceView::citySearchCom, failed);
     }
 }
 
