@@ -47,17 +47,10 @@ void AddressFormView::buildForm(const std::string& title, bool editing) {
     btn1_->visible = !editing;
     btn2_->visible = editing;
     btn3_->visible = editing;
-    listenOn(*this, display::EventType::tap, [this](display::Event& e) { onTap(e); });
-}
-
-void AddressFormView::onTap(display::Event& e) {
-    if (isDrag()) return;
-    if (isWithin(e.target, cityBtn_)) {
+    bindTap(cityBtn_, [this] {
         SelListView::choose(*this, Globe::CITY_ARR, Globe::CITY_ID_ARR, 1,
                             [this](const SelListView::Pick& p) { cityTxt_->setText(p.label); });
-        return;
-    }
-    onControl(e.target);
+    });
 }
 
 std::string AddressFormView::addressText() const {
@@ -90,6 +83,7 @@ void ClientNewAddressView::init() {
     hint(telTxt_, TEL_HINT);
     hint(addressTxt_, DETAIL_HINT);
     cityTxt_->setText(Globe::CUR_CITY);
+    bindTap(btn1_, [this] { save(); });
     listenOn(*telTxt_, display::EventType::focusOut, [this](display::Event&) {
         const auto& t = telTxt_->text();
         if (!t.empty() && t != TEL_HINT && chars(t) != 11) toast(MOBILE_TEXT);
@@ -98,10 +92,6 @@ void ClientNewAddressView::init() {
 
 void ClientNewAddressView::hint(const display::TextFieldPtr& field, const char* text) {
     Placeholder::bind(*this, field, text);
-}
-
-void ClientNewAddressView::onControl(const display::DisplayObject* target) {
-    if (hits(target, btn1_)) save();
 }
 
 void ClientNewAddressView::save() {
@@ -139,18 +129,16 @@ void ClientChangeAddressView::init() {
     cityTxt_->setText(parts.city);
     dTxt_->setText(parts.district);
     addressTxt_->setText(parts.detail);
+    // Saving and deleting exclude each other while either is on its way.
+    bindTap(btn2_, [this] {
+        if (!writing(btn3_.get())) save();
+    });
+    bindTap(btn3_, [this] {
+        if (!writing(btn2_.get())) remove();
+    });
     listenOn(*telTxt_, display::EventType::focusOut, [this](display::Event&) {
         if (chars(telTxt_->text()) != 11) toast(MOBILE_TEXT);
     });
-}
-
-void ClientChangeAddressView::onControl(const display::DisplayObject* target) {
-    // Saving and deleting exclude each other while either is on its way.
-    if (writing(btn2_.get()) || writing(btn3_.get())) return;
-    if (hits(target, btn2_))
-        save();
-    else if (hits(target, btn3_))
-        remove();
 }
 
 void ClientChangeAddressView::save() {

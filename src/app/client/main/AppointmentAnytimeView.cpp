@@ -25,7 +25,20 @@ void AppointmentAnytimeView::init() {
     btn2_ = page_->child<display::DisplayObject>("btn2");
     comBtn_ = page_->child<display::DisplayObject>("comBtn");
     // The page does not scroll, so its taps are not filtered for drags.
-    listenOn(*this, display::EventType::tap, [this](display::Event& e) { onTap(e); });
+    bindTap(btn1_,
+            [this] {
+                auto main = booking::homeTab();
+                if (main && main->addProjectFirstList()) changeVisible();
+            },
+            {.afterDrag = true});
+    bindTap(btn2_,
+            [this] {
+                if (!Globe::loggedIn()) return AllPages::addLogin();
+                auto main = booking::homeTab();
+                if (main && main->addAddress()) changeVisible();
+            },
+            {.afterDrag = true});
+    bindTap(comBtn_, [this] { send(); }, {.afterDrag = true});
     listenRoot(Globe::COL_START, [this](display::Event&) { clearFn(); });
 }
 
@@ -40,19 +53,6 @@ void AppointmentAnytimeView::showAddress(const Json& record) {
     addressTxt_->setText(rec::text(record, "name") + " " + rec::text(record, "phoneNum") + "\r" +
                          rec::text(record, "addr"));
     curAdd_ = rec::text(record, "id");
-}
-
-void AppointmentAnytimeView::onTap(display::Event& e) {
-    const auto* t = e.target;
-    auto main = booking::homeTab();
-    if (isWithin(t, btn1_)) {
-        if (main && main->addProjectFirstList()) changeVisible();
-    } else if (isWithin(t, btn2_)) {
-        if (!Globe::loggedIn()) return AllPages::addLogin();
-        if (main && main->addAddress()) changeVisible();
-    } else if (hits(t, comBtn_)) {
-        send();
-    }
 }
 
 void AppointmentAnytimeView::send() {

@@ -31,7 +31,6 @@ public:
     const std::string& curAdd() const { return curAdd_; }
 
 private:
-    void onTap(display::Event& e);
     void send();
 
     display::SpritePtr page_;
