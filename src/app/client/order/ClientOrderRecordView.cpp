@@ -50,7 +50,16 @@ void ClientOrderRecordView::init() {
     coverMc_ = page_->child<display::DisplayObject>("coverMc");
     setMode(Mode::checking);
 
-    listenOn(*this, display::EventType::tap, [this](display::Event& e) { onTap(e); });
+    bindTap(comBtn_, [this] {
+        if (comBtn_->visible) submit();
+    });
+    for (auto& scale : scales_)
+        for (int k = 0; k < 5; ++k)
+            bindTap(scale.marks[k], [this, &scale, k] {
+                if (mode_ != Mode::editable) return;
+                service::fillHearts(*scale.group, k + 1);
+                scale.score = std::to_string(k + 1);
+            });
     checkReview();
 }
 
@@ -85,21 +94,6 @@ void ClientOrderRecordView::reviewCom(const Json& answer) {
 }
 
 // ---- ratings and submitting ----
-
-void ClientOrderRecordView::onTap(display::Event& e) {
-    if (isDrag()) return;
-    const auto* t = e.target;
-    if (comBtn_->visible && hits(t, comBtn_)) return submit();
-    if (mode_ != Mode::editable) return;
-    for (auto& scale : scales_) {
-        for (int k = 0; k < 5; ++k) {
-            if (!isWithin(t, scale.marks[k])) continue;
-            service::fillHearts(*scale.group, k + 1);
-            scale.score = std::to_string(k + 1);
-            return;
-        }
-    }
-}
 
 void ClientOrderRecordView::submit() {
     if (score(1).empty()) return toast(NO_CREDIT_TEXT);

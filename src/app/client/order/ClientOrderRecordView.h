@@ -56,7 +56,6 @@ private:
 
     void checkReview();
     void reviewCom(const Json& answer);
-    void onTap(display::Event& e);
     void submit();
     void submitted(const Json& answer);
     void setMode(Mode m);
