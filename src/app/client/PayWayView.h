@@ -42,7 +42,6 @@ public:
     void close();
 
 private:
-    void onTap(display::Event& e);
     void confirm();
     void paid();
 
