@@ -8,8 +8,8 @@
 #include <filesystem>
 
 #include "app/AllPages.h"
-#include "app/MySprite.h"
 #include "app/Services.h"
+#include "app/kit/MySprite.h"
 #include "app/orvessa.h"
 #include "desktop/Driver.h"
 #include "desktop/Session.h"

@@ -1,6 +1,7 @@
 #include "sms/SmsTemplates.h"
 
 #include "util/DateTime.h"
+#include "wire/SmsTemplates.h"
 
 namespace orvessa::sms {
 
@@ -25,31 +26,28 @@ struct Template {
     std::vector<Piece> pieces;
 };
 
-constexpr std::string_view kCodeTail = "。请勿将验证码告知他人并确认是您本人操作。";
-constexpr std::string_view kNewOrder = "【Sorvia】Tibbun客服提醒您有新订单。 顾客：";
-constexpr std::string_view kNewOrderTail = "，记得打电话去确认哦！";
 constexpr std::size_t kName = 40, kHotline = 40, kAddr = 200;
 
+// The pieces are the app's own (wire/SmsTemplates.h); only the holes' limits are the server's.
 const std::vector<Template>& templates() {
+    using namespace wire::sms;
     static const std::vector<Template> all = {
-        {TextKind::registrationCode, {lit("【Sorvia】注册验证码："), code, lit(kCodeTail)}},
-        {TextKind::resetCode, {lit("【Sorvia】您的验证码："), code, lit(kCodeTail)}},
-        {TextKind::passwordChanged, {lit("【Sorvia】您的密码已修改成功。请勿将密码告知他人并确认是您本人操作。")}},
+        {TextKind::registrationCode, {lit(kRegistrationCodeHead), code, lit(kCodeTail)}},
+        {TextKind::resetCode, {lit(kResetCodeHead), code, lit(kCodeTail)}},
+        {TextKind::passwordChanged, {lit(kPasswordChanged)}},
         {TextKind::bookingConfirmed,
-         {lit("【Sorvia】恭喜您预约成功，美疗师"), text(kName), lit("（电话号码"), phone,
-          lit("）已接单。您可以通过APP内‘我的订单’查看订单详情。如需帮助，请致电Tibbun客服："), text(kHotline),
-          lit("。")}},
+         {lit(kBookedHead), text(kName), lit(kBookedPhone), phone, lit(kBookedHotline), text(kHotline),
+          lit(kBookedTail)}},
         // The appointment page leaves the start out of the technician's text; the order detail has it.
         {TextKind::newOrder,
-         {lit(kNewOrder), text(kName), lit(","), phone, lit("，地址："), text(kAddr), lit(kNewOrderTail)}},
+         {lit(kNewOrderHead), text(kName), lit(kPeerPhone), phone, lit(kPeerAddress), text(kAddr), lit(kNewOrderTail)}},
         {TextKind::newOrder,
-         {lit(kNewOrder), text(kName), lit(","), phone, lit("，预约时间："), when, lit("，地址："), text(kAddr),
+         {lit(kNewOrderHead), text(kName), lit(kPeerPhone), phone, lit(kPeerTime), when, lit(kPeerAddress), text(kAddr),
           lit(kNewOrderTail)}},
-        {TextKind::orderCancelled,
-         {lit("【Sorvia】您的订单已成功取消，不知为何就这么离我而去，Tibbun们期待下次为您服务。")}},
+        {TextKind::orderCancelled, {lit(kOrderCancelled)}},
         {TextKind::orderCancelledPeer,
-         {lit("【Sorvia】Tibbun客服提醒您有个订单取消了，顾客："), text(kName), lit(","), phone, lit("，预约时间："),
-          when, lit("，地址："), text(kAddr), lit("，没关系继续加油哦！")}},
+         {lit(kCancelledPeerHead), text(kName), lit(kPeerPhone), phone, lit(kPeerTime), when, lit(kPeerAddress),
+          text(kAddr), lit(kCancelledPeerTail)}},
     };
     return all;
 }

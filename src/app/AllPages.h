@@ -3,8 +3,8 @@
 #include <functional>
 #include <memory>
 
-#include "app/MySprite.h"
-#include "app/PageRef.h"
+#include "app/kit/MySprite.h"
+#include "app/kit/PageRef.h"
 #include "display/Sprite.h"
 
 namespace app {

@@ -27,7 +27,11 @@ void AttView::showAtt(const std::string& text, bool autoHide) {
     // Centred, but never above TOP_MIN: the input rows and buttons of the sign-in pages lie
     // above it, and a notice about a field must not hide the field, nor take the next tap.
     myPage->y = std::max(TOP_MIN, (static_cast<double>(Globe::SCREEN_HEIGHT) - HEIGHT) / 2);
-    conTxt_->setText(text);
+    // Notices begin with a line break by custom; drawn, it would push the second line out of
+    // the box. The box shows the lines centred, and text() still gives the notice as asked.
+    text_ = text;
+    conTxt_->setText(text.substr(std::min(text.size(), text.find_first_not_of("\r\n"))));
+    conTxt_->y = std::max(0.0, (HEIGHT - std::min(conTxt_->boxHeight(), conTxt_->textHeight())) / 2);
     if (autoHide)
         hideTimer_ = services().loop->setTimeout(HIDE_MS, [this] {
             hideTimer_ = 0;
@@ -43,6 +47,6 @@ void AttView::changeVisible(bool show) {
     }
 }
 
-std::string AttView::text() const { return visible ? conTxt_->text() : std::string(); }
+std::string AttView::text() const { return visible ? text_ : std::string(); }
 
 } // namespace app

@@ -31,6 +31,7 @@ public:
 
 private:
     display::TextFieldPtr conTxt_;
+    std::string text_;
     display::TimerId hideTimer_ = 0;
 };
 

@@ -15,10 +15,13 @@
 
 #include <functional>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "LayoutCheck.h"
+#include "ScreenTour.h"
 #include "app/AllPages.h"
 #include "app/AttView.h"
 #include "app/OpeningView.h"
@@ -29,7 +32,6 @@
 #include "app/data/Base64.h"
 #include "app/manager/UrlManager.h"
 #include "app/orvessa.h"
-#include "client/main/BookingFixture.h"
 
 namespace {
 
@@ -66,20 +68,15 @@ struct Form {
 const std::vector<Row>& rows();
 
 /// One case: a fresh app, whose operation under test answers in one broken form.
-class BrokenAnswers : public apptest::BookingFixture {
+class BrokenAnswers : public apptest::ScreenTour {
 public:
     BrokenAnswers(const Row& row, const Form& form) : row_(row), form_(form) {}
     /// Reaches the screen with the broken answer and checks what must hold after.
     void check();
+    /// Reaches the screen with every answer good; the layout faults of the page it leaves on top.
+    std::vector<std::string> layoutFaultsOnTop();
     // A case is run by its row's test, not registered with the framework itself.
     void TestBody() override {}
-
-    // What the rows' ways to their screens use.
-    using AppFixture::h;
-    using BookingFixture::openProjectDetail;
-    using BookingFixture::passTransition;
-    using BookingFixture::start;
-    using BookingFixture::tapOn;
 
     void scriptGood() {
         answerKinds(2);
@@ -92,169 +89,9 @@ public:
         if (!*r.type) return http->on(r.operation);
         return http->on(r.operation, [type = std::string(r.type)](const auto& q) { return q.var("type") == type; });
     }
-    void openLogin() {
-        openLoginPage();
-        h().type("nameTxt", "13800138000");
-        h().type("codeTxt", "secret88");
-        tapOn("loginBtn");
-    }
-    void openTechnicianList() {
-        start();
-        tapOn("btn2");
-        passTransition();
-    }
-    void openTechnicianDetail() {
-        openTechnicianList();
-        tapOn("service0");
-        passTransition();
-    }
-    void openTechniciansFreeThen() {
-        openProjectDetail();
-        pickTime(1, 0);
-        tapOn("btn2");
-        passTransition();
-    }
     /// Scripts an answer a way to a screen needs, unless it is the operation under test.
-    void given(std::string_view operation, const Json& answer) {
+    void given(std::string_view operation, const Json& answer) override {
         if (row_.operation != operation) http->on(std::string(operation)).json(answer);
-    }
-    void openLoginPage() {
-        start();
-        AllPages::addLogin();
-        passTransition();
-    }
-    void openCodePage(const char* control) {
-        openLoginPage();
-        h().tap(control);
-        passTransition();
-    }
-    /// Types the number and leaves its field, which checks it; `known` is the check's answer.
-    void enterNumber(const char* known) {
-        given(api::customer_testPhoneNumIsExist, {{"message", known}});
-        h().erase("nameTxt");
-        h().type("nameTxt", "13800138000");
-        stage->setFocus(nullptr);
-        settle();
-    }
-    void askCode() {
-        given(api::customer_sendMessage, {{"message", "1"}});
-        h().tap("sendBtn");
-        settle();
-        advance(AttView::HIDE_MS + 100);
-    }
-    /// The four digits of the code texted last, or "" when none went out.
-    std::string sentCode() const {
-        auto sms = http->last(api::customer_sendMessage);
-        const std::string text = sms && sms->var("msg") ? *sms->var("msg") : std::string();
-        static const std::regex digits("[0-9]{4}");
-        std::smatch m;
-        return std::regex_search(text, m, digits) ? m.str() : std::string();
-    }
-    void typeCodeAndPasswords() {
-        h().type("code1Txt", "abc123");
-        h().type("code2Txt", "abc123");
-        h().erase("valueTxt");
-        h().type("valueTxt", sentCode());
-        stage->setFocus(nullptr);
-        settle();
-    }
-    void registerCustomer() {
-        openCodePage("regBtn");
-        enterNumber("1");
-        askCode();
-        h().tap("sex2Btn");
-        typeCodeAndPasswords();
-        given(api::customer_regist, {{"message", "1"}});
-        given(api::customer_login,
-              {{"message", "1"}, {"type", "customer"}, {"customer", {{"id", 41}, {"phoneNum", "13800138000"}}}});
-        given(api::customer_addCoupons, {{"message", "1"}});
-        h().tap("comBtn");
-    }
-    void resetPassword() {
-        openCodePage("forgetBtn");
-        enterNumber("0");
-        askCode();
-        typeCodeAndPasswords();
-        given(api::customer_forgetPassword, {{"message", "1"}});
-        h().tap("comBtn");
-    }
-
-    // The second booking pages: the appointment, its coupons and payment, on-call, addresses.
-    void login() { Globe::USER_OBJ = {{"id", "c1"}, {"phoneNum", "13800001111"}}; }
-    void openAppointment() {
-        start();
-        login();
-        ClientMainView::AppointmentState = 0;
-        ClientMainView::curProId = "o0";
-        ClientMainView::curProName = "中式推拿";
-        ClientMainView::curProTime = "60";
-        ClientMainView::curProPrice = "198";
-        ClientMainView::curSerId = "t1";
-        ClientMainView::curSerName = "李静";
-        ClientMainView::curSerTel = "13900001111";
-        ClientMainView::curSerTime = "2026-03-09 22:30";
-        // Opened straight from the home page, which back then shows again.
-        Cmain::myMain.lock()->addAppointment();
-        passTransition();
-    }
-    void saveAppointment() {
-        openAppointment();
-        tapOn("content.btn4");
-        passTransition();
-        tapOn("address0");
-        passTransition();
-        tapOn("content.btn5");
-    }
-    void payFromBalance() {
-        saveAppointment();
-        runOut();
-        tapOn("payWay2");
-        tapOn("PayWayView.myPage.sheetMc.comBtn");
-    }
-    void openOnCall() {
-        start();
-        login();
-        ClientMainView::AnytimeBol = true;
-        ClientMainView::AppointmentState = 2;
-        Cmain::myMain.lock()->addAnytime();
-        passTransition();
-        auto page = std::dynamic_pointer_cast<AppointmentAnytimeView>(Cmain::myMain.lock()->myAnytime.lock());
-        page->showPro({{"name", "中式推拿"}}, "60", "198", "o0", "198");
-        page->showAddress({{"id", "a1"}, {"name", "王芳"}, {"phoneNum", "13700002222"}, {"addr", "上海市  西湖路"}});
-        tapOn("comBtn");
-    }
-    void openAddresses() {
-        start();
-        login();
-        shell()->selectTab(3);
-        passTransition();
-        Cmain::myAccount.lock()->addAddress();
-        passTransition();
-    }
-    void addAddress() {
-        openAddresses();
-        h().tap("addBtn");
-        passTransition();
-        h().type("nameTxt", "王芳");
-        h().erase("telTxt");
-        h().type("telTxt", "13700002222");
-        h().type("addressTxt", "西湖路 8 号");
-        stage->setFocus(nullptr);
-        tapOn("ClientNewAddressView.myPage.btn1");
-    }
-    void openAddressEdit() {
-        openAddresses();
-        tapOn("address0");
-        passTransition();
-    }
-
-    /// Lets every chained request, picture and transition finish.
-
-    void runOut() {
-        for (int i = 0; i < 5; ++i) {
-            settle();
-            advance(300);
-        }
     }
 
 private:
@@ -284,25 +121,22 @@ Json orderDetailRecord(const char* state) {
               {"technicians", Json::array({{{"id", "t1"}, {"phoneNum", "13900001111"}}})}}}};
 }
 
-/// The order detail of order 9, opened from list tab `tab` on the orders tab.
-// A customer on the orders tab.
-void openOrdersTab(BrokenAnswers& f) {
-    f.start();
-    f.login();
-    std::static_pointer_cast<Cmain>(AllPages::myCView.lock())->selectTab(2);
-    f.passTransition();
-}
-
-void openOrderDetail(BrokenAnswers& f, int tab) {
-    openOrdersTab(f);
-    Cmain::myOrder.lock()->addOrderDet("9", tab);
-    f.passTransition();
-}
-
-void openOrderReview(BrokenAnswers& f) {
-    openOrdersTab(f);
-    Cmain::myOrder.lock()->addOrderRecord("t1", "9");
-    f.passTransition();
+/// A write that failed gives its control back: a tap sends it again, and that failure shows the
+/// network notice as the first one did.
+std::function<void(BrokenAnswers&)> toldAndTriesAgain(const char* operation, std::string control) {
+    return [operation, control](BrokenAnswers& f) {
+        const auto sent = f.http->requestsFor(operation).size();
+        EXPECT_EQ(f.toast(), "") << "the first notice stays";
+        f.tapOn(control);
+        f.settle();
+        EXPECT_EQ(f.http->requestsFor(operation).size(), sent + 1) << "the control does not send the write again";
+        // A silent server tells only at the time limit.
+        if (f.toast().empty()) {
+            f.advance(UrlManager::TIME_LIMIT_MS + 100);
+            f.settle();
+        }
+        EXPECT_EQ(f.toast(), MySprite::NET_FAIL_TEXT);
+    };
 }
 
 const std::vector<Row>& rows() {
@@ -529,7 +363,8 @@ const std::vector<Row>& rows() {
          {{"message", "1"}, {"orderform", {{"id", "9"}, {"orderNum", "N0009"}}}},
          [](BrokenAnswers& f) { f.saveAppointment(); },
          "PayWayView AppointmentView",
-         "btn1"},
+         "btn1",
+         toldAndTriesAgain(api::orderform_saveOrderform, "content.btn5")},
         {api::coupons_showViableCouponses,
          "",
          {{"message", "1"},
@@ -550,7 +385,8 @@ const std::vector<Row>& rows() {
          {{"message", "1"}},
          [](BrokenAnswers& f) { f.payFromBalance(); },
          "PayWayView AppointmentView",
-         "btn1"},
+         "btn1",
+         toldAndTriesAgain(api::orderform_beforeStart, "PayWayView.myPage.sheetMc.comBtn")},
         {api::orderform_findById,
          "",
          {{"message", "1"}, {"orderform", {{"id", "9"}, {"state", "-1"}}}},
@@ -566,16 +402,18 @@ const std::vector<Row>& rows() {
         {api::orderform_saveOnCallOrderform,
          "",
          {{"message", "1"}},
-         [](BrokenAnswers& f) { f.openOnCall(); },
+         [](BrokenAnswers& f) { f.sendOnCall(); },
          "AppointmentAnytimeView",
-         "btn1"},
+         "btn1",
+         toldAndTriesAgain(api::orderform_saveOnCallOrderform, "comBtn")},
         // The account's addresses: the list, a new one, a change and a deletion.
         {api::address_addAddress,
          "",
          {{"message", "1"}},
          [](BrokenAnswers& f) { f.addAddress(); },
          "ClientNewAddressView ClientAddressListView",
-         "myAccount"},
+         "myAccount",
+         toldAndTriesAgain(api::address_addAddress, "ClientNewAddressView.myPage.btn1")},
         {api::address_updateAddress,
          "",
          {{"message", "1"}},
@@ -584,7 +422,8 @@ const std::vector<Row>& rows() {
              f.tapOn("ClientChangeAddressView.myPage.btn2");
          },
          "ClientChangeAddressView ClientAddressListView",
-         "myAccount"},
+         "myAccount",
+         toldAndTriesAgain(api::address_updateAddress, "ClientChangeAddressView.myPage.btn2")},
         {api::address_delete,
          "",
          {{"message", "1"}},
@@ -593,7 +432,8 @@ const std::vector<Row>& rows() {
              f.tapOn("ClientChangeAddressView.myPage.btn3");
          },
          "ClientChangeAddressView ClientAddressListView",
-         "myAccount"},
+         "myAccount",
+         toldAndTriesAgain(api::address_delete, "ClientChangeAddressView.myPage.btn3")},
         // The order list: tab 3 asks for "0" and, after a good answer, for "2"; the list never
         // leaves, and its tabs stay on view.
         {api::orderform_pageQueryByCustomerAndState,
@@ -605,7 +445,7 @@ const std::vector<Row>& rows() {
                                    {"projects", Json::array({{{"name", "中式推拿"}}})},
                                    {"time", "2026-03-09T10:30:00"}}})}}}},
          [](BrokenAnswers& f) {
-             openOrdersTab(f);
+             f.openOrdersTab();
              f.tapOn("bar3");
          },
          "ClientOrderDetView",
@@ -615,27 +455,28 @@ const std::vector<Row>& rows() {
         {api::orderform_findById,
          "",
          orderDetailRecord("-1"),
-         [](BrokenAnswers& f) { openOrderDetail(f, 2); },
+         [](BrokenAnswers& f) { f.openOrderDetail(2); },
          "ClientOrderDetView",
          "banner2"},
         {api::orderform_cancel,
          "",
          {{"message", "1"}},
          [](BrokenAnswers& f) {
-             openOrderDetail(f, 2);
+             f.openOrderDetail(2);
              // The cancel control lies below the window of this screen.
              f.h().drag("ClientOrderDetView.myPage.info.nameTxt", 0, -600);
              f.runOut();
              f.tapOn("ClientOrderDetView.myPage.info.btn2");
          },
          "ClientOrderDetView",
-         "banner2"},
+         "banner2",
+         toldAndTriesAgain(api::orderform_cancel, "ClientOrderDetView.myPage.info.btn2")},
         {api::comment_findCommentByOrderformId,
          "",
          {{"message", "1"}, {"comments", Json::array({{{"comment", "很好"}}})}},
          [](BrokenAnswers& f) {
              f.given(api::orderform_findById, orderDetailRecord("1"));
-             openOrderDetail(f, 4);
+             f.openOrderDetail(4);
          },
          "ClientOrderDetView",
          "banner2"},
@@ -645,7 +486,7 @@ const std::vector<Row>& rows() {
          {{"message", "1"},
           {"comments", Json::array({{{"comment", "手法专业"}, {"credit", 5}, {"major", 1}, {"timeKeeping", 3}}})}},
          [](BrokenAnswers& f) {
-             openOrderReview(f);
+             f.openOrderReview();
          },
          "ClientOrderRecordView",
          "banner2"},
@@ -654,14 +495,15 @@ const std::vector<Row>& rows() {
          {{"message", "1"}},
          [](BrokenAnswers& f) {
              f.given(api::comment_findCommentByOrderformId, {{"message", "1"}, {"comments", ""}});
-             openOrderReview(f);
+             f.openOrderReview();
              for (const char* mark : {"heart1.heart4", "heart2.heart3", "heart3.heart2"})
                  f.tapOn(std::string("ClientOrderRecordView.myPage.") + mark);
              f.h().type("ClientOrderRecordView.myPage.contentTxt", "手法专业");
              f.tapOn("ClientOrderRecordView.myPage.comBtn");
          },
          "ClientOrderRecordView",
-         "banner2"},
+         "banner2",
+         toldAndTriesAgain(api::comment_add, "ClientOrderRecordView.myPage.comBtn")},
     };
     return table;
 }
@@ -831,6 +673,29 @@ void BrokenAnswers::check() {
     runOut();
 }
 
+std::vector<std::string> BrokenAnswers::layoutFaultsOnTop() {
+    http->failUnscripted = false;
+    scriptGood();
+    row_.reach(*this);
+    runOut();
+    advance(AttView::HIDE_MS + 100);
+    std::string top = "ClientMainView";
+    std::istringstream words(row_.pages);
+    for (std::string w; words >> w;)
+        if (h().exists(w)) {
+            top = w;
+            break;
+        }
+    // ORVESSA_LAYOUT_SHOTS=DIR keeps a picture of each screen checked, to look at.
+    static int shot = 0;
+    if (const char* dir = std::getenv("ORVESSA_LAYOUT_SHOTS"))
+        h().screenshot(std::string(dir) + "/" + std::to_string(++shot) + "-" + top + "-" +
+                       std::to_string(stage->stageWidth()) + "x" + std::to_string(stage->stageHeight()) + ".png");
+    std::vector<std::string> faults;
+    for (auto& f : apptest::layoutFaults(h(), h().find(top))) faults.push_back(top + ": " + f);
+    return faults;
+}
+
 /// Runs every form of `row`, each on an app of its own, and goes on past failing ones. Returns
 /// the names of the cases that failed.
 std::vector<std::string> checkEveryForm(const Row& row) {
@@ -905,5 +770,76 @@ TEST(BrokenAnswersReport, NamesEveryFailingCase) {
         EXPECT_NE(std::string(parts.GetTestPartResult(i).message()).find("city_findAll: "), std::string::npos)
             << parts.GetTestPartResult(i).message();
 }
+
+// ---- every screen laid out to fit ----
+
+struct ScreenSize {
+    int width, height;
+};
+
+class ScreensFit : public ::testing::TestWithParam<ScreenSize> {};
+
+// Every screen the table reaches, with good answers, and the states of a screen the table does
+// not reach on its own: texts fit their boxes, and no control of the page on top lies under the
+// shell's tab bar or title bars.
+TEST_P(ScreensFit, TextsFitTheirBoxesAndNoControlLiesUnderTheShell) {
+    const auto [w, hgt] = GetParam();
+    std::vector<std::string> faults;
+    auto run = [&, w = w, hgt = hgt](const Row& row) {
+        const Form good{"good", [](auto&) {}};
+        BrokenAnswers app(row, good);
+        app.useStage(w, hgt);
+        for (auto& f : app.layoutFaultsOnTop()) faults.push_back(f);
+    };
+    std::set<std::string> seen;
+    for (const Row& row : rows())
+        if (seen.insert(row.pages).second) run(row);
+    // The shell, for notices over it.
+    const Row shell{api::city_findAll, "", {{"message", "1"}}, [](BrokenAnswers& f) { f.start(); }, "", ""};
+    // Screens a good answer leaves at once in the table, and a daytime appointment (no night note).
+    auto at = [](const char* page, std::function<void(BrokenAnswers&)> reach) {
+        return Row{api::city_findAll, "", {{"message", "1"}}, std::move(reach), page, ""};
+    };
+    const Row more[] = {
+        at("LoginView", [](BrokenAnswers& f) { f.openLoginPage(); }),
+        at("AppointmentAnytimeView", [](BrokenAnswers& f) { f.openOnCall(); }),
+        at("ClientNewAddressView",
+           [](BrokenAnswers& f) {
+               f.openAddresses();
+               f.h().tap("addBtn");
+               f.passTransition();
+           }),
+        at("ClientChangeAddressView", [](BrokenAnswers& f) { f.openAddressEdit(); }),
+        at("ClientOrderView", [](BrokenAnswers& f) { f.openOrdersTab(); }),
+        at("ClientOrderDetView", [](BrokenAnswers& f) { f.openOrderDetail(2); }),
+        at("AppointmentView", [](BrokenAnswers& f) { f.openAppointment("2026-03-09 10:30"); }),
+    };
+    for (const auto& row : more) run(row);
+    // The longest notices: both lines show whole.
+    for (const char* text : {"\r余额不足，请重新选择支付方式！", "\r预约成功！请耐心等待美疗师与您联系！"}) {
+        const Form good{"good", [](auto&) {}};
+        BrokenAnswers app(shell, good);
+        app.useStage(w, hgt);
+        app.http->failUnscripted = false;
+        app.scriptGood();
+        app.start();
+        app.advance(AttView::HIDE_MS + 100);
+        MySprite::toast(text);
+        if (const char* dir = std::getenv("ORVESSA_LAYOUT_SHOTS"))
+            app.h().screenshot(std::string(dir) + "/toast-" + std::to_string(w) + "x" + std::to_string(hgt) + ".png");
+        for (auto& f : apptest::layoutFaults(app.h(), app.h().find("ClientMainView"))) faults.push_back("toast: " + f);
+    }
+    std::ostringstream list;
+    for (auto& f : faults) list << "\n  " << f;
+    EXPECT_TRUE(faults.empty()) << faults.size() << " layout faults at " << w << " x " << hgt << ":" << list.str();
+}
+
+std::string sizeName(const ::testing::TestParamInfo<ScreenSize>& info) {
+    return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ScreensFit,
+                         ::testing::Values(ScreenSize{640, 1136}, ScreenSize{1080, 1920}, ScreenSize{1080, 2400}),
+                         sizeName);
 
 } // namespace

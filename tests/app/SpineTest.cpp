@@ -2,8 +2,8 @@
 
 #include "AppFixture.h"
 #include "app/AttTwoBtnView.h"
-#include "app/MySprite.h"
-#include "app/SelListView.h"
+#include "app/kit/MySprite.h"
+#include "app/kit/SelListView.h"
 #include "artwork/Artwork.h"
 #include "display/TextField.h"
 

@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/PageRef.h"
 #include "app/client/ClientTab.h"
 #include "app/client/account/AddressHost.h"
+#include "app/kit/PageRef.h"
 
 namespace app {
 

@@ -4,9 +4,9 @@
 #include <string>
 
 #include <nlohmann/json.hpp>
-#include "app/PageRef.h"
 #include "app/client/ClientTab.h"
 #include "app/client/account/AddressHost.h"
+#include "app/kit/PageRef.h"
 // The other three tabs were declared here when pages began to reach them; they come along.
 #include "app/client/ClientAccount.h"
 #include "app/client/ClientOrder.h"

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "app/PageRef.h"
 #include "app/client/ClientTab.h"
+#include "app/kit/PageRef.h"
 
 namespace app {
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "app/MySprite.h"
+#include "app/kit/MySprite.h"
 // Declared here before it had a header of its own; it comes along for the pages that use it.
 #include "app/client/ClientTabTitleView.h"
 

@@ -1,6 +1,6 @@
 #include "app/client/ClientTabTitleView.h"
 
-#include "app/TitleBar.h"
+#include "app/kit/TitleBar.h"
 #include "artwork/Artwork.h"
 
 namespace app {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/MySprite.h"
+#include "app/kit/MySprite.h"
 
 namespace app {
 

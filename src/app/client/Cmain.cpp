@@ -3,7 +3,6 @@
 #include <spdlog/spdlog.h>
 
 #include "app/AllPages.h"
-#include "app/ScrollArea.h"
 #include "app/client/ClientAccount.h"
 #include "app/client/ClientMain.h"
 #include "app/client/ClientOrder.h"
@@ -11,6 +10,7 @@
 #include "app/client/main/ClientMainView.h"
 #include "app/client/order/ClientOrderView.h"
 #include "app/data/Globe.h"
+#include "app/kit/ScrollArea.h"
 #include "app/location/BaiduLocationEvent.h"
 #include "app/location/BaiduMapGetLocation.h"
 #include "app/manager/Records.h"

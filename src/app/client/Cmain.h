@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/MySprite.h"
-#include "app/PageRef.h"
+#include "app/kit/MySprite.h"
+#include "app/kit/PageRef.h"
 
 namespace app {
 

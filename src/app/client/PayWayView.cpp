@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#include "app/ScrollArea.h"
 #include "app/Services.h"
-#include "app/TitleBar.h"
+#include "app/kit/ScrollArea.h"
+#include "app/kit/TitleBar.h"
 #include "app/manager/BalanceEvent.h"
 #include "app/manager/Records.h"
 #include "app/orvessa.h"
@@ -56,25 +56,25 @@ void PayWayView::init() {
     mask->setHeight(screen - mask->y);
     frame_->visible = false;
 
-    listenOn(*this, display::EventType::tap, [this](display::Event& e) { onTap(e); });
+    // Nothing on the sheet answers once it closed or while a balance payment is on its way.
+    auto whileOpen = [this](std::function<void()> fn) {
+        return [this, fn = std::move(fn)] {
+            if (!closed_ && !balance_.pending()) fn();
+        };
+    };
+    bindTap(canBtn_, whileOpen([this] { close(); }));
+    bindTap(comBtn_, whileOpen([this] { confirm(); }));
+    for (int n = 1; n <= 3; ++n) {
+        auto way = sheet_->child<display::DisplayObject>("payWay" + std::to_string(n));
+        bindTap(way, whileOpen([this, n, way] {
+                    curWay_ = std::to_string(n);
+                    signMc_->y = way->y;
+                }));
+    }
     listenRoot(Globe::BACK_TOUCHED, [this](display::Event&) {
         // A balance payment on its way must be heard out, or the balance shown would miss it.
         if (!balance_.pending()) close();
     });
-}
-
-void PayWayView::onTap(display::Event& e) {
-    if (isDrag() || closed_ || balance_.pending()) return;
-    const auto* t = e.target;
-    if (isWithin(t, canBtn_)) return close();
-    if (hits(t, comBtn_)) return confirm();
-    for (int n = 1; n <= 3; ++n) {
-        auto way = sheet_->child<display::DisplayObject>("payWay" + std::to_string(n));
-        if (!isWithin(t, way)) continue;
-        curWay_ = std::to_string(n);
-        signMc_->y = way->y;
-        return;
-    }
 }
 
 void PayWayView::confirm() {
@@ -105,7 +105,8 @@ void PayWayView::confirm() {
         } else if (state_ == "3") {
             balance_ = urlLoad(api::orderform_obligationToFinish, {{"id", orderId_}, {"tId", tId_}},
                                [this](const Json& answer) {
-                                   if (rec::ok(answer)) paid();
+                                   if (!rec::ok(answer)) return toastCause(answer);
+                                   paid();
                                },
                                {}, {.control = comBtn_.get()});
         }

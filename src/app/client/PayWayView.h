@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "app/MySprite.h"
 #include "app/data/Globe.h"
+#include "app/kit/MySprite.h"
 
 namespace app {
 
@@ -42,7 +42,6 @@ public:
     void close();
 
 private:
-    void onTap(display::Event& e);
     void confirm();
     void paid();
 

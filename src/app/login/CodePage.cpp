@@ -1,9 +1,9 @@
 #include "app/login/CodePage.h"
 
-#include "app/ScrollArea.h"
 #include "app/Services.h"
-#include "app/TitleBar.h"
 #include "app/data/Globe.h"
+#include "app/kit/ScrollArea.h"
+#include "app/kit/TitleBar.h"
 #include "app/login/Common.h"
 #include "app/manager/Records.h"
 #include "app/orvessa.h"
@@ -90,23 +90,17 @@ void CodePage::askNumberExists() {
         [this](const UrlFailure&) { sendAfterCheck_ = false; }, {.loading = false});
 }
 
-void CodePage::sendCode(const std::string& textBefore, const std::string& textAfter) {
+void CodePage::sendCode(std::string (*compose)(std::string_view code)) {
     codeAsked_ = true;
     // The hole only has to hold four digits: the server replaces them with a code of its own.
-    std::string msg = textBefore;
-    msg.append(drawCode()).append(textAfter);
+    std::string msg = compose(drawCode());
     urlLoad(api::customer_sendMessage, {{"phoneNum", number()}, {"msg", std::move(msg)}},
             [this](const Json& answer) {
-                if (!rec::ok(answer)) return showCause(answer);
+                if (!rec::ok(answer)) return toastCause(answer);
                 toast("\r验证码已发送，请注意查收！");
                 countdown_->start();
             },
             {}, {.control = sendBtn_.get()});
-}
-
-void CodePage::showCause(const Json& answer) {
-    const auto cause = rec::text(answer, "cause");
-    if (!cause.empty()) toast("\r" + cause);
 }
 
 } // namespace app

@@ -3,9 +3,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
-#include "app/MySprite.h"
-#include "app/TitleBar.h"
+#include "app/kit/MySprite.h"
+#include "app/kit/TitleBar.h"
 #include "app/login/InputHints.h"
 #include "app/login/VerifyCode.h"
 #include "display/TextField.h"
@@ -51,11 +52,10 @@ protected:
     /// Asks the server to text a code in `textBefore` + code + `textAfter`; the server puts its
     /// own code in the hole. On "1" the countdown starts; a refusal shows the server's cause and
     /// keeps the code sent before, which the server still accepts.
-    void sendCode(const std::string& textBefore, const std::string& textAfter);
+    void sendCode(std::string (*compose)(std::string_view code));
     /// A code was asked for this number and four digits are typed; only the server can tell
     /// whether they are the right ones.
     /// Shows the cause of a refused answer (a wrong or spent code, a resend too soon), if any.
-    void showCause(const Json& answer);
     bool codeEntered() const { return codeAsked_ && valueTxt_->text().size() == 4; }
 
     display::SpritePtr page_;

@@ -5,6 +5,7 @@
 #include "app/login/Common.h"
 #include "app/manager/Records.h"
 #include "app/orvessa.h"
+#include "wire/SmsTemplates.h"
 
 namespace app {
 
@@ -40,7 +41,7 @@ void ForgetView::numberExistsCom(const Json& answer) {
 void ForgetView::sendClicked() {
     if (!confirmed_) return toast("\r手机号尚未注册！");
     if (number().empty()) return;
-    sendCode("【Sorvia】您的验证码：", "。请勿将验证码告知他人并确认是您本人操作。");
+    sendCode(wire::sms::resetCode);
 }
 
 void ForgetView::comClicked() {
@@ -64,9 +65,8 @@ void ForgetView::comClicked() {
 }
 
 void ForgetView::forgetCom(const Json& answer) {
-    if (!rec::ok(answer)) return showCause(answer);
-    urlLoad(api::customer_sendMessage,
-            {{"phoneNum", number()}, {"msg", "【Sorvia】您的密码已修改成功。请勿将密码告知他人并确认是您本人操作。"}},
+    if (!rec::ok(answer)) return toastCause(answer);
+    urlLoad(api::customer_sendMessage, {{"phoneNum", number()}, {"msg", std::string(wire::sms::kPasswordChanged)}},
             &ForgetView::messageCom, {}, {.control = comBtn_.get()});
 }
 

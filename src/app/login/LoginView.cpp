@@ -1,10 +1,10 @@
 #include "app/login/LoginView.h"
 
 #include "app/AllPages.h"
-#include "app/ScrollArea.h"
-#include "app/TitleBar.h"
 #include "app/client/Cmain.h"
 #include "app/data/Globe.h"
+#include "app/kit/ScrollArea.h"
+#include "app/kit/TitleBar.h"
 #include "app/login/AccountFile.h"
 #include "app/login/Common.h"
 #include "app/manager/Records.h"
@@ -104,10 +104,7 @@ void LoginView::save() { AccountFile::save(nameTxt_->text(), remembering(), code
 
 void LoginView::loginCom(const Json& answer) {
     save();
-    if (!rec::ok(answer)) {
-        toast("\r" + rec::text(answer, "cause"));
-        return;
-    }
+    if (!rec::ok(answer)) return toastCause(answer);
     if (!remembering()) toast("\r登录成功！");
     const auto type = rec::text(answer, "type");
     if (type == "customer") {

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "app/MySprite.h"
+#include "app/kit/MySprite.h"
 #include "app/login/InputHints.h"
 #include "display/TextField.h"
 

@@ -1,7 +1,7 @@
 #include "app/login/Logout.h"
 
-#include "app/MySprite.h"
 #include "app/data/Globe.h"
+#include "app/kit/MySprite.h"
 #include "app/manager/Api.h"
 
 namespace app {

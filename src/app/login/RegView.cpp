@@ -1,12 +1,13 @@
 #include "app/login/RegView.h"
 
 #include "app/AllPages.h"
-#include "app/ScrollArea.h"
-#include "app/SelListView.h"
 #include "app/data/Globe.h"
+#include "app/kit/ScrollArea.h"
+#include "app/kit/SelListView.h"
 #include "app/login/Common.h"
 #include "app/manager/Records.h"
 #include "app/orvessa.h"
+#include "wire/SmsTemplates.h"
 
 namespace app {
 
@@ -77,7 +78,7 @@ void RegView::numberExistsCom(const Json& answer) {
 void RegView::sendClicked() {
     if (chars(number()) != 11) return toast("\r请填写正确的手机号！");
     if (!confirmed_) return toast("\r手机号已被注册！");
-    sendCode("【Sorvia】注册验证码：", "。请勿将验证码告知他人并确认是您本人操作。");
+    sendCode(wire::sms::registrationCode);
 }
 
 void RegView::comClicked() {
@@ -108,7 +109,7 @@ void RegView::comClicked() {
 }
 
 void RegView::registCom(const Json& answer) {
-    if (!rec::ok(answer)) return showCause(answer);
+    if (!rec::ok(answer)) return toastCause(answer);
     toast("\r注册成功！");
     urlLoad(api::customer_login, {{"phoneNum", number()}, {"password", code1Txt_->text()}}, &RegView::loginCom, {},
             {.control = comBtn_.get()});

@@ -1,9 +1,9 @@
 #include "app/login/ServiceStandInView.h"
 
 #include "app/AllPages.h"
-#include "app/ScrollArea.h"
-#include "app/TitleBar.h"
 #include "app/data/Globe.h"
+#include "app/kit/ScrollArea.h"
+#include "app/kit/TitleBar.h"
 #include "app/login/Logout.h"
 #include "app/manager/Records.h"
 #include "app/orvessa.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/MySprite.h"
+#include "app/kit/MySprite.h"
 
 namespace app {
 

@@ -186,18 +186,29 @@ std::string Money::text() const {
     return out;
 }
 
-const std::vector<OrderState>& orderStates() {
-    static const std::vector<OrderState> states = {
-        {"-3", 1, "未付款"}, {"-1", 2, "未开始"}, {"0", 3, "进行中"},
-        {"2", 3, "进行中"},  {"1", 4, "已完成"},  {"-2", 5, "已取消"},
+const std::vector<OrderStateRow>& orderStates() {
+    using S = OrderState;
+    using T = StateTone;
+    static const std::vector<OrderStateRow> states = {
+        {S::unpaid, "-3", 1, "未付款", T::drawn, {.pay = true, .cancelUnpaid = true}},
+        {S::notStarted, "-1", 2, "未开始", T::green, {.cancelPaid = true}},
+        {S::underWay, "0", 3, "进行中", T::green, {}},
+        {S::extraDue, "2", 3, "进行中", T::green, {.payExtra = true}},
+        {S::finished, "1", 4, "已完成", T::green, {.review = true}},
+        {S::cancelled, "-2", 5, "已取消", T::grey, {}},
     };
     return states;
 }
 
-std::string_view orderStateText(std::string_view code) {
+const OrderStateRow* orderState(std::string_view code) {
     for (const auto& s : orderStates())
-        if (s.code == code) return s.text;
-    return {};
+        if (s.code == code) return &s;
+    return nullptr;
+}
+
+std::string_view orderStateText(std::string_view code) {
+    const auto* s = orderState(code);
+    return s ? s->text : std::string_view();
 }
 
 std::vector<std::string_view> orderTabStates(int tab) {

@@ -66,14 +66,35 @@ struct Money {
 
 // ---- order states ----
 
-struct OrderState {
+enum class OrderState { unpaid, notStarted, underWay, extraDue, finished, cancelled };
+
+/// How a state's text is coloured: as the artwork draws it, in the app's green, or grey.
+enum class StateTone { drawn, green, grey };
+
+/// What the customer may do with an order in a state.
+struct OrderActions {
+    bool pay = false;          // pay the order
+    bool cancelUnpaid = false; // cancel before paying
+    bool cancelPaid = false;   // cancel after paying, before the start
+    bool payExtra = false;     // pay the additional amount of an order under way
+    bool review = false;       // review a finished order
+};
+
+/// One order state: its wire code, the list tab that shows it, its text, colour and actions.
+/// The customer's and the technician's pages read states from this one table.
+struct OrderStateRow {
+    OrderState state;
     std::string_view code;
     int tab;               // 1..5 in the order lists
     std::string_view text; // as the customer's order detail shows it
+    StateTone tone;
+    OrderActions actions;
 };
 
 /// Every order state in the order the lists' tabs show them.
-const std::vector<OrderState>& orderStates();
+const std::vector<OrderStateRow>& orderStates();
+/// The row of a wire code; nothing for a code this app does not know.
+const OrderStateRow* orderState(std::string_view code);
 /// The customer-facing text of a state code ("未付款" ... "已取消"); "" for an unknown code.
 std::string_view orderStateText(std::string_view code);
 /// The state codes a tab asks for, in order: tab 3 asks for "0" and then appends "2".

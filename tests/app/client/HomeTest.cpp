@@ -2,9 +2,9 @@
 
 #include "ClientFixture.h"
 #include "app/AllPages.h"
-#include "app/ScrollArea.h"
-#include "app/SelListView.h"
 #include "app/client/Cmain.h"
+#include "app/kit/ScrollArea.h"
+#include "app/kit/SelListView.h"
 #include "display/Clip.h"
 #include "display/TextField.h"
 

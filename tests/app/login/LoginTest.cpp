@@ -185,7 +185,7 @@ TEST_F(Login, AFailedRequestSavesNothing) {
     fillIn(kPhone, "123456");
     h().tap("loginBtn");
     settle();
-    EXPECT_EQ(toast(), "");
+    EXPECT_EQ(toast(), MySprite::NET_FAIL_TEXT);
     EXPECT_TRUE(loginPageOpen());
     EXPECT_EQ(accountFile(), before);
 }

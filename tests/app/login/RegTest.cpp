@@ -3,8 +3,8 @@
 #include <set>
 
 #include "CodePageFixture.h"
-#include "app/SelListView.h"
 #include "app/data/Globe.h"
+#include "app/kit/SelListView.h"
 #include "app/login/RegView.h"
 #include "app/login/VerifyCode.h"
 #include "app/orvessa.h"

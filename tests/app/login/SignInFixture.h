@@ -6,7 +6,7 @@
 
 #include "AppFixture.h"
 #include "app/AllPages.h"
-#include "app/MySprite.h"
+#include "app/kit/MySprite.h"
 #include "app/manager/Api.h"
 #include "display/TextField.h"
 

@@ -88,6 +88,34 @@ TEST(Records, OrderStates) {
     for (int t = 1; t <= 5; ++t) EXPECT_EQ(rec::orderTabStates(t), tabs[t - 1]) << t;
 }
 
+TEST(Records, EachStateCodeHasItsStateToneAndActions) {
+    using S = rec::OrderState;
+    using T = rec::StateTone;
+    struct Case {
+        const char* code;
+        S state;
+        T tone;
+        const char* actions; // p pay, u cancel unpaid, c cancel paid, x pay extra, r review
+    };
+    const Case cases[] = {{"-3", S::unpaid, T::drawn, "pu"}, {"-1", S::notStarted, T::green, "c"},
+                          {"0", S::underWay, T::green, ""},  {"2", S::extraDue, T::green, "x"},
+                          {"1", S::finished, T::green, "r"}, {"-2", S::cancelled, T::grey, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        const auto* row = rec::orderState(c.code);
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->state, c.state);
+        EXPECT_EQ(row->tone, c.tone);
+        const auto& a = row->actions;
+        std::string actions;
+        for (auto [on, letter] : {std::pair{a.pay, 'p'}, std::pair{a.cancelUnpaid, 'u'}, std::pair{a.cancelPaid, 'c'},
+                                  std::pair{a.payExtra, 'x'}, std::pair{a.review, 'r'}})
+            if (on) actions += letter;
+        EXPECT_EQ(actions, c.actions);
+    }
+    for (const char* unknown : {"7", "", "-3 "}) EXPECT_FALSE(rec::orderState(unknown)) << unknown;
+}
+
 TEST(Records, CouponTexts) {
     struct Case {
         const char* json;

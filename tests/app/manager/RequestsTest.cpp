@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "AppFixture.h"
-#include "app/MySprite.h"
-#include "app/PictureStrip.h"
+#include "app/kit/MySprite.h"
+#include "app/kit/PictureStrip.h"
 #include "app/manager/PicEvent.h"
 #include "app/manager/PicLoader.h"
 #include "app/manager/Records.h"
@@ -80,6 +80,8 @@ protected:
         });
         port = server.bind_to_any_port("127.0.0.1");
         thread = std::thread([this] { server.listen_after_bind(); });
+        // A stop() that comes before the listener runs is lost and join() would wait for ever.
+        while (!server.is_running()) std::this_thread::yield();
         curl = std::make_unique<platform::CurlHttp>(*dispatcher);
         services().http = curl.get();
         Globe::DEBUG_WEBSITE = "http://127.0.0.1:" + std::to_string(port) + "/massagist/";

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/PageRef.h"
+#include "app/kit/PageRef.h"
 
 namespace app {
 

@@ -1,10 +1,6 @@
 #include "app/client/account/ClientAddressListView.h"
 
-#include <cstdlib>
-
 #include "app/AllPages.h"
-#include "app/ScrollArea.h"
-#include "app/TitleBar.h"
 #include "app/client/ClientMain.h"
 #include "app/client/Cmain.h"
 #include "app/client/account/AddressHost.h"
@@ -13,6 +9,9 @@
 #include "app/client/main/BookingPages.h"
 #include "app/client/main/ClientMainView.h"
 #include "app/data/Globe.h"
+#include "app/kit/ScrollArea.h"
+#include "app/kit/Session.h"
+#include "app/kit/TitleBar.h"
 #include "app/manager/Records.h"
 #include "app/orvessa.h"
 #include "artwork/Artwork.h"
@@ -50,53 +49,39 @@ void ClientAddressListView::init() {
         if (h && h->addNewAddress()) changeVisible();
     }});
     scroll_ = booking::listAboveTabBar(*page_);
-    listenOn(*this, display::EventType::tap, [this](display::Event& e) { onTap(e); });
+    list_ = std::make_unique<RowList<Json>>(
+        *this, *scroll_, RowList<Json>::Options{"AddressListBar", "address", EMPTY_TEXT},
+        [](display::Sprite& row, const Json& r) {
+            row.child<display::TextField>("nameTxt")->setText(rec::text(r, "name"));
+            row.child<display::TextField>("telTxt")->setText(rec::text(r, "phoneNum"));
+            row.child<display::TextField>("addressTxt")->setText(rec::text(r, "addr"));
+            row.child<display::TextField>("idTxt")->setText(rec::text(r, "id"));
+        });
+    list_->onChoose([this](const Json& r) { chosen(r); });
     listenRoot(Globe::ADDRESS_REFRESH, [this](display::Event&) { addressDet(); });
     addressDet();
 }
 
 void ClientAddressListView::addressDet() {
     if (!Globe::loggedIn()) return AllPages::addLogin();
-    urlLoad(api::address_showAddresses, {{"page", "1"}, {"rows", "100"}, {"cId", rec::text(Globe::USER_OBJ, "id")}},
-            &ClientAddressListView::addressCom);
+    urlLoad(api::address_showAddresses, {{"page", "1"}, {"rows", "100"}, {"cId", Session::customerId()}},
+            &ClientAddressListView::addressCom,
+            [this](const UrlFailure&) { list_->showFailure([this] { addressDet(); }); });
 }
 
 void ClientAddressListView::addressCom(const Json& answer) {
     if (!rec::ok(answer)) return;
-    scroll_->clearRows();
-    rows_.clear();
-    records_.clear();
-    for (const auto& r : rec::rows(answer)) {
-        auto row = artwork::make("AddressListBar");
-        row->name = "address" + std::to_string(rows_.size());
-        row->child<display::TextField>("nameTxt")->setText(rec::text(r, "name"));
-        row->child<display::TextField>("telTxt")->setText(rec::text(r, "phoneNum"));
-        row->child<display::TextField>("addressTxt")->setText(rec::text(r, "addr"));
-        row->child<display::TextField>("idTxt")->setText(rec::text(r, "id"));
-        row->child<display::TextField>("sizeTxt")->setText(std::to_string(rows_.size()));
-        scroll_->addRow(row);
-        rows_.push_back(row);
-        records_.push_back(r);
-    }
-    scroll_->layout();
+    const Json& rows = rec::rows(answer);
+    list_->show({rows.begin(), rows.end()});
 }
 
-void ClientAddressListView::onTap(display::Event& e) {
-    if (isDrag()) return;
-    for (const auto& row : rows_) {
-        if (!isWithin(e.target, row)) continue;
-        const auto index =
-            static_cast<std::size_t>(std::atoi(row->child<display::TextField>("sizeTxt")->text().c_str()));
-        if (index >= records_.size()) return;
-        const Json record = records_[index];
-        if (mode_ == address::MANAGE) {
-            auto account = Cmain::myAccount.lock();
-            if (account && account->addChangeAddress(record)) changeVisible();
-        } else {
-            orvessa::pushBackEvent(Globe::BACK_TOUCHED);
-            choose(record);
-        }
-        return;
+void ClientAddressListView::chosen(const Json& record) {
+    if (mode_ == address::MANAGE) {
+        auto account = Cmain::myAccount.lock();
+        if (account && account->addChangeAddress(record)) changeVisible();
+    } else {
+        orvessa::pushBackEvent(Globe::BACK_TOUCHED);
+        choose(record);
     }
 }
 

@@ -3,7 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/MySprite.h"
+#include "app/kit/MySprite.h"
+#include "app/kit/RowList.h"
 
 namespace app {
 
@@ -25,18 +26,19 @@ public:
     void addressCom(const Json& answer);
 
     int mode() const { return mode_; }
-    const std::vector<Json>& records() const { return records_; }
+    static constexpr const char* EMPTY_TEXT = "暂无地址";
+
+    const std::vector<Json>& records() const { return list_->records(); }
     ScrollArea& scroll() { return *scroll_; }
 
 private:
-    void onTap(display::Event& e);
+    void chosen(const Json& record);
     void choose(const Json& record);
 
     int mode_;
     display::SpritePtr page_;
     std::unique_ptr<ScrollArea> scroll_;
-    std::vector<display::SpritePtr> rows_;
-    std::vector<Json> records_;
+    std::unique_ptr<RowList<Json>> list_;
 };
 
 } // namespace app

@@ -1,13 +1,14 @@
 #include "app/client/account/ClientNewAddressView.h"
 
 #include "app/AllPages.h"
-#include "app/ScrollArea.h"
-#include "app/SelListView.h"
-#include "app/TitleBar.h"
 #include "app/client/account/AddressHost.h"
 #include "app/client/account/AddressText.h"
 #include "app/client/account/ClientAddressListView.h"
 #include "app/data/Globe.h"
+#include "app/kit/ScrollArea.h"
+#include "app/kit/SelListView.h"
+#include "app/kit/Session.h"
+#include "app/kit/TitleBar.h"
 #include "app/manager/Records.h"
 #include "app/orvessa.h"
 #include "artwork/Artwork.h"
@@ -46,17 +47,10 @@ void AddressFormView::buildForm(const std::string& title, bool editing) {
     btn1_->visible = !editing;
     btn2_->visible = editing;
     btn3_->visible = editing;
-    listenOn(*this, display::EventType::tap, [this](display::Event& e) { onTap(e); });
-}
-
-void AddressFormView::onTap(display::Event& e) {
-    if (isDrag()) return;
-    if (isWithin(e.target, cityBtn_)) {
+    bindTap(cityBtn_, [this] {
         SelListView::choose(*this, Globe::CITY_ARR, Globe::CITY_ID_ARR, 1,
                             [this](const SelListView::Pick& p) { cityTxt_->setText(p.label); });
-        return;
-    }
-    onControl(e.target);
+    });
 }
 
 std::string AddressFormView::addressText() const {
@@ -89,6 +83,7 @@ void ClientNewAddressView::init() {
     hint(telTxt_, TEL_HINT);
     hint(addressTxt_, DETAIL_HINT);
     cityTxt_->setText(Globe::CUR_CITY);
+    bindTap(btn1_, [this] { save(); });
     listenOn(*telTxt_, display::EventType::focusOut, [this](display::Event&) {
         const auto& t = telTxt_->text();
         if (!t.empty() && t != TEL_HINT && chars(t) != 11) toast(MOBILE_TEXT);
@@ -99,20 +94,16 @@ void ClientNewAddressView::hint(const display::TextFieldPtr& field, const char* 
     Placeholder::bind(*this, field, text);
 }
 
-void ClientNewAddressView::onControl(const display::DisplayObject* target) {
-    if (hits(target, btn1_)) save();
-}
-
 void ClientNewAddressView::save() {
     if (auto failed = checkFields(true); !failed.empty()) return toast(failed);
     if (!Globe::loggedIn()) return AllPages::addLogin();
     urlLoad(api::address_addAddress,
-            {{"cId", rec::text(Globe::USER_OBJ, "id")},
+            {{"cId", Session::customerId()},
              {"name", nameTxt_->text()},
              {"phoneNum", telTxt_->text()},
              {"addr", addressText()}},
             [this](const Json& answer) {
-                if (!rec::ok(answer)) return;
+                if (!rec::ok(answer)) return toastCause(answer);
                 toast("\r新地址添加成功！");
                 orvessa::pushBackEvent(Globe::ADDRESS_REFRESH);
                 backToList(mode_);
@@ -138,18 +129,16 @@ void ClientChangeAddressView::init() {
     cityTxt_->setText(parts.city);
     dTxt_->setText(parts.district);
     addressTxt_->setText(parts.detail);
+    // Saving and deleting exclude each other while either is on its way.
+    bindTap(btn2_, [this] {
+        if (!writing(btn3_.get())) save();
+    });
+    bindTap(btn3_, [this] {
+        if (!writing(btn2_.get())) remove();
+    });
     listenOn(*telTxt_, display::EventType::focusOut, [this](display::Event&) {
         if (chars(telTxt_->text()) != 11) toast(MOBILE_TEXT);
     });
-}
-
-void ClientChangeAddressView::onControl(const display::DisplayObject* target) {
-    // Saving and deleting exclude each other while either is on its way.
-    if (writing(btn2_.get()) || writing(btn3_.get())) return;
-    if (hits(target, btn2_))
-        save();
-    else if (hits(target, btn3_))
-        remove();
 }
 
 void ClientChangeAddressView::save() {
@@ -160,7 +149,8 @@ void ClientChangeAddressView::save() {
              {"phoneNum", telTxt_->text()},
              {"addr", addressText()}},
             [this](const Json& answer) {
-                if (rec::ok(answer)) done("\r地址修改成功！");
+                if (!rec::ok(answer)) return toastCause(answer);
+                done("\r地址修改成功！");
             },
             {}, {.control = btn2_.get()});
 }
@@ -168,7 +158,8 @@ void ClientChangeAddressView::save() {
 void ClientChangeAddressView::remove() {
     urlLoad(api::address_delete, {{"id", rec::text(record_, "id")}},
             [this](const Json& answer) {
-                if (rec::ok(answer)) done("\r地址删除成功！");
+                if (!rec::ok(answer)) return toastCause(answer);
+                done("\r地址删除成功！");
             },
             {}, {.control = btn3_.get()});
 }

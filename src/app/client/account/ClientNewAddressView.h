@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "app/MySprite.h"
-#include "app/Placeholder.h"
+#include "app/kit/MySprite.h"
+#include "app/kit/Placeholder.h"
 #include "display/TextField.h"
 
 namespace app {
@@ -17,10 +17,9 @@ public:
     std::string addressText() const;
 
 protected:
-    /// Builds the form with its title, shows the controls of this page, and listens to taps.
+    /// Builds the form with its title, shows the controls of this page, and binds the city
+    /// button (the page binds its own).
     void buildForm(const std::string& title, bool editing);
-    /// The page's own controls, after the city button.
-    virtual void onControl(const display::DisplayObject* target) = 0;
     /// The first failing check's toast, or "" when the fields may be saved.
     std::string checkFields(bool placeholders) const;
     /// Shows the list that opened this page again and leaves.
@@ -29,9 +28,6 @@ protected:
     display::SpritePtr page_;
     display::TextFieldPtr nameTxt_, telTxt_, cityTxt_, dTxt_, addressTxt_;
     display::DisplayObjectPtr cityBtn_, btn1_, btn2_, btn3_;
-
-private:
-    void onTap(display::Event& e);
 };
 
 /// Adds an address, in the mode of the tab that opened it; the list reloads after a save.
@@ -47,7 +43,6 @@ public:
     void backClick() override;
 
 private:
-    void onControl(const display::DisplayObject* target) override;
     void save();
     void hint(const display::TextFieldPtr& field, const char* text);
 
@@ -62,7 +57,6 @@ public:
     void backClick() override;
 
 private:
-    void onControl(const display::DisplayObject* target) override;
     void save();
     void remove();
     void done(const char* text);

@@ -1,11 +1,12 @@
 #include "app/client/main/AppointmentAnytimeView.h"
 
 #include "app/AllPages.h"
-#include "app/ScrollArea.h"
-#include "app/TitleBar.h"
 #include "app/client/ClientMain.h"
 #include "app/client/main/BookingPages.h"
 #include "app/data/Globe.h"
+#include "app/kit/ScrollArea.h"
+#include "app/kit/Session.h"
+#include "app/kit/TitleBar.h"
 #include "app/manager/Records.h"
 #include "app/orvessa.h"
 #include "artwork/Artwork.h"
@@ -24,7 +25,20 @@ void AppointmentAnytimeView::init() {
     btn2_ = page_->child<display::DisplayObject>("btn2");
     comBtn_ = page_->child<display::DisplayObject>("comBtn");
     // The page does not scroll, so its taps are not filtered for drags.
-    listenOn(*this, display::EventType::tap, [this](display::Event& e) { onTap(e); });
+    bindTap(btn1_,
+            [this] {
+                auto main = booking::homeTab();
+                if (main && main->addProjectFirstList()) changeVisible();
+            },
+            {.afterDrag = true});
+    bindTap(btn2_,
+            [this] {
+                if (!Globe::loggedIn()) return AllPages::addLogin();
+                auto main = booking::homeTab();
+                if (main && main->addAddress()) changeVisible();
+            },
+            {.afterDrag = true});
+    bindTap(comBtn_, [this] { send(); }, {.afterDrag = true});
     listenRoot(Globe::COL_START, [this](display::Event&) { clearFn(); });
 }
 
@@ -41,28 +55,12 @@ void AppointmentAnytimeView::showAddress(const Json& record) {
     curAdd_ = rec::text(record, "id");
 }
 
-void AppointmentAnytimeView::onTap(display::Event& e) {
-    const auto* t = e.target;
-    auto main = booking::homeTab();
-    if (isWithin(t, btn1_)) {
-        if (main && main->addProjectFirstList()) changeVisible();
-    } else if (isWithin(t, btn2_)) {
-        if (!Globe::loggedIn()) return AllPages::addLogin();
-        if (main && main->addAddress()) changeVisible();
-    } else if (hits(t, comBtn_)) {
-        send();
-    }
-}
-
 void AppointmentAnytimeView::send() {
     if (curPro_.empty()) return toast(NO_PROJECT_TEXT);
     if (curAdd_.empty()) return toast(NO_ADDRESS_TEXT);
     if (!Globe::loggedIn()) return AllPages::addLogin();
     urlLoad(api::orderform_saveOnCallOrderform,
-            {{"projectId", curPro_},
-             {"addressId", curAdd_},
-             {"cId", rec::text(Globe::USER_OBJ, "id")},
-             {"mony", curMoney_}},
+            {{"projectId", curPro_}, {"addressId", curAdd_}, {"cId", Session::customerId()}, {"mony", curMoney_}},
             [](const Json& answer) {
                 if (!rec::ok(answer)) return toast(REFUSED_TEXT);
                 toast(DONE_TEXT);

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "app/MySprite.h"
 #include "app/client/main/project/ClientProjectDetView.h"
+#include "app/kit/MySprite.h"
 #include "display/TextField.h"
 
 namespace app {
@@ -31,7 +31,6 @@ public:
     const std::string& curAdd() const { return curAdd_; }
 
 private:
-    void onTap(display::Event& e);
     void send();
 
     display::SpritePtr page_;

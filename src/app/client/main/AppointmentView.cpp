@@ -3,10 +3,6 @@
 #include <cstdlib>
 
 #include "app/AllPages.h"
-#include "app/PictureStrip.h"
-#include "app/ScrollArea.h"
-#include "app/TextChain.h"
-#include "app/TitleBar.h"
 #include "app/client/ClientMain.h"
 #include "app/client/PayWayView.h"
 #include "app/client/main/BookingPages.h"
@@ -17,18 +13,22 @@
 #include "app/client/main/service/ClientServiceDetView.h"
 #include "app/client/main/service/OrderServiceView.h"
 #include "app/data/Globe.h"
+#include "app/kit/PictureStrip.h"
+#include "app/kit/ScrollArea.h"
+#include "app/kit/Session.h"
+#include "app/kit/TextChain.h"
+#include "app/kit/TitleBar.h"
 #include "app/manager/Records.h"
 #include "app/orvessa.h"
 #include "artwork/Artwork.h"
 #include "display/Tween.h"
+#include "wire/SmsTemplates.h"
 
 namespace app {
 
 namespace {
 
 using Sel = ClientMainView;
-
-std::string customerId() { return rec::text(Globe::USER_OBJ, "id"); }
 
 // The project's picture covers a square tile, as in the project lists.
 constexpr double PICTURE_SIZE = 140;
@@ -80,7 +80,15 @@ void AppointmentView::init() {
     proPriceTxt_->setText("￥" + Sel::curProPrice);
     serTxt_->setText(Sel::curSerName);
     timeTxt_->setText(Sel::curSerTime);
-    if (nightStart(Sel::curSerTime)) attTxt_->setText(NIGHT_TEXT);
+    if (nightStart(Sel::curSerTime))
+        attTxt_->setText(NIGHT_TEXT);
+    else
+        closeNightBand();
+    // The hint is one line in the middle of the address row; a chosen address shows the name
+    // above its two lines of address.
+    addressNameY_ = addressNameTxt_->y;
+    if (const auto row = btn4_->bounds())
+        addressNameTxt_->y = row->y + (row->height - addressNameTxt_->boxHeight()) / 2;
     youhuiTxt_->setText(NO_COUPON_TEXT);
     btn8_->visible = false;
 
@@ -105,6 +113,20 @@ void AppointmentView::showAddress(const Json& record) {
     curAddAddress_ = rec::text(record, "addr");
     addressTxt_->setText(curAddAddress_);
     addressNameTxt_->setText(curAddName_ + " " + curAddTel_);
+    addressNameTxt_->y = addressNameY_;
+}
+
+void AppointmentView::closeNightBand() {
+    // Without the night note its band would stand empty: what lies below it moves up.
+    const double top = attTxt_->y - NIGHT_BAND_MARGIN;
+    const double band = attTxt_->y + attTxt_->boxHeight() + NIGHT_BAND_MARGIN - top;
+    attTxt_->visible = false;
+    for (const auto& c : content_->children()) {
+        const auto b = c->bounds();
+        if (c.get() == backMc_.get() || !b || b->y < top + band) continue;
+        c->y -= band;
+    }
+    backMc_->setHeight(backMc_->height() - band);
 }
 
 void AppointmentView::showCoupon(const std::string& text, const std::string& couponId) {
@@ -130,15 +152,21 @@ void AppointmentView::askPrice() {
     };
     quote_ = urlLoad(
         api::orderform_calculatePrice,
-        {{"time", timeTxt_->text() + ":00"}, {"mony", Sel::curProPrice}, {"cId", customerId()}, {"ccId", coupon}},
+        {{"time", timeTxt_->text() + ":00"},
+         {"mony", Sel::curProPrice},
+         {"cId", Session::customerId()},
+         {"ccId", coupon}},
         [this, coupon, putBack](const Json& answer) {
-            if (!rec::ok(answer)) return putBack();
+            if (!rec::ok(answer)) {
+                toastCause(answer);
+                return putBack();
+            }
             totalPrice_ = rec::text(answer, "money");
             priceTxt_->setText("￥" + totalPrice_);
             pricedCoupon_ = coupon;
             priced_ = true;
         },
-        [putBack](const UrlFailure&) { putBack(); });
+        [putBack](const UrlFailure&) { putBack(); }, {.tellFailure = true});
 }
 
 // ---- taps ----
@@ -166,19 +194,14 @@ void AppointmentView::save() {
     // Only an order priced by the server for the choice shown may be saved.
     if (quote_.pending()) return;
     if (!priced_ || pricedCoupon_ != curCoupon_ || totalPrice_.empty()) return askPrice();
-    booked_ = {rec::text(Globe::USER_OBJ, "phoneNum"),
-               Sel::curSerName,
-               Sel::curSerTel,
-               Sel::curSerTime,
-               curAddName_,
-               curAddTel_,
-               curAddAddress_};
+    booked_ = {Session::phone(), Sel::curSerName, Sel::curSerTel, Sel::curSerTime,
+               curAddName_,      curAddTel_,      curAddAddress_};
     urlLoad(api::orderform_saveOrderform,
             {{"time", Sel::curSerTime + ":00"},
              {"tId", Sel::curSerId},
              {"addressId", curAdd_},
              {"projectId", Sel::curProId},
-             {"cId", customerId()},
+             {"cId", Session::customerId()},
              {"ccId", curCoupon_},
              {"mony", totalPrice_},
              {"isWeixin", "0"}},
@@ -186,7 +209,8 @@ void AppointmentView::save() {
 }
 
 void AppointmentView::saved(const Json& answer) {
-    if (!rec::ok(answer)) return;
+    // A refusal (the slot was taken meanwhile) says why; the page stays as it was.
+    if (!rec::ok(answer)) return toastCause(answer);
     // Without the order's id nothing can be paid: the page stays as it was, so the person may try again.
     if (rec::text(answer, "orderform.id").empty()) return;
     curOrderId_ = rec::text(answer, "orderform.id");
@@ -194,10 +218,7 @@ void AppointmentView::saved(const Json& answer) {
     btn8_->visible = true;
     for (auto* b : {&btn4_, &btn5_, &btn6_}) (*b)->removeFromParent();
     backMc_->setHeight(btn8_->y + btn8_->height() + 40);
-    const double top = scroll_->maskTop();
-    const double bottom = std::min(top, scroll_->barLength());
-    const double y = std::clamp(scroll_->info()->y, bottom, top);
-    display::Tweener::to(scroll_->info().get(), 0.3, {.y = y}, display::Ease::cubicOut);
+    scroll_->settleInside();
     closeFlowPages();
     orvessa::pushBackEvent(Globe::ORDER_REFRESH);
     pay();
@@ -254,13 +275,9 @@ void AppointmentView::checkState(display::Event& e) {
 void AppointmentView::sendTexts() {
     textsSent_ = true;
     const Booked b = booked_;
-    const std::string customer = "【Sorvia】恭喜您预约成功，美疗师" + b.serName + "（电话号码" + b.serTel +
-                                 "）已接单。您可以通过APP内‘我的订单’查看订单详情。如需帮助，请致电Tibbun客服：" +
-                                 Globe::HOTLINE + "。";
-    const std::string technician = "【Sorvia】Tibbun客服提醒您有新订单。 顾客：" + b.addName + "," + b.addTel +
-                                   "，地址：" + b.addAddress + "，记得打电话去确认哦！";
-    const std::string operatorText = "【Sorvia】Tibbun客服提醒您有新订单。 顾客：" + b.addName + "," + b.addTel +
-                                     "，预约时间：" + b.serTime + "，地址：" + b.addAddress + "，记得打电话去确认哦！";
+    const std::string customer = wire::sms::bookingConfirmed(b.serName, b.serTel, Globe::HOTLINE);
+    const std::string technician = wire::sms::newOrder(b.addName, b.addTel, b.addAddress);
+    const std::string operatorText = wire::sms::newOrder(b.addName, b.addTel, b.serTime, b.addAddress);
     sendTextChain(*this, {{b.customerPhone, customer}, {b.serTel, technician}, {Globe::OPERATOR_MOBILE, operatorText}});
 }
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "app/MySprite.h"
+#include "app/kit/MySprite.h"
 #include "display/TextField.h"
 
 namespace app {
@@ -44,6 +44,11 @@ public:
     ScrollArea& scroll() { return *scroll_; }
 
 private:
+    /// Room above and below the night note in its band.
+    static constexpr double NIGHT_BAND_MARGIN = 8;
+    void closeNightBand();
+    double addressNameY_ = 0;
+
     /// What the confirmation texts say, copied when the order was saved.
     struct Booked {
         std::string customerPhone, serName, serTel, serTime, addName, addTel, addAddress;

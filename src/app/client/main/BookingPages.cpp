@@ -1,9 +1,9 @@
 #include "app/client/main/BookingPages.h"
 
-#include "app/ScrollArea.h"
 #include "app/client/ClientMain.h"
 #include "app/client/Cmain.h"
 #include "app/data/Globe.h"
+#include "app/kit/ScrollArea.h"
 #include "display/Sprite.h"
 
 namespace app::booking {

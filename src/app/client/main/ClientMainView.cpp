@@ -5,12 +5,12 @@
 #include <algorithm>
 
 #include "app/AllPages.h"
-#include "app/ScrollArea.h"
-#include "app/SelListView.h"
 #include "app/Services.h"
 #include "app/client/ClientMain.h"
 #include "app/client/Cmain.h"
 #include "app/data/Globe.h"
+#include "app/kit/ScrollArea.h"
+#include "app/kit/SelListView.h"
 #include "app/manager/Records.h"
 #include "app/orvessa.h"
 #include "artwork/Artwork.h"

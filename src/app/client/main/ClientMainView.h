@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "app/MySprite.h"
-#include "app/PictureStrip.h"
-#include "app/SwipeTracker.h"
+#include "app/kit/MySprite.h"
+#include "app/kit/PictureStrip.h"
+#include "app/kit/SwipeTracker.h"
 #include "display/Bitmap.h"
 
 namespace app {

@@ -2,7 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
-#include "app/MySprite.h"
+#include "app/kit/MySprite.h"
 #include "artwork/Artwork.h"
 #include "display/Bitmap.h"
 #include "display/TextField.h"

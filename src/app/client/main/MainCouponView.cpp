@@ -3,12 +3,13 @@
 #include <cstdlib>
 
 #include "app/AllPages.h"
-#include "app/ScrollArea.h"
-#include "app/TitleBar.h"
 #include "app/client/ClientMain.h"
 #include "app/client/main/AppointmentView.h"
 #include "app/client/main/BookingPages.h"
 #include "app/data/Globe.h"
+#include "app/kit/ScrollArea.h"
+#include "app/kit/Session.h"
+#include "app/kit/TitleBar.h"
 #include "app/manager/Records.h"
 #include "app/orvessa.h"
 #include "artwork/Artwork.h"
@@ -30,7 +31,19 @@ void MainCouponView::init() {
         if (main && main->addNewCoupon()) changeVisible();
     }});
     scroll_ = booking::listAboveTabBar(*page_);
-    listenOn(*this, display::EventType::tap, [this](display::Event& e) { onTap(e); });
+    list_ = std::make_unique<RowList<Copy>>(
+        *this, *scroll_, RowList<Copy>::Options{"CouponBar", "coupon", EMPTY_TEXT},
+        [](display::Sprite& row, const Copy& c) {
+            if (auto* clip = dynamic_cast<display::Clip*>(&row)) clip->gotoAndStop(2);
+            row.child<display::TextField>("titleTxt")->setText(rec::couponKindText(c.coupon));
+            row.child<display::TextField>("moneyTxt")->setText(rec::couponValueText(c.coupon));
+            row.child<display::TextField>("desTxt")->setText(rec::couponCondition(c.coupon));
+            const auto end =
+                rec::has(c.copy, "endTime") ? rec::text(c.copy, "endTime") : rec::text(c.coupon, "endTime");
+            row.child<display::TextField>("dateTxt")->setText(dateText(end));
+            row.child<display::TextField>("idTxt")->setText(rec::text(c.copy, "id"));
+        });
+    list_->onChoose([this](const Copy& c) { chosen(c); });
     listenRoot(Globe::COUPON_REFRESH, [this](display::Event&) { load(); });
     listenRoot(Globe::COL_START, [this](display::Event&) { clearFn(); });
     load();
@@ -38,8 +51,8 @@ void MainCouponView::init() {
 
 void MainCouponView::load() {
     if (!Globe::loggedIn()) return AllPages::addLogin();
-    urlLoad(api::coupons_showViableCouponses,
-            {{"page", "1"}, {"rows", "100"}, {"cId", rec::text(Globe::USER_OBJ, "id")}}, &MainCouponView::couponCom);
+    urlLoad(api::coupons_showViableCouponses, {{"page", "1"}, {"rows", "100"}, {"cId", Session::customerId()}},
+            &MainCouponView::couponCom, [this](const UrlFailure&) { list_->showFailure([this] { load(); }); });
 }
 
 std::string MainCouponView::dateText(const std::string& time) {
@@ -59,39 +72,17 @@ std::string MainCouponView::dateText(const std::string& time) {
 
 void MainCouponView::couponCom(const Json& answer) {
     if (!rec::ok(answer)) return;
-    scroll_->clearRows();
-    rows_.clear();
-    for (const auto& coupon : rec::rows(answer)) {
-        for (const auto& copy : rec::list(coupon, "customerCouponses")) {
-            auto row = artwork::make("CouponBar");
-            auto clip = std::dynamic_pointer_cast<display::Clip>(row);
-            if (clip) clip->gotoAndStop(2);
-            row->name = "coupon" + std::to_string(rows_.size());
-            row->child<display::TextField>("titleTxt")->setText(rec::couponKindText(coupon));
-            row->child<display::TextField>("moneyTxt")->setText(rec::couponValueText(coupon));
-            row->child<display::TextField>("desTxt")->setText(rec::couponCondition(coupon));
-            const auto end = rec::has(copy, "endTime") ? rec::text(copy, "endTime") : rec::text(coupon, "endTime");
-            row->child<display::TextField>("dateTxt")->setText(dateText(end));
-            row->child<display::TextField>("idTxt")->setText(rec::text(copy, "id"));
-            scroll_->addRow(row);
-            rows_.push_back(row);
-        }
-    }
-    scroll_->layout();
+    std::vector<Copy> copies;
+    for (const auto& coupon : rec::rows(answer))
+        for (const auto& copy : rec::list(coupon, "customerCouponses")) copies.push_back({coupon, copy});
+    list_->show(std::move(copies));
 }
 
-void MainCouponView::onTap(display::Event& e) {
-    if (isDrag()) return;
-    for (const auto& row : rows_) {
-        if (!isWithin(e.target, row)) continue;
-        const auto label =
-            row->child<display::TextField>("moneyTxt")->text() + row->child<display::TextField>("titleTxt")->text();
-        const auto id = row->child<display::TextField>("idTxt")->text();
-        if (auto main = booking::homeTab())
-            if (auto appointment = main->myAppointment.lock()) appointment->showCoupon(label, id);
-        orvessa::pushBackEvent(Globe::BACK_TOUCHED);
-        return;
-    }
+void MainCouponView::chosen(const Copy& c) {
+    const auto label = rec::couponValueText(c.coupon) + rec::couponKindText(c.coupon);
+    if (auto main = booking::homeTab())
+        if (auto appointment = main->myAppointment.lock()) appointment->showCoupon(label, rec::text(c.copy, "id"));
+    orvessa::pushBackEvent(Globe::BACK_TOUCHED);
 }
 
 void MainCouponView::backClick() {

@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/MySprite.h"
+#include "app/kit/MySprite.h"
+#include "app/kit/RowList.h"
 
 namespace app {
 
@@ -27,14 +28,21 @@ public:
     /// "2015.6.30" from "2015-06-30T00:00:00".
     static std::string dateText(const std::string& time);
 
-    const std::vector<display::SpritePtr>& rows() const { return rows_; }
+    static constexpr const char* EMPTY_TEXT = "暂无可用的优惠券";
+
+    const std::vector<display::SpritePtr>& rows() const { return list_->rows(); }
 
 private:
-    void onTap(display::Event& e);
+    /// One copy of a coupon the customer holds.
+    struct Copy {
+        Json coupon;
+        Json copy;
+    };
+    void chosen(const Copy& c);
 
     display::SpritePtr page_;
     std::unique_ptr<ScrollArea> scroll_;
-    std::vector<display::SpritePtr> rows_;
+    std::unique_ptr<RowList<Copy>> list_;
 };
 
 } // namespace app

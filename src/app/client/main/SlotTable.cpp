@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "app/ScrollArea.h"
 #include "app/client/main/BookingTime.h"
+#include "app/kit/ScrollArea.h"
 #include "app/manager/Records.h"
 #include "artwork/Artwork.h"
 #include "display/Clip.h"

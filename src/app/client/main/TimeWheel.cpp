@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/MySprite.h"
 #include "app/Services.h"
+#include "app/kit/MySprite.h"
 #include "artwork/Artwork.h"
 #include "display/Stage.h"
 #include "display/TextField.h"

@@ -3,18 +3,20 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "app/ScrollArea.h"
-#include "app/TextChain.h"
-#include "app/TitleBar.h"
 #include "app/client/ClientOrder.h"
 #include "app/client/Cmain.h"
 #include "app/client/PayWayView.h"
 #include "app/client/main/BookingPages.h"
 #include "app/data/Globe.h"
+#include "app/kit/ScrollArea.h"
+#include "app/kit/Session.h"
+#include "app/kit/TextChain.h"
+#include "app/kit/TitleBar.h"
 #include "app/manager/Records.h"
 #include "app/orvessa.h"
 #include "artwork/Artwork.h"
 #include "display/Tween.h"
+#include "wire/SmsTemplates.h"
 
 namespace app {
 
@@ -51,14 +53,22 @@ ClientOrderDetView::Actions ClientOrderDetView::tabActions(std::string_view tab)
 }
 
 ClientOrderDetView::Actions ClientOrderDetView::stateActions(std::string_view state, bool assigned) {
-    // Cancelling alone stands where paying would (btn2 is that control whether paid or not).
-    if (state == "-3" && !assigned) return {.cancelPaid = true, .height = ONE_ACTION_HEIGHT};
-    if (state == "-3") return {.pay = true, .cancelUnpaid = true, .height = TWO_ACTIONS_HEIGHT};
-    if (state == "-1") return {.cancelPaid = true, .height = ONE_ACTION_HEIGHT};
-    if (state == "2") return {.payExtra = true, .height = ONE_ACTION_HEIGHT};
-    if (state == "1") return {.review = true, .height = ONE_ACTION_HEIGHT};
-    // In progress, cancelled, or a code this app does not know: nothing to do.
-    return {};
+    const auto* row = rec::orderState(state);
+    // A code this app does not know: nothing to do.
+    if (!row) return {};
+    // An order on call without its technician has nothing to pay yet: cancelling alone stands
+    // where paying would (btn2 is that control whether paid or not).
+    if (row->state == rec::OrderState::unpaid && !assigned) return {.cancelPaid = true, .height = ONE_ACTION_HEIGHT};
+    const auto& a = row->actions;
+    const int shown = a.pay + a.cancelUnpaid + a.cancelPaid + a.payExtra + a.review;
+    return {.pay = a.pay,
+            .cancelUnpaid = a.cancelUnpaid,
+            .cancelPaid = a.cancelPaid,
+            .payExtra = a.payExtra,
+            .review = a.review,
+            .height = shown == 2   ? TWO_ACTIONS_HEIGHT
+                      : shown == 1 ? ONE_ACTION_HEIGHT
+                                   : PLAIN_HEIGHT};
 }
 
 std::string ClientOrderDetView::couponText(const Json& coupons) {
@@ -112,12 +122,9 @@ void ClientOrderDetView::init() {
 void ClientOrderDetView::showState(std::string_view state) {
     shownState_ = std::string(state);
     stateTxt_->setText(std::string(rec::orderStateText(state)));
-    if (state == "-3")
-        stateTxt_->setColor(drawnStateColor_);
-    else if (state == "-2")
-        stateTxt_->setColor(GREY);
-    else
-        stateTxt_->setColor(GREEN);
+    const auto* row = rec::orderState(state);
+    const auto tone = row ? row->tone : rec::StateTone::green;
+    stateTxt_->setColor(tone == rec::StateTone::drawn ? drawnStateColor_ : tone == rec::StateTone::grey ? GREY : GREEN);
 }
 
 void ClientOrderDetView::showActions(const Actions& a) {
@@ -134,15 +141,6 @@ void ClientOrderDetView::fitMask() {
     double h = Globe::SCREEN_HEIGHT - booking::tabBarHeight() - scroll_->maskTop();
     if (btn3_->visible) h -= btn3_->height() + BTN3_MARGIN;
     scroll_->setMaskHeight(h);
-}
-
-void ClientOrderDetView::tweenInside() {
-    const auto& info = scroll_->info();
-    const double top = scroll_->maskTop();
-    // Content that fits the window stays at its top.
-    const double bottom = std::min(top, scroll_->barLength());
-    const double y = std::clamp(info->y, bottom, top);
-    if (y != info->y) display::Tweener::to(info.get(), scroll_->springSeconds, {.y = y}, display::Ease::cubicOut);
 }
 
 // ---- the order ----
@@ -163,7 +161,7 @@ void ClientOrderDetView::orderUrlCom(const Json& answer, bool afterPayment) {
     showState(state);
     // An answer read before a cancellation went through must not bring its actions back.
     showActions(cancelled_ ? Actions{} : stateActions(state, assigned));
-    tweenInside();
+    scroll_->settleInside();
     fillFields(order, assigned);
     if (state == "-1" && afterPayment && !bookedTextsSent_) sendBookedTexts();
     if (state == "1") loadScore();
@@ -253,11 +251,11 @@ void ClientOrderDetView::cancel(const display::DisplayObjectPtr& control) {
 }
 
 void ClientOrderDetView::orderCancelCom(const Json& answer) {
-    if (!rec::ok(answer)) return;
+    if (!rec::ok(answer)) return toastCause(answer);
     cancelled_ = true;
     for (auto* b : {&btn1_, &btn2_, &btn4_, &btn5_, &btn3_, &shareBtn_}) (*b)->visible = false;
     backMc_->setHeight(PLAIN_HEIGHT);
-    tweenInside();
+    scroll_->settleInside();
     orvessa::pushBackEvent(Globe::ORDER_REFRESH);
     toast(CANCELLED_TEXT);
     sendCancelTexts();
@@ -276,26 +274,21 @@ void ClientOrderDetView::openReview() {
 void ClientOrderDetView::sendBookedTexts() {
     bookedTextsSent_ = true;
     const Json& technician = rec::first(order_, "technicians");
-    sendTexts("【Sorvia】恭喜您预约成功，美疗师" + rec::text(technician, "name") + "（电话号码" +
-                  rec::text(technician, "phoneNum") +
-                  "）已接单。您可以通过APP内‘我的订单’查看订单详情。如需帮助，请致电Tibbun客服：" + Globe::HOTLINE +
-                  "。",
-              "【Sorvia】Tibbun客服提醒您有新订单。 顾客：", "，记得打电话去确认哦！");
+    sendTexts(
+        wire::sms::bookingConfirmed(rec::text(technician, "name"), rec::text(technician, "phoneNum"), Globe::HOTLINE),
+        wire::sms::newOrder);
 }
 
 void ClientOrderDetView::sendCancelTexts() {
-    sendTexts("【Sorvia】您的订单已成功取消，不知为何就这么离我而去，Tibbun们期待下次为您服务。",
-              "【Sorvia】Tibbun客服提醒您有个订单取消了，顾客：", "，没关系继续加油哦！");
+    sendTexts(std::string(wire::sms::kOrderCancelled), wire::sms::orderCancelledPeer);
 }
 
-void ClientOrderDetView::sendTexts(std::string customerText, const std::string& staffHead,
-                                   const std::string& staffTail) {
+void ClientOrderDetView::sendTexts(std::string customerText, StaffText staffText) {
     // The staff text names the order as it was kept when the chain began.
-    const std::string staff = staffHead + rec::text(order_, "name") + "," + rec::text(order_, "phone") +
-                              "，预约时间：" + rec::text(order_, "time") + "，地址：" + rec::text(order_, "addr") +
-                              staffTail;
+    const std::string staff = staffText(rec::text(order_, "name"), rec::text(order_, "phone"),
+                                        rec::text(order_, "time"), rec::text(order_, "addr"));
     const auto serPhone = rec::text(rec::first(order_, "technicians"), "phoneNum");
-    std::vector<Text> texts{{rec::text(Globe::USER_OBJ, "phoneNum"), std::move(customerText)}};
+    std::vector<Text> texts{{Session::phone(), std::move(customerText)}};
     // An order on call has no technician yet to tell.
     if (!serPhone.empty()) texts.push_back({serPhone, staff});
     texts.push_back({Globe::OPERATOR_MOBILE, staff});

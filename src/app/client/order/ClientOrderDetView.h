@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/MySprite.h"
+#include "app/kit/MySprite.h"
 #include "display/TextField.h"
 
 namespace app {
@@ -71,12 +71,13 @@ private:
     /// The mask ends above the tab bar, and above btn3 while it shows.
     void fitMask();
     /// After the content changed height: back inside the window in 0.3 s.
-    void tweenInside();
     void sendBookedTexts();
     void sendCancelTexts();
     /// The customer's text, then one staff text (the order's contact, time and address between
     /// `staffHead` and `staffTail`) to the technician and the operator.
-    void sendTexts(std::string customerText, const std::string& staffHead, const std::string& staffTail);
+    // A staff text from the order's customer, phone, start and address.
+    using StaffText = std::string (*)(std::string_view, std::string_view, std::string_view, std::string_view);
+    void sendTexts(std::string customerText, StaffText staffText);
     bool paymentOpen() const;
     bool cancelling() const;
 

@@ -4,13 +4,14 @@
 #include <cmath>
 
 #include "app/AllPages.h"
-#include "app/ScrollArea.h"
-#include "app/TitleBar.h"
 #include "app/client/ClientOrder.h"
 #include "app/client/Cmain.h"
 #include "app/client/main/service/ServiceText.h"
 #include "app/client/order/ClientOrderDetView.h"
 #include "app/data/Globe.h"
+#include "app/kit/ScrollArea.h"
+#include "app/kit/Session.h"
+#include "app/kit/TitleBar.h"
 #include "app/manager/Records.h"
 #include "app/orvessa.h"
 #include "artwork/Artwork.h"
@@ -49,7 +50,16 @@ void ClientOrderRecordView::init() {
     coverMc_ = page_->child<display::DisplayObject>("coverMc");
     setMode(Mode::checking);
 
-    listenOn(*this, display::EventType::tap, [this](display::Event& e) { onTap(e); });
+    bindTap(comBtn_, [this] {
+        if (comBtn_->visible) submit();
+    });
+    for (auto& scale : scales_)
+        for (int k = 0; k < 5; ++k)
+            bindTap(scale.marks[k], [this, &scale, k] {
+                if (mode_ != Mode::editable) return;
+                service::fillHearts(*scale.group, k + 1);
+                scale.score = std::to_string(k + 1);
+            });
     checkReview();
 }
 
@@ -85,21 +95,6 @@ void ClientOrderRecordView::reviewCom(const Json& answer) {
 
 // ---- ratings and submitting ----
 
-void ClientOrderRecordView::onTap(display::Event& e) {
-    if (isDrag()) return;
-    const auto* t = e.target;
-    if (comBtn_->visible && hits(t, comBtn_)) return submit();
-    if (mode_ != Mode::editable) return;
-    for (auto& scale : scales_) {
-        for (int k = 0; k < 5; ++k) {
-            if (!isWithin(t, scale.marks[k])) continue;
-            service::fillHearts(*scale.group, k + 1);
-            scale.score = std::to_string(k + 1);
-            return;
-        }
-    }
-}
-
 void ClientOrderRecordView::submit() {
     if (score(1).empty()) return toast(NO_CREDIT_TEXT);
     if (score(2).empty()) return toast(NO_MAJOR_TEXT);
@@ -107,7 +102,7 @@ void ClientOrderRecordView::submit() {
     if (comment_.blank()) return toast(NO_COMMENT_TEXT);
     if (!Globe::loggedIn()) return AllPages::addLogin();
     urlLoad(api::comment_add,
-            {{"cId", rec::text(Globe::USER_OBJ, "id")},
+            {{"cId", Session::customerId()},
              {"tId", technicianId_},
              {"orderformId", orderId_},
              {"comment", contentTxt_->text()},
@@ -118,7 +113,7 @@ void ClientOrderRecordView::submit() {
 }
 
 void ClientOrderRecordView::submitted(const Json& answer) {
-    if (!rec::ok(answer)) return;
+    if (!rec::ok(answer)) return toastCause(answer);
     setMode(Mode::readOnly);
     toast(SUBMITTED_TEXT);
     orvessa::pushBackEvent(Globe::BACK_TOUCHED);

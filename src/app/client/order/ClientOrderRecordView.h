@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "app/MySprite.h"
-#include "app/Placeholder.h"
+#include "app/kit/MySprite.h"
+#include "app/kit/Placeholder.h"
 #include "display/Clip.h"
 #include "display/TextField.h"
 
@@ -56,7 +56,6 @@ private:
 
     void checkReview();
     void reviewCom(const Json& answer);
-    void onTap(display::Event& e);
     void submit();
     void submitted(const Json& answer);
     void setMode(Mode m);

@@ -1,12 +1,13 @@
 #include "app/client/order/ClientOrderView.h"
 
 #include "app/AllPages.h"
-#include "app/ScrollArea.h"
-#include "app/TabbedList.h"
-#include "app/TitleBar.h"
 #include "app/client/ClientOrder.h"
 #include "app/client/main/BookingPages.h"
 #include "app/data/Globe.h"
+#include "app/kit/ScrollArea.h"
+#include "app/kit/Session.h"
+#include "app/kit/TabbedList.h"
+#include "app/kit/TitleBar.h"
 #include "app/manager/Api.h"
 #include "app/manager/Records.h"
 #include "app/orvessa.h"
@@ -74,12 +75,10 @@ void ClientOrderView::loadTab(int tab) {
 void ClientOrderView::loadOrder(const OrderLoad& load) {
     const auto codes = rec::orderTabStates(load.tab);
     if (load.step >= codes.size()) return;
-    requests_[slot(load.tab)] = urlLoad(api::orderform_pageQueryByCustomerAndState,
-                                        {{"page", "1"},
-                                         {"rows", "100"},
-                                         {"cId", rec::text(Globe::USER_OBJ, "id")},
-                                         {"state", std::string(codes[load.step])}},
-                                        [this, load](const Json& answer) { projectUrlCom(load, answer); });
+    requests_[slot(load.tab)] = urlLoad(
+        api::orderform_pageQueryByCustomerAndState,
+        {{"page", "1"}, {"rows", "100"}, {"cId", Session::customerId()}, {"state", std::string(codes[load.step])}},
+        [this, load](const Json& answer) { projectUrlCom(load, answer); });
 }
 
 void ClientOrderView::projectUrlCom(const OrderLoad& load, const Json& answer) {

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <memory>
 
-#include "app/MySprite.h"
-#include "app/RequestHandle.h"
+#include "app/kit/MySprite.h"
+#include "app/kit/RequestHandle.h"
 
 namespace app {
 

@@ -3,11 +3,11 @@
 
 #include "../main/BookingFixture.h"
 #include "app/AllPages.h"
-#include "app/SelListView.h"
 #include "app/client/account/AddressText.h"
 #include "app/client/account/ClientAddressListView.h"
 #include "app/client/account/ClientNewAddressView.h"
 #include "app/client/main/AppointmentAnytimeView.h"
+#include "app/kit/SelListView.h"
 #include "display/Stage.h"
 #include "display/TextField.h"
 
@@ -59,6 +59,22 @@ protected:
         passTransition();
     }
 };
+
+TEST_F(AddressPages, AListThatCouldNotLoadOffersToTryAgainAndAnEmptyOneSaysSo) {
+    http->on(api::address_showAddresses).fail();
+    openManagement();
+    EXPECT_EQ(h().text("ClientAddressListView.myPage.emptyTxt"), RowList<Json>::RETRY_TEXT);
+    answerAddresses(Json::array());
+    h().tap("ClientAddressListView.myPage.emptyTxt");
+    settle();
+    EXPECT_EQ(http->requestsFor(api::address_showAddresses).size(), 2u);
+    EXPECT_EQ(h().text("ClientAddressListView.myPage.emptyTxt"), ClientAddressListView::EMPTY_TEXT);
+    answerAddresses(Json::array({address("a1", "王芳", "老地址")}));
+    orvessa::pushBackEvent(Globe::ADDRESS_REFRESH);
+    settle();
+    EXPECT_EQ(h().text("address0.addressTxt"), "老地址");
+    EXPECT_FALSE(h().visible("ClientAddressListView.myPage.emptyTxt"));
+}
 
 TEST_F(AddressPages, ListLoadsAndManagementRowOpensTheEditPage) {
     answerAddresses(

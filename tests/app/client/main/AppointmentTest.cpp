@@ -4,6 +4,7 @@
 
 #include "BookingFixture.h"
 #include "app/AllPages.h"
+#include "app/AttView.h"
 #include "app/client/PayWayView.h"
 #include "app/client/main/AppointmentAnytimeView.h"
 #include "app/client/main/AppointmentView.h"
@@ -111,6 +112,44 @@ TEST_F(Appointment, OpensWithTheChoiceAndTheNightNote) {
     EXPECT_EQ(h().text("priceTxt"), "￥247.5") << "the server's total, night surcharge included";
 }
 
+// On the tall screens the page fits above the tab bar: a daytime start leaves no empty band
+// where the night note would be, the save lies whole above the tab bar, and the address hint
+// stands in the middle of its row.
+TEST_F(Appointment, TheLayoutFitsTheTallScreens) {
+    struct Size {
+        int w, h;
+    };
+    for (auto size : {Size{1080, 1920}, Size{1080, 2400}}) {
+        SCOPED_TRACE(std::to_string(size.w) + " x " + std::to_string(size.h));
+        for (bool night : {false, true}) {
+            SCOPED_TRACE(night ? "night" : "day");
+            if (root) {
+                stage->removeChildren();
+                root.reset();
+                orvessa::resetAll();
+            }
+            useStage(size.w, size.h);
+            answerPrice("198");
+            open(night ? "2026-03-09 22:30" : "2026-03-09 10:30");
+            auto area = [&](const char* path) { return *h().driver().visibleArea(h().find(path)); };
+            const auto save = area("content.btn5");
+            const auto tabBar = area("myBtns");
+            const auto time = area("content.timeTxt");
+            const auto address = area("content.btn4");
+            EXPECT_EQ(shows("content.attTxt"), night);
+            if (!night) {
+                EXPECT_LE(save.bottom(), tabBar.y) << "the save lies under the tab bar";
+                EXPECT_NEAR(address.y, time.bottom(), 2) << "an empty band between the time and the address";
+            } else {
+                EXPECT_GT(address.y, time.bottom() + 40) << "the night note has its band";
+            }
+            const auto hint = area("content.addressNameTxt");
+            EXPECT_EQ(h().text("content.addressNameTxt"), "请选择服务地址");
+            EXPECT_NEAR(hint.center().y, address.center().y, 2) << "the hint stands off its row's centre";
+        }
+    }
+}
+
 TEST_F(Appointment, SavingNeedsAnAddressAndAPriceForTheChoiceShown) {
     http->on(api::orderform_calculatePrice).json({{"message", "0"}});
     open();
@@ -156,6 +195,26 @@ TEST_F(Appointment, SavingNeedsAnAddressAndAPriceForTheChoiceShown) {
     EXPECT_EQ(http->requestsFor(api::orderform_saveOrderform).size(), 2u);
     EXPECT_TRUE(shows("content.btn5"));
     EXPECT_FALSE(sheet());
+}
+
+TEST_F(Appointment, ARefusedSaveSaysTheServersCauseAndAFailedOneTheNetworkNotice) {
+    answerPrice("198");
+    open();
+    chooseAddress();
+    advance(AttView::HIDE_MS + 100);
+    http->on(api::orderform_saveOrderform).json({{"message", "0"}, {"cause", "该时段已被预约"}});
+    tapOn("content.btn5");
+    settle();
+    EXPECT_EQ(toast(), "\r该时段已被预约");
+    advance(AttView::HIDE_MS + 100);
+    http->on(api::orderform_saveOrderform).fail();
+    tapOn("content.btn5");
+    settle();
+    EXPECT_EQ(toast(), MySprite::NET_FAIL_TEXT);
+    advance(AttView::HIDE_MS + 100);
+    save();
+    EXPECT_EQ(http->requestsFor(api::orderform_saveOrderform).size(), 3u) << "each tap after an outcome sends again";
+    EXPECT_TRUE(sheet()) << "the third save went through";
 }
 
 TEST_F(Appointment, CouponChoiceAsksThePriceAgainAndARefusalPutsTheOldOneBack) {

@@ -14,6 +14,13 @@ BookingFixture::BookingFixture() {
     setNow(10, 0);
 }
 
+void BookingFixture::useStage(int w, int hgt) {
+    makeStage(w, hgt);
+    answerCities(cities({{"sh", "上海"}}));
+    answerBanner(Json::array());
+    setNow(10, 0);
+}
+
 void BookingFixture::setNow(int hour, int minute, CivilDay day) {
     now_ = {day, hour, minute};
     services().localTime = [this] { return now_; };

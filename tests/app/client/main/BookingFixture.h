@@ -15,6 +15,8 @@ protected:
 
     BookingFixture();
 
+    /// A stage of `w` x `h` screen pixels instead of the fixture's, before the app starts.
+    void useStage(int w, int hgt);
     /// The local time the pages read.
     void setNow(int hour, int minute, app::CivilDay day = TODAY);
     /// Opens the shell with the position known.

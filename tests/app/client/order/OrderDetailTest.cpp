@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "../main/BookingFixture.h"
-#include "app/ScrollArea.h"
 #include "app/client/ClientOrder.h"
 #include "app/client/PayWayView.h"
 #include "app/client/order/ClientOrderDetView.h"
 #include "app/client/order/ClientOrderRecordView.h"
 #include "app/client/order/ClientOrderView.h"
+#include "app/kit/ScrollArea.h"
 #include "app/manager/BalanceEvent.h"
 #include "display/TextField.h"
 

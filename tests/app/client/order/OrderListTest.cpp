@@ -4,11 +4,11 @@
 
 #include "../ClientFixture.h"
 #include "app/AllPages.h"
-#include "app/ScrollArea.h"
-#include "app/TabbedList.h"
 #include "app/client/ClientOrder.h"
 #include "app/client/order/ClientOrderDetView.h"
 #include "app/client/order/ClientOrderView.h"
+#include "app/kit/ScrollArea.h"
+#include "app/kit/TabbedList.h"
 #include "display/TextField.h"
 
 using namespace app;

@@ -353,14 +353,22 @@ TEST_F(OrderReview, ARefusedSubmitLeavesThePageEditable) {
     struct Case {
         const char* what;
         std::function<void(support::ScriptedHttp::Script&)> answer;
+        // A refusal says the server's cause; a failure the network notice.
+        std::string told;
     };
     const Case cases[] = {
         {"refused",
          [](auto& s) {
              s.json({{"message", "0"}});
-         }},
-        {"network failure", [](auto& s) { s.fail(); }},
-        {"HTTP 500", [](auto& s) { s.status(500); }},
+         },
+         ""},
+        {"refused with a cause",
+         [](auto& s) {
+             s.json({{"message", "0"}, {"cause", "订单尚未完成"}});
+         },
+         "\r订单尚未完成"},
+        {"network failure", [](auto& s) { s.fail(); }, MySprite::NET_FAIL_TEXT},
+        {"HTTP 500", [](auto& s) { s.status(500); }, MySprite::NET_FAIL_TEXT},
     };
     open(noReview());
     rateAll(2, 3, 4);
@@ -371,7 +379,8 @@ TEST_F(OrderReview, ARefusedSubmitLeavesThePageEditable) {
         submit();
         settle();
         advance(100);
-        EXPECT_EQ(toast(), "");
+        EXPECT_EQ(toast(), c.told);
+        advance(AttView::HIDE_MS);
         ASSERT_TRUE(page());
         EXPECT_EQ(page()->mode(), Mode::editable);
         EXPECT_TRUE(canSubmit());

@@ -3,9 +3,6 @@
 #include <fmt/format.h>
 
 #include "app/AllPages.h"
-#include "app/PictureStrip.h"
-#include "app/ScrollArea.h"
-#include "app/TitleBar.h"
 #include "app/client/ClientMain.h"
 #include "app/client/main/BookingPages.h"
 #include "app/client/main/BookingTime.h"
@@ -13,6 +10,10 @@
 #include "app/client/main/project/OrderProjectFirstView.h"
 #include "app/client/main/project/OrderProjectSecondView.h"
 #include "app/data/Globe.h"
+#include "app/kit/PictureStrip.h"
+#include "app/kit/ScrollArea.h"
+#include "app/kit/Session.h"
+#include "app/kit/TitleBar.h"
 #include "app/manager/Records.h"
 #include "app/orvessa.h"
 #include "artwork/Artwork.h"
@@ -26,8 +27,6 @@ constexpr display::Color kText = 0xFF333333;
 /// The header picture's place at the top of the content.
 constexpr double kHeadWidth = 640;
 constexpr double kHeadHeight = 360;
-
-std::string customerId() { return rec::text(Globe::USER_OBJ, "id"); }
 
 } // namespace
 
@@ -145,7 +144,8 @@ void ClientProjectDetView::timesCom(const Json& answer) {
 
 void ClientProjectDetView::askCollected() {
     if (!Globe::loggedIn()) return;
-    urlLoad(api::collection_isCollected, {{"cId", customerId()}, {"pkId", proId_}}, &ClientProjectDetView::collectCom);
+    urlLoad(api::collection_isCollected, {{"cId", Session::customerId()}, {"pkId", proId_}},
+            &ClientProjectDetView::collectCom);
 }
 
 void ClientProjectDetView::collectCom(const Json& answer) {
@@ -235,9 +235,9 @@ void ClientProjectDetView::favourite() {
     }
     const int after = isFavourite ? 1 : 2;
     urlLoad(isFavourite ? api::collection_cancelCollect : api::collection_addProjectToCollection,
-            {{"cId", customerId()}, {"pkId", proId_}},
+            {{"cId", Session::customerId()}, {"pkId", proId_}},
             [this, after](const Json& answer) {
-                if (!rec::ok(answer)) return;
+                if (!rec::ok(answer)) return toastCause(answer);
                 favBtn_->gotoAndStop(after);
                 orvessa::pushBackEvent(Globe::PRO_REFRESH);
             },

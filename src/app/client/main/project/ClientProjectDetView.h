@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "app/MySprite.h"
 #include "app/client/main/DescriptionLayout.h"
 #include "app/client/main/TimeWheel.h"
 #include "app/data/LocalTime.h"
+#include "app/kit/MySprite.h"
 #include "display/Clip.h"
 #include "display/TextField.h"
 

@@ -1,11 +1,11 @@
 #include "app/client/main/project/OrderProjectFirstView.h"
 
-#include "app/ScrollArea.h"
-#include "app/TitleBar.h"
 #include "app/client/ClientMain.h"
 #include "app/client/main/BookingPages.h"
 #include "app/client/main/ClientMainView.h"
 #include "app/data/Globe.h"
+#include "app/kit/ScrollArea.h"
+#include "app/kit/TitleBar.h"
 #include "app/manager/Records.h"
 #include "app/orvessa.h"
 #include "artwork/Artwork.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/MySprite.h"
-#include "app/PictureStrip.h"
+#include "app/kit/MySprite.h"
+#include "app/kit/PictureStrip.h"
 
 namespace app {
 

@@ -3,8 +3,6 @@
 
 #include <algorithm>
 
-#include "app/ScrollArea.h"
-#include "app/TitleBar.h"
 #include "app/client/ClientMain.h"
 #include "app/client/main/BookingPages.h"
 #include "app/client/main/ClientMainView.h"
@@ -12,6 +10,8 @@
 #include "app/client/main/service/ClientServiceDetView.h"
 #include "app/client/main/service/ServiceText.h"
 #include "app/data/Globe.h"
+#include "app/kit/ScrollArea.h"
+#include "app/kit/TitleBar.h"
 #include "app/manager/Records.h"
 #include "artwork/Artwork.h"
 #include "display/TextField.h"
@@ -31,16 +31,30 @@ void OrderProjectSecondView::init() {
     page_->name = "myPage";
     TitleBar::bind(*this, *page_, proName_);
     scroll_ = booking::listAboveTabBar(*page_);
+    list_ =
+        std::make_unique<RowList<Json>>(*this, *scroll_, RowList<Json>::Options{"ProjectBar", "project", EMPTY_TEXT},
+                                        [](display::Sprite& row, const Json& r) {
+                                            row.child<display::TextField>("titleTxt")->setText(rec::text(r, "name"));
+                                            row.child<display::TextField>("desTxt")->setText("");
+                                            row.child<display::TextField>("idTxt")->setText(rec::text(r, "id"));
+                                        });
+    list_->onChoose([this](const Json& r) {
+        auto main = booking::homeTab();
+        if (main && main->addProjectDet(rec::text(r, "id"), rec::text(r, "name"))) changeVisible();
+    });
 
-    listenOn(*this, display::EventType::tap, [this](display::Event& e) { onTap(e); });
     listenRoot(Globe::COL_START, [this](display::Event&) { clearFn(); });
+    load();
+}
 
+void OrderProjectSecondView::load() {
+    auto failed = [this](const UrlFailure&) { list_->showFailure([this] { load(); }); };
     if (proId_ != "0")
         urlLoad(api::projectkk_pageQueryByKindId, {{"kId", proId_}, {"rows", "100"}},
-                &OrderProjectSecondView::kindProjectsCom);
+                &OrderProjectSecondView::kindProjectsCom, failed);
     if (serId_ != "0")
         urlLoad(api::projectkk_findProjectByTechnicianId, {{"tId", serId_}, {"rows", "100"}, {"page", "1"}},
-                &OrderProjectSecondView::technicianProjectsCom);
+                &OrderProjectSecondView::technicianProjectsCom, failed);
 }
 
 void OrderProjectSecondView::kindProjectsCom(const Json& answer) {
@@ -70,23 +84,12 @@ void OrderProjectSecondView::technicianProjectsCom(const Json& answer) {
     build(technicianOrder(rec::rows(answer)));
 }
 
-void OrderProjectSecondView::build(const std::vector<Json>& records) {
-    scroll_->clearRows();
-    rows_.clear();
+void OrderProjectSecondView::build(std::vector<Json> records) {
     headArr_.clear();
-    for (const auto& r : records) {
-        auto row = artwork::make("ProjectBar");
-        row->name = "project" + std::to_string(rows_.size());
-        row->child<display::TextField>("titleTxt")->setText(rec::text(r, "name"));
-        row->child<display::TextField>("desTxt")->setText("");
-        row->child<display::TextField>("idTxt")->setText(rec::text(r, "id"));
-        scroll_->addRow(row);
-        rows_.push_back(row);
-        headArr_.push_back(rec::text(r, "weipic"));
-    }
-    scroll_->layout();
+    for (const auto& r : records) headArr_.push_back(rec::text(r, "weipic"));
+    list_->show(std::move(records));
     // The small pictures are drawn for wide headers: each covers its row's square, centred.
-    std::vector<std::weak_ptr<display::Sprite>> rows(rows_.begin(), rows_.end());
+    std::vector<std::weak_ptr<display::Sprite>> rows(list_->rows().begin(), list_->rows().end());
     pictures_.start(headArr_, [rows](std::size_t i, const display::BitmapPtr& picture) {
         auto row = i < rows.size() ? rows[i].lock() : nullptr;
         if (!row) return;
@@ -94,18 +97,6 @@ void OrderProjectSecondView::build(const std::vector<Json>& records) {
         holder->removeChildren();
         holder->addChild(PictureStrip::cover(picture, PICTURE_SIZE, PICTURE_SIZE));
     });
-}
-
-void OrderProjectSecondView::onTap(display::Event& e) {
-    if (isDrag()) return;
-    for (const auto& row : rows_) {
-        if (!isWithin(e.target, row)) continue;
-        auto main = booking::homeTab();
-        const auto id = row->child<display::TextField>("idTxt")->text();
-        const auto title = row->child<display::TextField>("titleTxt")->text();
-        if (main && main->addProjectDet(id, title)) changeVisible();
-        return;
-    }
 }
 
 void OrderProjectSecondView::backClick() {

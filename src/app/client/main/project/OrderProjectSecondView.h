@@ -4,8 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "app/MySprite.h"
-#include "app/PictureStrip.h"
+#include "app/kit/MySprite.h"
+#include "app/kit/PictureStrip.h"
+#include "app/kit/RowList.h"
 
 namespace app {
 
@@ -34,16 +35,18 @@ public:
     /// answer's order.
     static std::vector<Json> technicianOrder(const Json& rows);
 
-    const std::vector<display::SpritePtr>& rows() const { return rows_; }
+    static constexpr const char* EMPTY_TEXT = "暂无项目";
+
+    const std::vector<display::SpritePtr>& rows() const { return list_->rows(); }
 
 private:
-    void build(const std::vector<Json>& records);
-    void onTap(display::Event& e);
+    void build(std::vector<Json> records);
+    void load();
 
     std::string proId_, serId_, proName_;
     display::SpritePtr page_;
     std::unique_ptr<ScrollArea> scroll_;
-    std::vector<display::SpritePtr> rows_;
+    std::unique_ptr<RowList<Json>> list_;
     std::vector<std::string> headArr_;
     PictureStrip pictures_{*this};
 };

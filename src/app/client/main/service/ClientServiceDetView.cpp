@@ -3,15 +3,16 @@
 #include <fmt/format.h>
 
 #include "app/AllPages.h"
-#include "app/PictureStrip.h"
-#include "app/ScrollArea.h"
-#include "app/TitleBar.h"
 #include "app/client/ClientMain.h"
 #include "app/client/main/BookingPages.h"
 #include "app/client/main/ClientMainView.h"
 #include "app/client/main/service/OrderServiceView.h"
 #include "app/client/main/service/ServiceText.h"
 #include "app/data/Globe.h"
+#include "app/kit/PictureStrip.h"
+#include "app/kit/ScrollArea.h"
+#include "app/kit/Session.h"
+#include "app/kit/TitleBar.h"
 #include "app/manager/Records.h"
 #include "app/orvessa.h"
 #include "artwork/Artwork.h"
@@ -20,7 +21,6 @@ namespace app {
 
 namespace {
 
-std::string customerId() { return rec::text(Globe::USER_OBJ, "id"); }
 bool byTechnician() { return ClientMainView::AppointmentState == 1; }
 
 } // namespace
@@ -152,7 +152,8 @@ void ClientServiceDetView::planCom(const Json& answer) {
 
 void ClientServiceDetView::askCollected() {
     if (!Globe::loggedIn()) return;
-    urlLoad(api::collection_isCollected, {{"cId", customerId()}, {"tId", serId_}}, &ClientServiceDetView::collectCom);
+    urlLoad(api::collection_isCollected, {{"cId", Session::customerId()}, {"tId", serId_}},
+            &ClientServiceDetView::collectCom);
 }
 
 void ClientServiceDetView::collectCom(const Json& answer) {
@@ -200,9 +201,9 @@ void ClientServiceDetView::favourite() {
     if (!isFavourite && !Globe::loggedIn()) return AllPages::addLogin();
     const int after = isFavourite ? 1 : 2;
     urlLoad(isFavourite ? api::collection_cancelCollect : api::collection_addTechnicianToCollection,
-            {{"cId", customerId()}, {"tId", serId_}},
+            {{"cId", Session::customerId()}, {"tId", serId_}},
             [this, after](const Json& answer) {
-                if (!rec::ok(answer)) return;
+                if (!rec::ok(answer)) return toastCause(answer);
                 favBtn_->gotoAndStop(after);
                 orvessa::pushBackEvent(Globe::SER_REFRESH);
             },

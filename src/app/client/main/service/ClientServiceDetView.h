@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "app/MySprite.h"
 #include "app/client/main/SlotTable.h"
+#include "app/kit/MySprite.h"
 #include "display/Clip.h"
 #include "display/TextField.h"
 

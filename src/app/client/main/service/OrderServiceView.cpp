@@ -3,15 +3,15 @@
 #include <algorithm>
 
 #include "app/AttTwoBtnView.h"
-#include "app/ScrollArea.h"
 #include "app/Services.h"
-#include "app/TitleBar.h"
 #include "app/client/ClientMain.h"
 #include "app/client/main/BookingPages.h"
 #include "app/client/main/ClientMainView.h"
 #include "app/client/main/project/ClientProjectDetView.h"
 #include "app/client/main/service/ServiceText.h"
 #include "app/data/Globe.h"
+#include "app/kit/ScrollArea.h"
+#include "app/kit/TitleBar.h"
 #include "app/location/BaiduLocationEvent.h"
 #include "app/location/BaiduMapGetLocation.h"
 #include "app/manager/Records.h"
@@ -38,8 +38,27 @@ void OrderServiceView::init() {
     tab2_ = page_->child<display::DisplayObject>("titleBar2");
     tabMask_ = page_->child<display::DisplayObject>("titleBarMask");
     scroll_ = booking::listAboveTabBar(*page_);
-
-    listenOn(*this, display::EventType::tap, [this](display::Event& e) { onTap(e); });
+    list_ = std::make_unique<RowList<Json>>(
+        *this, *scroll_, RowList<Json>::Options{"ServiceBar", "service", ""}, [](display::Sprite& row, const Json& r) {
+            row.child<display::TextField>("disTxt")->setText(service::distanceText(service::number(r, "distance")));
+            row.child<display::TextField>("nameTxt")->setText(rec::text(r, "name"));
+            row.child<display::TextField>("numTxt")->setText(rec::numberText(service::number(r, "orderCount")));
+            row.child<display::TextField>("idTxt")->setText(rec::text(r, "id"));
+            service::showHearts(row, r);
+        });
+    list_->onChoose([this](const Json& r) {
+        auto main = booking::homeTab();
+        if (main && main->addServiceDet(rec::text(r, "id"), proTime_)) changeVisible();
+    });
+    // The sort tabs change the order only; they do not care for drags.
+    for (auto [tab, control] : {std::pair{1, tab1_}, std::pair{2, tab2_}})
+        bindTap(control,
+                [this, tab = tab, control = control] {
+                    tabMask_->x = control->x;
+                    curPage_ = tab;
+                    sortRows();
+                },
+                {.afterDrag = true});
     listenRoot(Globe::COL_START, [this](display::Event&) { clearFn(); });
 
     if (Globe::LOC_Y != 0) return load();
@@ -51,6 +70,7 @@ void OrderServiceView::init() {
 }
 
 void OrderServiceView::load() {
+    auto failed = [this](const UrlFailure&) { list_->showFailure([this] { load(); }); };
     const std::string x = rec::numberText(Globe::LOC_X), y = rec::numberText(Globe::LOC_Y);
     if (ClientMainView::AppointmentState == 0) {
         if (Globe::LOC_Y == 0) return toast(NO_LOCATION_TEXT);
@@ -63,11 +83,11 @@ void OrderServiceView::load() {
                  {"datetime", ClientMainView::curSerTime},
                  {"longitude", x},
                  {"latitude", y}},
-                &OrderServiceView::projectSearchCom);
+                &OrderServiceView::projectSearchCom, failed);
     } else {
         urlLoad(api::technician_findTechnicianByProjectkk,
                 {{"cityId", Globe::CUR_CITY_ID}, {"page", "1"}, {"rows", "50"}, {"longitude", x}, {"latitude", y}},
-                &OrderServiceView::citySearchCom);
+                &OrderServiceView::citySearchCom, failed);
     }
 }
 
@@ -81,25 +101,11 @@ void OrderServiceView::citySearchCom(const Json& answer) {
 
 void OrderServiceView::build(const Json& list) {
     if (list.empty()) return noResult();
-    scroll_->clearRows();
-    records_.assign(list.begin(), list.end());
-    rows_.clear();
     std::vector<std::string> photos;
-    for (const auto& r : records_) {
-        auto row = artwork::make("ServiceBar");
-        row->name = "service" + std::to_string(rows_.size());
-        row->child<display::TextField>("disTxt")->setText(service::distanceText(service::number(r, "distance")));
-        row->child<display::TextField>("nameTxt")->setText(rec::text(r, "name"));
-        row->child<display::TextField>("numTxt")->setText(rec::numberText(service::number(r, "orderCount")));
-        row->child<display::TextField>("idTxt")->setText(rec::text(r, "id"));
-        service::showHearts(*row, r);
-        scroll_->addRow(row);
-        rows_.push_back(row);
-        photos.push_back(rec::text(r, "photo"));
-    }
-    scroll_->layout();
+    for (const auto& r : list) photos.push_back(rec::text(r, "photo"));
+    list_->show({list.begin(), list.end()});
     sortRows();
-    pictures_.start(photos, PictureStrip::intoRows(rows_, "picMc", 100));
+    pictures_.start(photos, PictureStrip::intoRows(list_->rows(), "picMc", 100));
 }
 
 void OrderServiceView::sortRecords(std::vector<Json>& records, int tab) {
@@ -119,25 +125,23 @@ void OrderServiceView::sortRecords(std::vector<Json>& records, int tab) {
 }
 
 void OrderServiceView::sortRows() {
-    // Rows keep their answer order in rows_; only their places change.
-    std::vector<size_t> order(records_.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    // Rows keep their answer order in the list; only their places change.
+    const auto& records = list_->records();
     std::vector<Json> tagged;
-    for (size_t i = 0; i < records_.size(); ++i) {
+    for (size_t i = 0; i < records.size(); ++i) {
         // A row that is no record sorts as an empty one.
-        Json r = records_[i].is_object() ? records_[i] : Json::object();
+        Json r = records[i].is_object() ? records[i] : Json::object();
         r["@row"] = i;
         tagged.push_back(std::move(r));
     }
     sortRecords(tagged, curPage_);
-    const double rowHeight = rows_.empty() ? 0 : rows_.front()->height();
-    for (size_t place = 0; place < tagged.size(); ++place)
-        rows_[tagged[place]["@row"].get<size_t>()]->y = static_cast<double>(place) * rowHeight;
-    scroll_->layout();
+    std::vector<std::size_t> order;
+    for (const auto& t : tagged) order.push_back(t["@row"].get<size_t>());
+    list_->arrange(order);
 }
 
 std::vector<display::SpritePtr> OrderServiceView::shownRows() const {
-    auto out = rows_;
+    auto out = list_->rows();
     std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a->y < b->y; });
     return out;
 }
@@ -162,25 +166,6 @@ void OrderServiceView::noResult() {
         orvessa::pushBackEvent(Globe::BACK_TOUCHED);
         if (orvessa::myTwoBtnAtt) orvessa::myTwoBtnAtt->changeVisible(false);
     });
-}
-
-void OrderServiceView::onTap(display::Event& e) {
-    const auto* t = e.target;
-    // The sort tabs change the order only; they do not care for drags.
-    for (auto [tab, control] : {std::pair{1, tab1_}, std::pair{2, tab2_}}) {
-        if (!isWithin(t, control)) continue;
-        tabMask_->x = control->x;
-        curPage_ = tab;
-        sortRows();
-        return;
-    }
-    if (isDrag()) return;
-    for (const auto& row : rows_) {
-        if (!isWithin(t, row)) continue;
-        auto main = booking::homeTab();
-        if (main && main->addServiceDet(row->child<display::TextField>("idTxt")->text(), proTime_)) changeVisible();
-        return;
-    }
 }
 
 void OrderServiceView::backClick() {

@@ -4,8 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "app/MySprite.h"
-#include "app/PictureStrip.h"
+#include "app/kit/MySprite.h"
+#include "app/kit/PictureStrip.h"
+#include "app/kit/RowList.h"
 
 namespace app {
 
@@ -45,7 +46,6 @@ private:
     void build(const Json& list);
     void sortRows();
     void noResult();
-    void onTap(display::Event& e);
 
     std::string serId_;
     int proTime_;
@@ -53,8 +53,7 @@ private:
     display::SpritePtr page_;
     display::DisplayObjectPtr tab1_, tab2_, tabMask_;
     std::unique_ptr<ScrollArea> scroll_;
-    std::vector<Json> records_;
-    std::vector<display::SpritePtr> rows_;
+    std::unique_ptr<RowList<Json>> list_;
     std::shared_ptr<BaiduMapGetLocation> location_;
     bool twoAttOpen_ = false;
     display::Subscription twoAttCom_, twoAttCan_;

@@ -1,8 +1,8 @@
-#include "app/TextChain.h"
+#include "app/kit/TextChain.h"
 
 #include <memory>
 
-#include "app/MySprite.h"
+#include "app/kit/MySprite.h"
 #include "app/manager/Api.h"
 #include "app/manager/Records.h"
 

@@ -1,4 +1,4 @@
-#include "app/PictureStrip.h"
+#include "app/kit/PictureStrip.h"
 
 #include <spdlog/spdlog.h>
 

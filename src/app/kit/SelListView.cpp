@@ -1,7 +1,7 @@
-#include "app/SelListView.h"
+#include "app/kit/SelListView.h"
 
-#include "app/MySprite.h"
 #include "app/data/Globe.h"
+#include "app/kit/MySprite.h"
 #include "app/orvessa.h"
 #include "artwork/Artwork.h"
 #include "display/TextField.h"

@@ -1,4 +1,6 @@
-#include "app/ScrollArea.h"
+#include "app/kit/ScrollArea.h"
+
+#include <algorithm>
 
 #include "app/Services.h"
 #include "display/Stage.h"
@@ -64,6 +66,13 @@ void ScrollArea::clearRows() { info_->removeChildren(); }
 void ScrollArea::layout() {
     Tweener::stop(info_.get());
     info_->y = maskTop();
+}
+
+void ScrollArea::settleInside() {
+    const double top = maskTop();
+    const double bottom = std::min(top, barLength());
+    const double y = std::clamp(info_->y, bottom, top);
+    if (y != info_->y) Tweener::to(info_.get(), springSeconds, {.y = y}, display::Ease::cubicOut);
 }
 
 double ScrollArea::pointerY() const {

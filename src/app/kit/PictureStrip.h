@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/MySprite.h"
+#include "app/kit/MySprite.h"
 #include "display/Bitmap.h"
 #include "display/Sprite.h"
 

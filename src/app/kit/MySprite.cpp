@@ -1,4 +1,4 @@
-#include "app/MySprite.h"
+#include "app/kit/MySprite.h"
 
 #include <spdlog/spdlog.h>
 
@@ -6,11 +6,12 @@
 
 #include "app/AllPages.h"
 #include "app/AttView.h"
-#include "app/ScrollArea.h"
 #include "app/Services.h"
 #include "app/data/Globe.h"
+#include "app/kit/ScrollArea.h"
 #include "app/manager/PicEvent.h"
 #include "app/manager/PicLoader.h"
+#include "app/manager/Records.h"
 #include "app/manager/UrlEvent.h"
 #include "app/manager/UrlManager.h"
 #include "app/orvessa.h"
@@ -52,6 +53,14 @@ MySprite::~MySprite() {
 
 void MySprite::toast(const std::string& text) {
     if (orvessa::myAtt) orvessa::myAtt->showAtt(text);
+}
+
+void MySprite::toastCause(const Json& answer, const std::string& otherwise) {
+    const auto cause = rec::text(answer, "cause");
+    if (!cause.empty())
+        toast("\r" + cause);
+    else if (!otherwise.empty())
+        toast(otherwise);
 }
 
 void MySprite::listenOn(display::EventDispatcher& source, std::string type, display::Listener fn) {
@@ -96,11 +105,15 @@ RequestHandle MySprite::urlLoad(const std::string& operation, UrlVars vars, Hand
     m.addListener(UrlEvent::LOADED, [receiver, onDone](display::Event& e) {
         if (auto page = receiver(); page && onDone) onDone(static_cast<UrlEvent&>(e).result);
     });
+    const bool tell = options.control || options.tellFailure;
     for (const char* type : {UrlEvent::IO_ERROR, UrlEvent::DELAY_ERROR}) {
-        m.addListener(type, [receiver, onFail, operation](display::Event& e) {
+        m.addListener(type, [receiver, onFail, operation, tell](display::Event& e) {
             auto& ue = static_cast<UrlEvent&>(e);
             spdlog::debug("{} gave no answer: {}", operation, ue.reason);
-            if (auto page = receiver(); page && onFail)
+            auto page = receiver();
+            if (!page) return;
+            if (tell) toast(NET_FAIL_TEXT);
+            if (onFail)
                 onFail({ue.type == UrlEvent::DELAY_ERROR ? UrlFailure::Kind::timedOut : UrlFailure::Kind::failed,
                         ue.reason});
         });
@@ -119,6 +132,14 @@ RequestHandle MySprite::urlLoad(const std::string& operation, UrlVars vars, Hand
             auto u = weakUrl.lock();
             return u && u->busy();
         });
+}
+
+void MySprite::bindTap(const display::DisplayObjectPtr& control, std::function<void()> fn, TapOptions options) {
+    listenOn(*control, display::EventType::tap,
+             [this, c = control.get(), fn = std::move(fn), options](display::Event&) {
+                 if ((!options.afterDrag && isDrag()) || writing(c)) return;
+                 fn();
+             });
 }
 
 bool MySprite::writing(const display::DisplayObject* control) const {

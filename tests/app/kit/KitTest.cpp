@@ -4,10 +4,10 @@
 
 #include "AppFixture.h"
 #include "app/AllPages.h"
-#include "app/MySprite.h"
-#include "app/SelListView.h"
-#include "app/SwipeTracker.h"
-#include "app/TitleBar.h"
+#include "app/kit/MySprite.h"
+#include "app/kit/SelListView.h"
+#include "app/kit/SwipeTracker.h"
+#include "app/kit/TitleBar.h"
 #include "app/manager/UrlManager.h"
 #include "artwork/Artwork.h"
 #include "display/TextField.h"
@@ -27,9 +27,7 @@ public:
         page = addChild(artwork::make("LoginPage"));
         bar = TitleBar::bind(*this, *page, "标题", {.onRight = [this] { ++rights; }});
         okBtn = page->child<display::DisplayObject>("loginBtn");
-        listenOn(*this, display::EventType::tap, [this](display::Event& e) {
-            if (hits(e.target, okBtn)) send();
-        });
+        bindTap(okBtn, [this] { send(); });
     }
     void backClick() override {
         ++backs;
@@ -165,6 +163,36 @@ TEST_F(Kit, AWriteIgnoresTapsOnItsControlWhileItIsPending) {
     EXPECT_FALSE(p->writing(p->okBtn.get()));
     h().tap("loginBtn");
     EXPECT_EQ(p->sends, 2) << "free again once the answer is in";
+}
+
+TEST_F(Kit, AFailedWriteSaysSoOnceAndGivesItsControlBack) {
+    struct Case {
+        const char* what;
+        std::function<void(support::ScriptedHttp::Script&)> answer;
+        std::int64_t wait;
+    };
+    const Case cases[] = {
+        {"refused connection", [](auto& s) { s.fail(); }, 0},
+        {"HTTP 500", [](auto& s) { s.status(500); }, 0},
+        {"silence", [](auto& s) { s.silence(); }, UrlManager::TIME_LIMIT_MS + 100},
+    };
+    auto p = open("p");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.answer(http->on("save"));
+        const int sends = p->sends;
+        h().tap("loginBtn");
+        advance(c.wait);
+        settle();
+        EXPECT_EQ(toast(), MySprite::NET_FAIL_TEXT);
+        EXPECT_FALSE(p->writing(p->okBtn.get()));
+        advance(AttView::HIDE_MS + 100);
+        EXPECT_EQ(toast(), "") << "one notice, not one after another";
+        http->on("save").json({{"message", "1"}});
+        h().tap("loginBtn");
+        settle();
+        EXPECT_EQ(p->sends, sends + 2) << "the control works again";
+    }
 }
 
 TEST_F(Kit, ARunEndingWithRequestsPendingLeavesNothingBehind) {

@@ -1,7 +1,7 @@
-#include "app/TitleBar.h"
+#include "app/kit/TitleBar.h"
 
-#include "app/MySprite.h"
 #include "app/data/Globe.h"
+#include "app/kit/MySprite.h"
 #include "app/orvessa.h"
 
 namespace app {

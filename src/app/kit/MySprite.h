@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/RequestHandle.h"
+#include "app/kit/RequestHandle.h"
 #include "app/manager/Api.h"
 #include "display/Bitmap.h"
 #include "display/EventDispatcher.h"
@@ -33,11 +33,21 @@ struct UrlOptions {
     /// Counted by the loading cover.
     bool loading = true;
     /// The control that sent this write: `hits(target, control)` is false while it is pending,
-    /// so a second tap does not send it again.
+    /// so a second tap does not send it again. A write's failure or time-out shows the network
+    /// notice once, and the control works again as soon as the write ended.
     const display::DisplayObject* control = nullptr;
+    /// Shows the network notice on a failure or time-out though no control sent it (a choice
+    /// the server must price).
+    bool tellFailure = false;
     /// Delivered even after the page left (a save that must finish); the page then lives until
     /// the answer or the time limit.
     bool afterLeaving = false;
+};
+
+/// How a control bound with `bindTap` takes taps.
+struct TapOptions {
+    /// Also the tap that ends a drag (controls that do not move with the content).
+    bool afterDrag = false;
 };
 
 /// The base of every full-screen page, shell and tab container: the entry, hide/show and exit
@@ -115,6 +125,12 @@ public:
             operation, std::move(vars), [page, onDone](const Json& j) { (page->*onDone)(j); }, std::move(onFail),
             options);
     }
+    /// Runs `fn` on a tap on `control` (or inside it) while the page is live. A tap that ends a
+    /// drag is ignored, and so is a tap while a write sent from the control (`{.control = ...}`)
+    /// is pending: the guard travels with the control.
+    ///
+    ///     bindTap(okBtn_, [this] { save(); });
+    void bindTap(const display::DisplayObjectPtr& control, std::function<void()> fn, TapOptions options = {});
     /// True when `target` is `control` or lies inside it and no write sent from `control` is
     /// pending: the tap test of a control that sends a write.
     bool hits(const display::DisplayObject* target, const display::DisplayObjectPtr& control) const;
@@ -137,6 +153,10 @@ public:
 
     /// Shows a notice in the toast.
     static void toast(const std::string& text);
+    /// What a write that failed or timed out tells the user.
+    static constexpr const char* NET_FAIL_TEXT = "\r网络异常，请稍后重试！";
+    /// A refusal: shows the server's `cause`, or `otherwise` where it gives none.
+    static void toastCause(const Json& answer, const std::string& otherwise = {});
 
 protected:
     /// A strong reference to this page (pages are always made with std::make_shared).

@@ -1,6 +1,6 @@
-#include "app/Placeholder.h"
+#include "app/kit/Placeholder.h"
 
-#include "app/MySprite.h"
+#include "app/kit/MySprite.h"
 #include "display/Event.h"
 
 namespace app {

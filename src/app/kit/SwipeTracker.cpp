@@ -1,8 +1,8 @@
-#include "app/SwipeTracker.h"
+#include "app/kit/SwipeTracker.h"
 
-#include "app/MySprite.h"
 #include "app/Services.h"
 #include "app/data/Globe.h"
+#include "app/kit/MySprite.h"
 #include "display/Stage.h"
 #include "display/Tween.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ScrollArea.h"
+#include "app/kit/ScrollArea.h"
 #include "display/Sprite.h"
 
 namespace app {

@@ -55,6 +55,9 @@ public:
     void clearRows();
     /// Puts the content at the top of the window.
     void layout();
+    /// After the content changed height: eases it back inside its bounds, if it left them
+    /// (content that fits the window goes to its top).
+    void settleInside();
 
     /// Starts a drag as a press on the content would (pages whose whole area drags call this).
     void beginDrag();
@@ -83,4 +86,4 @@ inline bool isWithin(const display::DisplayObject* target, const display::Displa
 } // namespace app
 
 // The tabbed list was declared here when pages began to use it; it comes along for them.
-#include "app/TabbedList.h"
+#include "app/kit/TabbedList.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "AppFixture.h"
-#include "app/TabbedList.h"
+#include "app/kit/TabbedList.h"
 #include "display/Shape.h"
 
 using namespace app;

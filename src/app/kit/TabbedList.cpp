@@ -1,4 +1,4 @@
-#include "app/TabbedList.h"
+#include "app/kit/TabbedList.h"
 
 #include "display/Tween.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ScrollArea.h"
+#include "app/kit/ScrollArea.h"
 #include "display/EventDispatcher.h"
 #include "display/Sprite.h"
 

@@ -1,0 +1,213 @@
+#pragma once
+// The ways to every screen of the app from a fresh fixture, as a person goes there: the
+// tables that check every screen (broken answers, layouts) share them.
+
+#include <regex>
+#include <string>
+#include <string_view>
+
+#include "app/AttView.h"
+#include "app/client/Cmain.h"
+#include "app/client/main/AppointmentAnytimeView.h"
+#include "client/main/BookingFixture.h"
+
+namespace apptest {
+
+using app::AllPages;
+using app::AppointmentAnytimeView;
+using app::AttView;
+using app::ClientMainView;
+using app::Cmain;
+using app::Globe;
+namespace api = app::api;
+
+class ScreenTour : public BookingFixture {
+public:
+    using AppFixture::advance;
+    using AppFixture::h;
+    using AppFixture::http;
+    using AppFixture::settle;
+    using AppFixture::toast;
+    using BookingFixture::openProjectDetail;
+    using BookingFixture::passTransition;
+    using BookingFixture::start;
+    using BookingFixture::tapOn;
+
+    using BookingFixture::useStage;
+
+    /// Scripts an answer a way to a screen needs (a table may keep its operation under test).
+    virtual void given(std::string_view operation, const Json& answer) {
+        http->on(std::string(operation)).json(answer);
+    }
+
+    void openLogin() {
+        openLoginPage();
+        h().type("nameTxt", "13800138000");
+        h().type("codeTxt", "secret88");
+        tapOn("loginBtn");
+    }
+    void openTechnicianList() {
+        start();
+        tapOn("btn2");
+        passTransition();
+    }
+    void openTechnicianDetail() {
+        openTechnicianList();
+        tapOn("service0");
+        passTransition();
+    }
+    void openTechniciansFreeThen() {
+        openProjectDetail();
+        pickTime(1, 0);
+        tapOn("btn2");
+        passTransition();
+    }
+    void openLoginPage() {
+        start();
+        AllPages::addLogin();
+        passTransition();
+    }
+    void openCodePage(const char* control) {
+        openLoginPage();
+        h().tap(control);
+        passTransition();
+    }
+    /// Types the number and leaves its field, which checks it; `known` is the check's answer.
+    void enterNumber(const char* known) {
+        given(api::customer_testPhoneNumIsExist, {{"message", known}});
+        h().erase("nameTxt");
+        h().type("nameTxt", "13800138000");
+        stage->setFocus(nullptr);
+        settle();
+    }
+    void askCode() {
+        given(api::customer_sendMessage, {{"message", "1"}});
+        h().tap("sendBtn");
+        settle();
+        advance(AttView::HIDE_MS + 100);
+    }
+    /// The four digits of the code texted last, or "" when none went out.
+    std::string sentCode() const {
+        auto sms = http->last(api::customer_sendMessage);
+        const std::string text = sms && sms->var("msg") ? *sms->var("msg") : std::string();
+        static const std::regex digits("[0-9]{4}");
+        std::smatch m;
+        return std::regex_search(text, m, digits) ? m.str() : std::string();
+    }
+    void typeCodeAndPasswords() {
+        h().type("code1Txt", "abc123");
+        h().type("code2Txt", "abc123");
+        h().erase("valueTxt");
+        h().type("valueTxt", sentCode());
+        stage->setFocus(nullptr);
+        settle();
+    }
+    void registerCustomer() {
+        openCodePage("regBtn");
+        enterNumber("1");
+        askCode();
+        h().tap("sex2Btn");
+        typeCodeAndPasswords();
+        given(api::customer_regist, {{"message", "1"}});
+        given(api::customer_login,
+              {{"message", "1"}, {"type", "customer"}, {"customer", {{"id", 41}, {"phoneNum", "13800138000"}}}});
+        given(api::customer_addCoupons, {{"message", "1"}});
+        h().tap("comBtn");
+    }
+    void resetPassword() {
+        openCodePage("forgetBtn");
+        enterNumber("0");
+        askCode();
+        typeCodeAndPasswords();
+        given(api::customer_forgetPassword, {{"message", "1"}});
+        h().tap("comBtn");
+    }
+
+    // The second booking pages: the appointment, its coupons and payment, on-call, addresses.
+    void login() { Globe::USER_OBJ = {{"id", "c1"}, {"phoneNum", "13800001111"}}; }
+    void openAppointment(const char* startAt = "2026-03-09 22:30") {
+        start();
+        login();
+        ClientMainView::AppointmentState = 0;
+        ClientMainView::curProId = "o0";
+        ClientMainView::curProName = "中式推拿";
+        ClientMainView::curProTime = "60";
+        ClientMainView::curProPrice = "198";
+        ClientMainView::curSerId = "t1";
+        ClientMainView::curSerName = "李静";
+        ClientMainView::curSerTel = "13900001111";
+        ClientMainView::curSerTime = startAt;
+        // Opened straight from the home page, which back then shows again.
+        Cmain::myMain.lock()->addAppointment();
+        passTransition();
+    }
+    void saveAppointment() {
+        openAppointment();
+        tapOn("content.btn4");
+        passTransition();
+        tapOn("address0");
+        passTransition();
+        tapOn("content.btn5");
+    }
+    void payFromBalance() {
+        saveAppointment();
+        runOut();
+        tapOn("payWay2");
+        tapOn("PayWayView.myPage.sheetMc.comBtn");
+    }
+    void openOnCall() {
+        start();
+        login();
+        ClientMainView::AnytimeBol = true;
+        ClientMainView::AppointmentState = 2;
+        Cmain::myMain.lock()->addAnytime();
+        passTransition();
+        auto page = std::dynamic_pointer_cast<AppointmentAnytimeView>(Cmain::myMain.lock()->myAnytime.lock());
+        page->showPro({{"name", "中式推拿"}}, "60", "198", "o0", "198");
+        page->showAddress({{"id", "a1"}, {"name", "王芳"}, {"phoneNum", "13700002222"}, {"addr", "上海市  西湖路"}});
+    }
+    void sendOnCall() {
+        openOnCall();
+        tapOn("comBtn");
+    }
+    void openAddresses() {
+        start();
+        login();
+        shell()->selectTab(3);
+        passTransition();
+        Cmain::myAccount.lock()->addAddress();
+        passTransition();
+    }
+    void addAddress() {
+        openAddresses();
+        h().tap("addBtn");
+        passTransition();
+        h().type("nameTxt", "王芳");
+        h().erase("telTxt");
+        h().type("telTxt", "13700002222");
+        h().type("addressTxt", "西湖路 8 号");
+        stage->setFocus(nullptr);
+        tapOn("ClientNewAddressView.myPage.btn1");
+    }
+    void openAddressEdit() {
+        openAddresses();
+        tapOn("address0");
+        passTransition();
+    }
+
+    /// Lets every chained request, picture and transition finish.
+
+    void runOut() {
+        for (int i = 0; i < 5; ++i) {
+            settle();
+            advance(300);
+        }
+    }
+
+    // The orders tab, an order's detail from list tab `tab`, and the review of order 9.
+    void openOrdersTab();
+    void openOrderDetail(int tab);
+    void openOrderReview();
+};
+
+} // namespace apptest
