@@ -23,9 +23,10 @@ std::string SessionStore::create(SessionUser user, util::CivilSeconds lifetime, 
         // Logins that are never logged out would pile up without end: those older than the
         // user's newest `maxPerUser` end. Logins of one second count as one, so a burst within a
         // second may pass the cap until the next login; which of them is older is not known.
-        c.prepare("DELETE FROM session WHERE user_kind = ?1 AND user_id = ?2 AND created_at < "
-                  "(SELECT created_at FROM session WHERE user_kind = ?1 AND user_id = ?2 "
-                  "ORDER BY created_at DESC LIMIT 1 OFFSET ?3)")
+        c.prepare(
+             "DELETE FROM session WHERE user_kind = ?1 AND user_id = ?2 AND created_at < "
+             "(SELECT created_at FROM session WHERE user_kind = ?1 AND user_id = ?2 "
+             "ORDER BY created_at DESC LIMIT 1 OFFSET ?3)")
             .bind(1, roleName(user.role))
             .bind(2, user.id)
             .bind(3, static_cast<std::int64_t>(std::max(maxPerUser, 1) - 1))
