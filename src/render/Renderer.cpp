@@ -24,6 +24,19 @@ namespace {
 
 cairo_matrix_t toCairo(const Matrix& m) { return {m.a, m.b, m.c, m.d, m.tx, m.ty}; }
 
+// Fills the current path with the current source, faded by alpha (a clipped paint, as a fill
+// has no alpha of its own).
+void fillPath(cairo_t* cr, double alpha) {
+    if (alpha >= 1) {
+        cairo_fill(cr);
+        return;
+    }
+    cairo_save(cr);
+    cairo_clip(cr);
+    cairo_paint_with_alpha(cr, alpha);
+    cairo_restore(cr);
+}
+
 void setColor(cairo_t* cr, display::Color c, double alpha) {
     cairo_set_source_rgba(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0,
                           ((c >> 24) & 0xFF) / 255.0 * alpha);
@@ -359,28 +372,14 @@ void Renderer::drawLeaf(Frame& f, const display::DisplayObject& o, const Matrix&
                 cairo_set_source_surface(cr, cache->sized, x0, y0);
                 cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
                 cairo_rectangle(cr, x0, y0, w, h);
-                if (alpha >= 1) {
-                    cairo_fill(cr);
-                } else {
-                    cairo_save(cr);
-                    cairo_clip(cr);
-                    cairo_paint_with_alpha(cr, alpha);
-                    cairo_restore(cr);
-                }
+                fillPath(cr, alpha);
                 return;
             }
         }
         cairo_set_source_surface(cr, cache->surface, 0, 0);
         cairo_pattern_set_filter(cairo_get_source(cr), filter);
         cairo_rectangle(cr, 0, 0, pic->width, pic->height);
-        if (alpha >= 1) {
-            cairo_fill(cr);
-        } else {
-            cairo_save(cr);
-            cairo_clip(cr);
-            cairo_paint_with_alpha(cr, alpha);
-            cairo_restore(cr);
-        }
+        fillPath(cr, alpha);
     }
 }
 
