@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/data/Base64.h"
+#include "display/EventDispatcher.h"
 
 using app::Globe;
 
@@ -42,8 +43,19 @@ TEST(Globe, UnCode1DropsLineFeedsOnly) {
 }
 
 TEST(Globe, HeadAndSerRefreshShareOneName) {
-    EXPECT_STREQ(Globe::HEAD_REFRESH, Globe::SER_REFRESH);
-    EXPECT_STREQ(Globe::SER_REFRESH, "serRefresh");
+    // Raising either refresh wakes the listeners of both.
+    display::EventDispatcher pages;
+    int head = 0, ser = 0;
+    auto onHead = pages.listen(Globe::HEAD_REFRESH, [&](display::Event&) { ++head; });
+    auto onSer = pages.listen(Globe::SER_REFRESH, [&](display::Event&) { ++ser; });
+    display::Event headRefresh(Globe::HEAD_REFRESH);
+    pages.notify(headRefresh);
+    EXPECT_EQ(head, 1);
+    EXPECT_EQ(ser, 1) << "a head refresh wakes the service refresh's listeners";
+    display::Event serRefresh(Globe::SER_REFRESH);
+    pages.notify(serRefresh);
+    EXPECT_EQ(head, 2) << "a service refresh wakes the head refresh's listeners";
+    EXPECT_EQ(ser, 2);
 }
 
 TEST(Globe, UseServerPointsEveryAddressAtIt) {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ClientFixture.h"
+#include "../ClientFixture.h"
 #include "app/AllPages.h"
 #include "app/client/Cmain.h"
 #include "app/kit/ScrollArea.h"

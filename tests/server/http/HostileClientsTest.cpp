@@ -101,15 +101,31 @@ TEST(HostileClients, AHeadNotFinishedInTimeGetsATimeOut) {
 }
 
 TEST(HostileClients, TheKeepAliveHeaderTellsWhatTheFrontHoldsTo) {
-    FlowServer s;
-    http::FrontLimits limits;
-    httplib::Client client("127.0.0.1", s.port());
-    client.set_keep_alive(true);
-    auto a = client.Get("/healthz");
-    ASSERT_TRUE(a);
-    EXPECT_EQ(a->get_header_value("Keep-Alive"),
-              "timeout=" + std::to_string(s.settings().keepAliveTimeout.count() / 1000) +
-                  ", max=" + std::to_string(limits.maxRequestsPerConnection));
+    FlowServer s([](http::Settings& st) { st.keepAliveTimeout = std::chrono::seconds(7); });
+    // One request more than the header allows, all in one write: the front answers as many as it
+    // said and then closes the connection, the last answer saying so.
+    const std::size_t max = 1000;
+    std::string requests;
+    for (std::size_t i = 0; i <= max; ++i) requests += "GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n";
+    int fd = connectTo(s.port());
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(sendAll(fd, requests));
+    std::string answers = readToEnd(fd);
+    ::close(fd);
+    std::size_t answered = 0;
+    for (auto at = answers.find("HTTP/1.1 200 OK"); at != std::string::npos;
+         at = answers.find("HTTP/1.1 200 OK", at + 1))
+        ++answered;
+    EXPECT_EQ(answered, max);
+    auto firstEnd = answers.find("\r\n\r\n");
+    ASSERT_NE(firstEnd, std::string::npos) << answers.substr(0, 200);
+    EXPECT_NE(answers.substr(0, firstEnd + 2).find("\r\nKeep-Alive: timeout=7, max=1000\r\n"), std::string::npos)
+        << answers.substr(0, firstEnd + 2);
+    auto lastHead = answers.rfind("HTTP/1.1 200 OK");
+    ASSERT_NE(lastHead, std::string::npos);
+    auto last = answers.substr(lastHead);
+    EXPECT_NE(last.find("\r\nConnection: close\r\n"), std::string::npos) << last;
+    EXPECT_EQ(last.find("Keep-Alive:"), std::string::npos) << last;
 }
 
 TEST(HostileClients, AtTheConnectionLimitIdleKeepAliveGoesFirst) {
