@@ -217,6 +217,9 @@ void AppointmentView::saved(const Json& answer) {
     curOrderNum_ = rec::text(answer, "orderform.orderNum");
     btn8_->visible = true;
     for (auto* b : {&btn4_, &btn5_, &btn6_}) (*b)->removeFromParent();
+    // The address and coupon no longer change: their rows stop looking like choices.
+    for (const char* arrow : {"addressArrow", "couponArrow"})
+        content_->child<display::DisplayObject>(arrow)->visible = false;
     backMc_->setHeight(btn8_->y + btn8_->height() + 40);
     scroll_->settleInside();
     closeFlowPages();

@@ -103,6 +103,8 @@ TEST_F(Appointment, OpensWithTheChoiceAndTheNightNote) {
     EXPECT_EQ(h().text("attTxt"), AppointmentView::NIGHT_TEXT);
     EXPECT_EQ(h().text("youhuiTxt"), "未选择");
     EXPECT_FALSE(shows("content.btn8"));
+    EXPECT_TRUE(shows("content.addressArrow")) << "the choices show they act";
+    EXPECT_TRUE(shows("content.couponArrow"));
     const auto quote = http->last(api::orderform_calculatePrice);
     ASSERT_TRUE(quote);
     EXPECT_EQ(*quote->var("time"), "2026-03-09 22:00:00");
@@ -294,6 +296,8 @@ TEST_F(Appointment, SaveClosesTheFlowAndPayingFromTheBalanceSendsTheTextsOnce) {
     EXPECT_FALSE(h().exists("content.btn5"));
     EXPECT_FALSE(h().exists("content.btn4"));
     EXPECT_FALSE(h().exists("content.btn6"));
+    EXPECT_FALSE(shows("content.addressArrow")) << "rows that no longer act lose their chevrons";
+    EXPECT_FALSE(shows("content.couponArrow"));
     EXPECT_EQ(sheet()->curWay(), "1");
 
     // Cash is refused and the sheet stays.
@@ -321,6 +325,8 @@ TEST_F(Appointment, SaveClosesTheFlowAndPayingFromTheBalanceSendsTheTextsOnce) {
     settle();
     EXPECT_FALSE(sheet());
     EXPECT_EQ(balance, std::vector<double>{198.5}) << "the exact amount";
+    EXPECT_EQ(toast(), PayWayView::PAID_TEXT);
+    advance(AttView::HIDE_MS); // the notice goes by itself
     EXPECT_EQ(refreshes, 2);
     EXPECT_EQ(http->requestsFor(api::orderform_findById).size(), 1u);
     EXPECT_FALSE(shows("content.btn8"));
