@@ -79,7 +79,7 @@ void AppointmentView::init() {
     proTxt_->setText(Sel::curProName + " " + Sel::curProTime + "min");
     proPriceTxt_->setText("￥" + Sel::curProPrice);
     serTxt_->setText(Sel::curSerName);
-    timeTxt_->setText(Sel::curSerTime);
+    timeTxt_->setText(rec::startText(Sel::curSerTime));
     if (nightStart(Sel::curSerTime))
         attTxt_->setText(NIGHT_TEXT);
     else
@@ -152,7 +152,7 @@ void AppointmentView::askPrice() {
     };
     quote_ = urlLoad(
         api::orderform_calculatePrice,
-        {{"time", timeTxt_->text() + ":00"},
+        {{"time", Sel::curSerTime + ":00"},
          {"mony", Sel::curProPrice},
          {"cId", Session::customerId()},
          {"ccId", coupon}},

@@ -183,11 +183,7 @@ void ClientOrderDetView::fillFields(const Json& order, bool assigned) {
     }
     // An order on call has no start until its technician is assigned; its time is when it was placed.
     const auto time = assigned ? rec::text(order, "time") : std::string();
-    dateTxt_->setText("");
-    if (!time.empty()) {
-        const auto t = time.find('T');
-        dateTxt_->setText(t == std::string::npos ? time : time.substr(0, t) + " " + time.substr(t + 1));
-    }
+    dateTxt_->setText(time.empty() ? std::string() : rec::startText(time));
     money2Txt_->setText("￥ " + money_);
     money3Txt_->setText("￥ " + addMoney_);
     youhuiTxt_->setText(couponText(rec::at(order, "coupons")));

@@ -98,10 +98,9 @@ void ClientOrderView::addBars(int tab, const Json& records, bool replace) {
         row->child<display::TextField>("nameTxt")->setText(rec::text(r, "name"));
         if (!rec::list(r, "projects").empty())
             row->child<display::TextField>("projectTxt")->setText(rec::text(rec::first(r, "projects"), "name"));
-        if (rec::has(r, "time")) {
-            const auto time = rec::text(r, "time");
-            row->child<display::TextField>("dateTxt")->setText(time.substr(0, time.find('T')));
-        }
+        // The time too: two orders on one day must be told apart.
+        if (rec::has(r, "time"))
+            row->child<display::TextField>("dateTxt")->setText(rec::startText(rec::text(r, "time")));
         row->child<display::TextField>("idTxt")->setText(rec::text(r, "id"));
         tabs_->addRow(tab, row);
     }

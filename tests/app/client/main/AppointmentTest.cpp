@@ -114,6 +114,13 @@ TEST_F(Appointment, OpensWithTheChoiceAndTheNightNote) {
     EXPECT_EQ(h().text("priceTxt"), "￥247.5") << "the server's total, night surcharge included";
 }
 
+TEST_F(Appointment, TheStartShowsInTheOneFormAndGoesOutAsChosen) {
+    answerPrice("198");
+    open("2027-1-2 9:05");
+    EXPECT_EQ(h().text("timeTxt"), "2027-01-02 09:05");
+    EXPECT_EQ(*http->last(api::orderform_calculatePrice)->var("time"), "2027-1-2 9:05:00") << "the request stays";
+}
+
 // On the tall screens the page fits above the tab bar: a daytime start leaves no empty band
 // where the night note would be, the save lies whole above the tab bar, and the address hint
 // stands in the middle of its row.

@@ -194,14 +194,14 @@ TEST_F(OrderDetail, FieldTexts) {
         bool nullAmounts = false;
     };
     const Case cases[] = {
-        {"every field", Json::object(), "李静", "中式推拿/60min", "￥ 218", "2026-03-09 22:30:00", "￥ 198", "￥ 50.5",
+        {"every field", Json::object(), "李静", "中式推拿/60min", "￥ 218", "2026-03-09 22:30", "￥ 198", "￥ 50.5",
          "20元优惠券", "请带精油"},
         {"a discount, no amounts",
          {{"coupons", {{"type", "1"}, {"value", 0.85}}}, {"mony", nullptr}, {"addMoney", nullptr}},
          "李静",
          "中式推拿/60min",
          "￥ 218",
-         "2026-03-09 22:30:00",
+         "2026-03-09 22:30",
          "￥ 0",
          "￥ 0",
          "8.5折优惠券",
@@ -211,7 +211,7 @@ TEST_F(OrderDetail, FieldTexts) {
          "李静",
          "中式推拿/60min",
          "￥ 218",
-         "2026-03-09 22:30:00",
+         "2026-03-09 22:30",
          "￥ 0",
          "￥ 0",
          "8折优惠券",
@@ -403,7 +403,7 @@ TEST_F(OrderDetail, AnOrderOnCallOffersCancellingOnlyAndNoStart) {
     // Once assigned, it is paid as any other.
     open(1, order("-3"));
     EXPECT_EQ(buttons(), "btn1 btn4");
-    EXPECT_EQ(field("dateTxt").text(), "2026-03-09 22:30:00");
+    EXPECT_EQ(field("dateTxt").text(), "2026-03-09 22:30");
 }
 
 TEST_F(OrderDetail, EachPayButtonPaysItsOwnAmountWhateverTheTab) {

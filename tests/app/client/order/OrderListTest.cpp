@@ -204,9 +204,9 @@ TEST_F(OrderList, RowsShowTheOrder) {
         const char *name, *project, *date, *id;
     };
     const Row rows[] = {
-        {"王芳", "中式推拿", "2026-03-09", "9"},
-        {"李雷", "", "2026-03-10", "10"}, // no projects: no project text
-        {"韩梅", "足疗", "", "11"},       // the first project; no time: no date
+        {"王芳", "中式推拿", "2026-03-09 10:30", "9"}, // the time too: one day's orders told apart
+        {"李雷", "", "2026-03-10 09:00", "10"},        // no projects: no project text
+        {"韩梅", "足疗", "", "11"},                    // the first project; no time: no date
         {"", "", "", "12"},
     };
     for (size_t i = 0; i < std::size(rows); ++i) {
