@@ -539,7 +539,7 @@ TEST_F(Appointment, OnCallChecksAndOutcomes) {
     EXPECT_EQ(toast(), AppointmentAnytimeView::NO_PROJECT_TEXT);
     anytime->showPro({{"name", "中式推拿"}}, "60", "198", "o0", "198");
     anytime->showPro({{"name", "精油SPA"}}, "90", "288", "o5", "288");
-    EXPECT_EQ(h().text("projectTxt"), "精油SPA");
+    EXPECT_EQ(h().text("projectTxt"), "精油SPA\r90min ￥288") << "the duration and price, as the project path shows";
     advance(5000);
     tapOn("comBtn");
     EXPECT_EQ(toast(), AppointmentAnytimeView::NO_ADDRESS_TEXT);
