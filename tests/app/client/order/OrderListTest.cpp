@@ -388,3 +388,33 @@ TEST_F(OrderList, OnlyTheCurrentTabDragsAndRowsThatFitStay) {
 }
 
 } // namespace
+
+TEST_F(OrderList, ATabWithoutOrdersSaysSo) {
+    open();
+    struct Case {
+        int tab;
+        const char* said;
+    };
+    on("-3").json(page(Json::array({order("9")})));
+    on("-1").json(page(Json::array()));
+    on("0").json(page(Json::array()));
+    on("2").json(page(Json::array({order("12")})));
+    on("1").json(page(Json::array()));
+    const Case cases[] = {
+        {1, ""},
+        {2, ClientOrderView::NO_ORDERS_TEXT},
+        {3, ""}, // its second state brings a row
+        {4, ClientOrderView::NO_ORDERS_TEXT},
+        {1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tab);
+        tapTab(c.tab);
+        settle();
+        const std::string shown =
+            h().exists("ClientOrderView.myPage.emptyTxt") && h().visible("ClientOrderView.myPage.emptyTxt")
+                ? h().text("ClientOrderView.myPage.emptyTxt")
+                : "";
+        EXPECT_EQ(shown, c.said);
+    }
+}
