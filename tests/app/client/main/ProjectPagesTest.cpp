@@ -56,6 +56,13 @@ TEST_F(ProjectPages, KindTilesInTwoColumnsOpenTheirProjects) {
     EXPECT_FALSE(kinds->visible);
     EXPECT_EQ(h().text("project1.titleTxt"), "精油SPA");
     EXPECT_EQ(h().text("project0.desTxt"), "");
+    {
+        // No description: the title stands in the middle of its row.
+        const auto& row = h().find("project0");
+        const auto& title = h().get<display::TextField>("project0.titleTxt");
+        const double above = title.y, below = row.height() - title.y - title.boxHeight();
+        EXPECT_NEAR(above, below, 1.0);
+    }
 }
 
 TEST_F(ProjectPages, DetailShowsDurationsDescriptionAndTakesTheFirstOption) {
