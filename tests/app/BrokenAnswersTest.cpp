@@ -123,11 +123,12 @@ Json orderDetailRecord(const char* state) {
 
 /// A write that failed gives its control back: a tap sends it again, and that failure shows the
 /// network notice as the first one did.
-std::function<void(BrokenAnswers&)> toldAndTriesAgain(const char* operation, std::string control) {
-    return [operation, control](BrokenAnswers& f) {
+std::function<void(BrokenAnswers&)> toldAndTriesAgain(const char* operation,
+                                                      std::function<void(BrokenAnswers&)> sendAgain) {
+    return [operation, sendAgain](BrokenAnswers& f) {
         const auto sent = f.http->requestsFor(operation).size();
         EXPECT_EQ(f.toast(), "") << "the first notice stays";
-        f.tapOn(control);
+        sendAgain(f);
         f.settle();
         EXPECT_EQ(f.http->requestsFor(operation).size(), sent + 1) << "the control does not send the write again";
         // A silent server tells only at the time limit.
@@ -137,6 +138,16 @@ std::function<void(BrokenAnswers&)> toldAndTriesAgain(const char* operation, std
         }
         EXPECT_EQ(f.toast(), MySprite::NET_FAIL_TEXT);
     };
+}
+
+std::function<void(BrokenAnswers&)> toldAndTriesAgain(const char* operation, std::string control) {
+    return toldAndTriesAgain(operation, [control](BrokenAnswers& f) { f.tapOn(control); });
+}
+
+/// The cancel of a paid order, answered yes when it asks.
+void cancelPaidOrder(BrokenAnswers& f) {
+    f.tapOn("ClientOrderDetView.myPage.info.btn2");
+    f.h().tap("myTwoBtnAtt.myPage.comBtn");
 }
 
 const std::vector<Row>& rows() {
@@ -466,11 +477,11 @@ const std::vector<Row>& rows() {
              // The cancel control lies below the window of this screen.
              f.h().drag("ClientOrderDetView.myPage.info.nameTxt", 0, -600);
              f.runOut();
-             f.tapOn("ClientOrderDetView.myPage.info.btn2");
+             cancelPaidOrder(f);
          },
          "ClientOrderDetView",
          "banner2",
-         toldAndTriesAgain(api::orderform_cancel, "ClientOrderDetView.myPage.info.btn2")},
+         toldAndTriesAgain(api::orderform_cancel, cancelPaidOrder)},
         {api::comment_findCommentByOrderformId,
          "",
          {{"message", "1"}, {"comments", Json::array({{{"comment", "很好"}}})}},

@@ -17,6 +17,9 @@
 # "{{demo-password}}" stands for the demo customer's password, made afresh for each run.
 # Lines the script handles itself, instead of the app:
 #   outbox-count N TEXT   waits (up to 20 s) until N texts in the outbox contain TEXT;
+#   balance-note          notes the demo customer's balance as the server keeps it;
+#   balance-below-note    waits (up to 20 s) until the balance is below the noted one;
+#   balance-is-note       waits (up to 20 s) until the balance is the noted one again;
 #   pay-online            waits for the demo customer's next new unpaid order and pays it on the
 #                         server's payment page in headless chromium (the page, then its confirm
 #                         link), as a person in the browser would.
@@ -208,6 +211,28 @@ def outbox_count(n, text):
             return
         idle()
     fail("fewer than %d texts with '%s' in the outbox" % (n, text))
+noted_balance = None
+def balance():
+    # A login answers the customer's record as the server keeps it now.
+    answer = json.loads(call("customer_login.action", phoneNum="13800000001", password=password))
+    record = answer.get("customer", {})
+    if "balance" not in record:
+        fail("no balance in the customer record: %s" % answer)
+    return float(record["balance"])
+def balance_step(step):
+    global noted_balance
+    caught_up()
+    if step == "balance-note":
+        noted_balance = balance()
+        return
+    if noted_balance is None:
+        fail("%s needs a 'balance-note' line first" % step)
+    wanted = (lambda b: b < noted_balance) if step == "balance-below-note" else (lambda b: abs(b - noted_balance) < 0.005)
+    for _ in range(200):
+        if wanted(balance()):
+            return
+        idle()
+    fail("%s: the balance is %s, noted %s" % (step, balance(), noted_balance))
 def codes(phone):
     opener = urllib.request.build_opener(urllib.request.ProxyHandler({}))
     html = opener.open(outbox, timeout=5).read().decode("utf-8")
@@ -234,6 +259,9 @@ for line in open(script, encoding="utf-8"):
     if words and words[0] == "technician":
         technician_step(words[1], words[2].strip() if len(words) > 2 else "")
         continue
+    if words and words[0] in ("balance-note", "balance-below-note", "balance-is-note"):
+        balance_step(words[0])
+        continue
     if words and words[0] == "outbox-count":
         outbox_count(int(words[1]), words[2].strip())
         continue
@@ -254,7 +282,7 @@ for line in open(script, encoding="utf-8"):
 EOF
 }
 script="$scenario"
-if grep -qE '\{\{(sms-code |demo-password|unpaid-order)|^(pay-online|outbox-count|technician)' "$scenario"; then
+if grep -qE '\{\{(sms-code |demo-password|unpaid-order)|^(pay-online|outbox-count|technician|balance-)' "$scenario"; then
   script="$work/script.fifo"
   mkfifo "$script"
   feed_script "$scenario" >"$script" &

@@ -119,6 +119,7 @@ void PayWayView::paid() {
     // The exact amount: cutting the fen off would leave the balance shown wrong.
     BalanceEvent event(BalanceEvent::MinBalance, std::strtod(money_.c_str(), nullptr));
     orvessa::pushEvent(event);
+    toast(PAID_TEXT);
     close();
 }
 

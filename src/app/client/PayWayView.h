@@ -24,6 +24,7 @@ class PayWayView : public MySprite {
 public:
     static constexpr const char* NO_BALANCE_TEXT = "\r余额不足，请重新选择支付方式！";
     static constexpr const char* NO_CASH_TEXT = "\r暂时不支持现金支付！";
+    static constexpr const char* PAID_TEXT = "\r支付成功";
 
     PayWayView(std::string orderId, std::string state, std::string money, std::string tId = "");
     ~PayWayView() override;

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/kit/EmptyLine.h"
 #include "app/kit/MySprite.h"
 #include "app/kit/ScrollArea.h"
 #include "app/orvessa.h"
@@ -87,30 +88,13 @@ public:
     const std::vector<Record>& records() const { return records_; }
     const std::vector<display::SpritePtr>& rows() const { return rows_; }
     /// The line shown instead of rows ("" while rows show).
-    std::string notice() const { return notice_ && notice_->visible ? notice_->text() : std::string(); }
+    std::string notice() const { return line_.text(); }
 
 private:
-    void say(const std::string& text) {
-        if (text.empty() && !notice_) return;
-        if (!notice_) {
-            const auto& mask = scroll_.maskMc();
-            notice_ = std::make_shared<display::TextField>(display::TextKind::Dynamic, mask->width(), 60);
-            notice_->name = "emptyTxt";
-            auto format = notice_->format();
-            format.color = 0xFF999999;
-            format.align = display::TextAlign::Center;
-            format.valign = display::TextVAlign::Middle;
-            notice_->setFormat(format);
-            notice_->x = mask->x;
-            if (auto* parent = dynamic_cast<display::Sprite*>(mask->parent())) parent->addChild(notice_);
-        }
-        notice_->y = scroll_.maskTop() + (scroll_.maskHeight() - notice_->boxHeight()) / 2;
-        notice_->setText(text);
-        notice_->visible = !text.empty();
-    }
+    void say(const std::string& text) { line_.say(text); }
     void tapped(display::Event& e) {
         if (page_.hasLeft() || isDrag()) return;
-        if (retry_ && notice_ && notice_->visible && isWithin(e.target, notice_)) {
+        if (retry_ && !line_.text().empty() && isWithin(e.target, line_.field())) {
             auto again = std::move(retry_);
             retry_ = nullptr;
             say(std::string());
@@ -133,7 +117,7 @@ private:
     std::function<void()> retry_;
     std::vector<Record> records_;
     std::vector<display::SpritePtr> rows_;
-    display::TextFieldPtr notice_;
+    EmptyLine line_{scroll_};
     display::Subscription tap_;
 };
 

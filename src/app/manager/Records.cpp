@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "app/data/Globe.h"
@@ -209,6 +210,27 @@ const OrderStateRow* orderState(std::string_view code) {
 std::string_view orderStateText(std::string_view code) {
     const auto* s = orderState(code);
     return s ? s->text : std::string_view();
+}
+
+std::string startText(std::string_view start) {
+    // year, month, day, hour, minute; seconds are read past and dropped.
+    int parts[5] = {};
+    const char* p = start.data();
+    const char* end = p + start.size();
+    const char seps[] = {'-', '-', ' ', ':'};
+    for (int i = 0; i < 5; ++i) {
+        const auto [next, ec] = std::from_chars(p, end, parts[i]);
+        if (ec != std::errc() || next == p) return std::string(start);
+        p = next;
+        if (i == 4) break;
+        const bool dateTime = i == 2 && p != end && *p == 'T';
+        if (p == end || (*p != seps[i] && !dateTime)) return std::string(start);
+        ++p;
+    }
+    if (p != end && *p != ':') return std::string(start);
+    char out[32];
+    std::snprintf(out, sizeof out, "%04d-%02d-%02d %02d:%02d", parts[0], parts[1], parts[2], parts[3], parts[4]);
+    return out;
 }
 
 std::vector<std::string_view> orderTabStates(int tab) {

@@ -100,6 +100,12 @@ std::string_view orderStateText(std::string_view code);
 /// The state codes a tab asks for, in order: tab 3 asks for "0" and then appends "2".
 std::vector<std::string_view> orderTabStates(int tab);
 
+// ---- starts ----
+
+/// A start as every screen shows it, "2027-01-02 10:30", from the forms the app and the server
+/// write ("2027-1-2 10:30", "2027-01-02T10:30:00"); a text of another form is shown as it is.
+std::string startText(std::string_view start);
+
 // ---- coupons ----
 
 /// "元优惠券" for an amount coupon (type "0"), "折优惠券" for a rate.

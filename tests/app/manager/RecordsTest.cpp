@@ -171,3 +171,20 @@ TEST(Api, PagingAsEachOperationTakesIt) {
     EXPECT_EQ(api::customer_uploadImg("7"), "customer_uploadImg?id=7");
     EXPECT_EQ(api::orderform_alipayRecharge("7", "100"), "orderform_alipay?cId=7&money=100");
 }
+
+TEST(Records, StartsShowInOneForm) {
+    struct Case {
+        const char *given, *shown;
+    };
+    for (const auto& c : {
+             Case{"2027-1-2 10:30", "2027-01-02 10:30"},               // as the time wheel writes it
+             Case{"2027-01-02T10:30:00", "2027-01-02 10:30"},          // as the server sends it
+             Case{"2027-1-2 1:05:00", "2027-01-02 01:05"},             // seconds dropped, hour padded
+             Case{"2027-12-31 23:00", "2027-12-31 23:00"},             // already in form
+             Case{"2027-01-02", "2027-01-02"},                         // no time: shown as it is
+             Case{"明天", "明天"},                                     // not a start at all
+             Case{"", ""}, Case{"2027-1-2 10:30x", "2027-1-2 10:30x"}, // trailing text: not read as a start
+         }) {
+        EXPECT_EQ(rec::startText(c.given), c.shown) << c.given;
+    }
+}

@@ -42,9 +42,10 @@ void AppointmentAnytimeView::init() {
     listenRoot(Globe::COL_START, [this](display::Event&) { clearFn(); });
 }
 
-void AppointmentAnytimeView::showPro(const nlohmann::json& project, const std::string&, const std::string&,
+void AppointmentAnytimeView::showPro(const nlohmann::json& project, const std::string& time, const std::string& price,
                                      const std::string& id, const std::string& price2) {
-    projectTxt_->setText(rec::text(project, "name"));
+    // The duration and price as the project path shows them, under the name.
+    projectTxt_->setText(rec::text(project, "name") + "\r" + time + "min ￥" + price);
     curPro_ = id;
     curMoney_ = price2;
 }

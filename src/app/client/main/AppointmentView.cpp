@@ -79,7 +79,7 @@ void AppointmentView::init() {
     proTxt_->setText(Sel::curProName + " " + Sel::curProTime + "min");
     proPriceTxt_->setText("￥" + Sel::curProPrice);
     serTxt_->setText(Sel::curSerName);
-    timeTxt_->setText(Sel::curSerTime);
+    timeTxt_->setText(rec::startText(Sel::curSerTime));
     if (nightStart(Sel::curSerTime))
         attTxt_->setText(NIGHT_TEXT);
     else
@@ -152,7 +152,7 @@ void AppointmentView::askPrice() {
     };
     quote_ = urlLoad(
         api::orderform_calculatePrice,
-        {{"time", timeTxt_->text() + ":00"},
+        {{"time", Sel::curSerTime + ":00"},
          {"mony", Sel::curProPrice},
          {"cId", Session::customerId()},
          {"ccId", coupon}},
@@ -217,6 +217,9 @@ void AppointmentView::saved(const Json& answer) {
     curOrderNum_ = rec::text(answer, "orderform.orderNum");
     btn8_->visible = true;
     for (auto* b : {&btn4_, &btn5_, &btn6_}) (*b)->removeFromParent();
+    // The address and coupon no longer change: their rows stop looking like choices.
+    for (const char* arrow : {"addressArrow", "couponArrow"})
+        content_->child<display::DisplayObject>(arrow)->visible = false;
     backMc_->setHeight(btn8_->y + btn8_->height() + 40);
     scroll_->settleInside();
     closeFlowPages();

@@ -10,6 +10,8 @@ int startMinute(int row) { return row % 2 == 0 ? 0 : 30; }
 
 std::string startText(int row) { return fmt::format("{:02}:{:02}", startHour(row), startMinute(row)); }
 
+std::string startLabel(int row) { return startHour(row) < 10 ? startText(row) + NEXT_DAY_TEXT : startText(row); }
+
 int startRow(const std::string& hhmm) {
     for (int i = 0; i < kStarts; ++i)
         if (startText(i) == hhmm) return i;
@@ -28,6 +30,14 @@ int tooSoonRows(const CivilDay& day, const LocalTime& now) {
     int n = 0;
     while (n < kStarts && tooSoon(day, n, now)) ++n;
     return n;
+}
+
+std::vector<CivilDay> startDays(const LocalTime& now) {
+    const CivilDay& today = now.date;
+    std::vector<CivilDay> days;
+    if (tooSoonRows(today.plus(-1), now) < kStarts) days.push_back(today.plus(-1));
+    for (int i = 0; i < 4; ++i) days.push_back(today.plus(i));
+    return days;
 }
 
 const char* weekdayName(int weekday) {

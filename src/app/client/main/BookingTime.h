@@ -19,11 +19,18 @@ int startHour(int row);
 int startMinute(int row);
 /// "10:00", "10:30", … "02:00".
 std::string startText(int row);
+/// The note a start after midnight carries: it falls on the day after the one it is listed under.
+inline constexpr const char* NEXT_DAY_TEXT = "（次日）";
+/// As the wheel and the time bar show a start: "10:30", and "01:00（次日）" after midnight.
+std::string startLabel(int row);
 /// The row of an "HH:MM" text, or -1.
 int startRow(const std::string& hhmm);
 /// The calendar day a start listed under `day` falls on: the rows 00:00 to 02:00 are the night
 /// after, so they belong to the next day.
 CivilDay startDay(const CivilDay& day, int row);
+/// The days a booking can list its starts under at `now`: today and the three after it, led by
+/// yesterday while a start of last night (today after midnight) is still far enough ahead.
+std::vector<CivilDay> startDays(const LocalTime& now);
 /// True when the start of `row` listed under `day` is less than 90 minutes after `now` (or past).
 bool tooSoon(const CivilDay& day, int row, const LocalTime& now);
 /// How many leading rows under `day` are too soon at `now` (0 for a later day).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "app/AttTwoBtnView.h"
 #include "app/client/ClientOrder.h"
 #include "app/client/Cmain.h"
 #include "app/client/PayWayView.h"
@@ -158,7 +159,7 @@ void ClientOrderDetView::orderUrlCom(const Json& answer, bool afterPayment) {
     order_ = order;
     const auto state = rec::text(order, "state");
     const bool assigned = !rec::text(rec::first(order, "technicians"), "id").empty();
-    showState(state);
+    if (!cancelled_) showState(state);
     // An answer read before a cancellation went through must not bring its actions back.
     showActions(cancelled_ ? Actions{} : stateActions(state, assigned));
     scroll_->settleInside();
@@ -182,11 +183,7 @@ void ClientOrderDetView::fillFields(const Json& order, bool assigned) {
     }
     // An order on call has no start until its technician is assigned; its time is when it was placed.
     const auto time = assigned ? rec::text(order, "time") : std::string();
-    dateTxt_->setText("");
-    if (!time.empty()) {
-        const auto t = time.find('T');
-        dateTxt_->setText(t == std::string::npos ? time : time.substr(0, t) + " " + time.substr(t + 1));
-    }
+    dateTxt_->setText(time.empty() ? std::string() : rec::startText(time));
     money2Txt_->setText("￥ " + money_);
     money3Txt_->setText("￥ " + addMoney_);
     youhuiTxt_->setText(couponText(rec::at(order, "coupons")));
@@ -221,7 +218,10 @@ void ClientOrderDetView::onTap(display::Event& e) {
     } else if (btn5_->visible && isWithin(t, btn5_)) {
         pay("3", addMoney_);
     } else if (btn2_->visible && hits(t, btn2_)) {
-        cancel(btn2_);
+        if (shownPaid())
+            askCancel(btn2_);
+        else
+            cancel(btn2_);
     } else if (btn4_->visible && hits(t, btn4_)) {
         cancel(btn4_);
     } else if (btn3_->visible && isWithin(t, btn3_)) {
@@ -250,9 +250,35 @@ void ClientOrderDetView::cancel(const display::DisplayObjectPtr& control) {
             {.control = control.get()});
 }
 
+bool ClientOrderDetView::shownPaid() const {
+    const auto* row = rec::orderState(shownState_);
+    return row && row->state != rec::OrderState::unpaid;
+}
+
+void ClientOrderDetView::askCancel(const display::DisplayObjectPtr& control) {
+    if (paymentOpen() || cancelling() || !orvessa::myTwoBtnAtt) return;
+    auto* root = orvessa::root();
+    if (!root) return;
+    orvessa::myTwoBtnAtt->showAtt(CANCEL_QUESTION, "取消", "确定");
+    twoAttCan_ = root->listen(Globe::TWO_ATT_CAN, [this](display::Event&) { closeCancelQuestion(); });
+    twoAttCom_ = root->listen(Globe::TWO_ATT_COM, [this, control](display::Event&) {
+        closeCancelQuestion();
+        if (orvessa::myTwoBtnAtt) orvessa::myTwoBtnAtt->changeVisible(false);
+        cancel(control);
+    });
+}
+
+void ClientOrderDetView::closeCancelQuestion() {
+    twoAttCom_.reset();
+    twoAttCan_.reset();
+}
+
 void ClientOrderDetView::orderCancelCom(const Json& answer) {
     if (!rec::ok(answer)) return toastCause(answer);
     cancelled_ = true;
+    // The state text follows at once; a read answered before the cancel cannot bring it back.
+    for (const auto& row : rec::orderStates())
+        if (row.state == rec::OrderState::cancelled) showState(row.code);
     for (auto* b : {&btn1_, &btn2_, &btn4_, &btn5_, &btn3_, &shareBtn_}) (*b)->visible = false;
     backMc_->setHeight(PLAIN_HEIGHT);
     scroll_->settleInside();

@@ -20,6 +20,8 @@ class ClientOrderDetView : public MySprite {
 public:
     static constexpr const char* TITLE = "订单信息";
     static constexpr const char* CANCELLED_TEXT = "\r订单已成功取消！";
+    /// Asked before a paid order is cancelled; an unpaid one goes at once.
+    static constexpr const char* CANCEL_QUESTION = "确定取消该订单？";
     /// Content heights: no action, one action row, two action rows.
     static constexpr double PLAIN_HEIGHT = 1225;
     static constexpr double ONE_ACTION_HEIGHT = 1385;
@@ -66,6 +68,10 @@ private:
     void loadScore();
     void pay(const std::string& state, const std::string& money);
     void cancel(const display::DisplayObjectPtr& control);
+    /// The two-button dialog over a paid order's cancel; its confirm sends the cancel.
+    void askCancel(const display::DisplayObjectPtr& control);
+    void closeCancelQuestion();
+    bool shownPaid() const;
     void orderCancelCom(const Json& answer);
     void openReview();
     /// The mask ends above the tab bar, and above btn3 while it shows.
@@ -100,6 +106,8 @@ private:
     /// The payment choice this page opened, while it is open.
     std::weak_ptr<PayWayView> payWay_;
     bool paying_ = false;
+    /// Heard only while the cancel question is open.
+    display::Subscription twoAttCom_, twoAttCan_;
 };
 
 } // namespace app

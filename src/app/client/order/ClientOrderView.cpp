@@ -41,6 +41,7 @@ void ClientOrderView::init() {
     tabs_ = std::make_unique<TabbedList>(*page_, "bar", TABS, mask);
     tabs_->scroll().setMaskHeight(Globe::SCREEN_HEIGHT - booking::tabBarHeight() - mask->y);
     for (int n = 1; n <= TABS; ++n) tabs_->layout(n);
+    empty_ = std::make_unique<EmptyLine>(tabs_->scroll());
 
     listenOn(*this, display::EventType::tap, [this](display::Event& e) { clickFn(e); });
     listenRoot(Globe::ORDER_REFRESH, [this](display::Event&) { refreshAll(); });
@@ -63,12 +64,15 @@ void ClientOrderView::clearnAll() {
         tabs_->clearRows(n);
         tabs_->layout(n);
     }
+    empty_->say("");
 }
 
 void ClientOrderView::loadTab(int tab) {
     // A newer load of a tab replaces the older one, so a double tap or a reload while a load
     // runs never puts the same orders in twice.
     requests_[slot(tab)].cancel();
+    // Nothing is said of a tab until its orders came.
+    if (tab == curPage()) empty_->say("");
     loadOrder({.tab = tab, .step = 0});
 }
 
@@ -86,6 +90,8 @@ void ClientOrderView::projectUrlCom(const OrderLoad& load, const Json& answer) {
     // The first state of a load replaces the tab's rows; a further one (tab 3's "2" after its
     // "0") comes below them, and only once the first answered.
     addBars(load.tab, rec::rows(answer), load.step == 0);
+    const bool last = load.step + 1 >= rec::orderTabStates(load.tab).size();
+    if (last && load.tab == curPage()) empty_->say(tabs_->info(load.tab)->numChildren() == 0 ? NO_ORDERS_TEXT : "");
     loadOrder({.tab = load.tab, .step = load.step + 1});
 }
 
@@ -98,10 +104,9 @@ void ClientOrderView::addBars(int tab, const Json& records, bool replace) {
         row->child<display::TextField>("nameTxt")->setText(rec::text(r, "name"));
         if (!rec::list(r, "projects").empty())
             row->child<display::TextField>("projectTxt")->setText(rec::text(rec::first(r, "projects"), "name"));
-        if (rec::has(r, "time")) {
-            const auto time = rec::text(r, "time");
-            row->child<display::TextField>("dateTxt")->setText(time.substr(0, time.find('T')));
-        }
+        // The time too: two orders on one day must be told apart.
+        if (rec::has(r, "time"))
+            row->child<display::TextField>("dateTxt")->setText(rec::startText(rec::text(r, "time")));
         row->child<display::TextField>("idTxt")->setText(rec::text(r, "id"));
         tabs_->addRow(tab, row);
     }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <memory>
 
+#include "app/kit/EmptyLine.h"
 #include "app/kit/MySprite.h"
 #include "app/kit/RequestHandle.h"
 
@@ -16,6 +17,8 @@ class TabbedList;
 class ClientOrderView : public MySprite {
 public:
     static constexpr int TABS = 5;
+    /// Said in the window when a tab's orders came and there were none.
+    static constexpr const char* NO_ORDERS_TEXT = "暂无订单";
 
     ClientOrderView();
     ~ClientOrderView() override;
@@ -54,6 +57,7 @@ private:
     /// Per tab: its request in flight. Cancelling one drops its answer, so only the newest
     /// load of a tab is ever heard.
     std::array<RequestHandle, TABS> requests_{};
+    std::unique_ptr<EmptyLine> empty_;
 };
 
 } // namespace app

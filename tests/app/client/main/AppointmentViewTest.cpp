@@ -103,6 +103,8 @@ TEST_F(Appointment, OpensWithTheChoiceAndTheNightNote) {
     EXPECT_EQ(h().text("attTxt"), AppointmentView::NIGHT_TEXT);
     EXPECT_EQ(h().text("youhuiTxt"), "未选择");
     EXPECT_FALSE(shows("content.btn8"));
+    EXPECT_TRUE(shows("content.addressArrow")) << "the choices show they act";
+    EXPECT_TRUE(shows("content.couponArrow"));
     const auto quote = http->last(api::orderform_calculatePrice);
     ASSERT_TRUE(quote);
     EXPECT_EQ(*quote->var("time"), "2026-03-09 22:00:00");
@@ -110,6 +112,13 @@ TEST_F(Appointment, OpensWithTheChoiceAndTheNightNote) {
     EXPECT_EQ(*quote->var("cId"), "c1");
     EXPECT_EQ(*quote->var("ccId"), "");
     EXPECT_EQ(h().text("priceTxt"), "￥247.5") << "the server's total, night surcharge included";
+}
+
+TEST_F(Appointment, TheStartShowsInTheOneFormAndGoesOutAsChosen) {
+    answerPrice("198");
+    open("2027-1-2 9:05");
+    EXPECT_EQ(h().text("timeTxt"), "2027-01-02 09:05");
+    EXPECT_EQ(*http->last(api::orderform_calculatePrice)->var("time"), "2027-1-2 9:05:00") << "the request stays";
 }
 
 // On the tall screens the page fits above the tab bar: a daytime start leaves no empty band
@@ -294,6 +303,8 @@ TEST_F(Appointment, SaveClosesTheFlowAndPayingFromTheBalanceSendsTheTextsOnce) {
     EXPECT_FALSE(h().exists("content.btn5"));
     EXPECT_FALSE(h().exists("content.btn4"));
     EXPECT_FALSE(h().exists("content.btn6"));
+    EXPECT_FALSE(shows("content.addressArrow")) << "rows that no longer act lose their chevrons";
+    EXPECT_FALSE(shows("content.couponArrow"));
     EXPECT_EQ(sheet()->curWay(), "1");
 
     // Cash is refused and the sheet stays.
@@ -321,6 +332,8 @@ TEST_F(Appointment, SaveClosesTheFlowAndPayingFromTheBalanceSendsTheTextsOnce) {
     settle();
     EXPECT_FALSE(sheet());
     EXPECT_EQ(balance, std::vector<double>{198.5}) << "the exact amount";
+    EXPECT_EQ(toast(), PayWayView::PAID_TEXT);
+    advance(AttView::HIDE_MS); // the notice goes by itself
     EXPECT_EQ(refreshes, 2);
     EXPECT_EQ(http->requestsFor(api::orderform_findById).size(), 1u);
     EXPECT_FALSE(shows("content.btn8"));
@@ -526,7 +539,7 @@ TEST_F(Appointment, OnCallChecksAndOutcomes) {
     EXPECT_EQ(toast(), AppointmentAnytimeView::NO_PROJECT_TEXT);
     anytime->showPro({{"name", "中式推拿"}}, "60", "198", "o0", "198");
     anytime->showPro({{"name", "精油SPA"}}, "90", "288", "o5", "288");
-    EXPECT_EQ(h().text("projectTxt"), "精油SPA");
+    EXPECT_EQ(h().text("projectTxt"), "精油SPA\r90min ￥288") << "the duration and price, as the project path shows";
     advance(5000);
     tapOn("comBtn");
     EXPECT_EQ(toast(), AppointmentAnytimeView::NO_ADDRESS_TEXT);

@@ -56,6 +56,13 @@ TEST_F(ProjectPages, KindTilesInTwoColumnsOpenTheirProjects) {
     EXPECT_FALSE(kinds->visible);
     EXPECT_EQ(h().text("project1.titleTxt"), "精油SPA");
     EXPECT_EQ(h().text("project0.desTxt"), "");
+    {
+        // No description: the title stands in the middle of its row.
+        const auto& row = h().find("project0");
+        const auto& title = h().get<display::TextField>("project0.titleTxt");
+        const double above = title.y, below = row.height() - title.y - title.boxHeight();
+        EXPECT_NEAR(above, below, 1.0);
+    }
 }
 
 TEST_F(ProjectPages, DetailShowsDurationsDescriptionAndTakesTheFirstOption) {
@@ -163,6 +170,57 @@ TEST_F(ProjectPages, LeadTimeOnTheWheelAndOnTheWire) {
         EXPECT_EQ(detail()->tempTimeNum, 0);
         EXPECT_TRUE(h().find("timeMcBlack.row0").visible);
     }
+}
+
+// Starts after midnight say they fall on the next day; just after midnight the rest of that
+// night still stands under yesterday's column, the lead time applied.
+TEST_F(ProjectPages, StartsAfterMidnightNameTheirDay) {
+    answerProject();
+    struct Case {
+        int hour, minute;
+        int dayRows; // dragged from the first choice, tomorrow
+        const char* firstRowLabel;
+        const char* timeBar;
+        const char* sentStart; // the real date
+    };
+    const Case cases[] = {
+        {23, 20, -1, "01:00（次日）", "3月8日 周日 / 01:00（次日） >", "2026-3-9 01:00"},
+        {0, 30, -2, "02:00（次日）", "3月7日 周六 / 02:00（次日） >", "2026-3-8 02:00"},
+    };
+    bool opened = false;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.hour << ":" << c.minute);
+        setNow(c.hour, c.minute);
+        if (!opened) {
+            openProjectDetail();
+            opened = true;
+        } else {
+            // The days are counted when the page opens.
+            detail()->clearFn();
+            passTransition();
+            main()->myProjectSecondList.changeVisible(false);
+            main()->addProjectDet("7", "中式推拿");
+            passTransition();
+        }
+        EXPECT_EQ(h().text("dayMcBlack.row0.txt"), c.hour == 0 ? "3月7日 周六" : "3月8日 周日");
+        EXPECT_EQ(h().text("timeMcBlack.row28.txt"), "00:00（次日）");
+        EXPECT_EQ(h().text("timeMcBlack.row27.txt"), "23:30");
+        pickTime(c.dayRows, 0);
+        auto page = detail();
+        const int first = page->tempTimeNum;
+        EXPECT_TRUE(h().find("timeMcBlack.row" + std::to_string(first)).visible);
+        EXPECT_EQ(h().text("timeMcBlack.row" + std::to_string(first) + ".txt"), c.firstRowLabel);
+        EXPECT_EQ(timeBar(), c.timeBar);
+        EXPECT_EQ(ClientMainView::curSerTime, c.sentStart);
+    }
+    // Once the whole night is too soon, yesterday is offered no more.
+    setNow(0, 31);
+    detail()->clearFn();
+    passTransition();
+    main()->myProjectSecondList.changeVisible(false);
+    main()->addProjectDet("7", "中式推拿");
+    passTransition();
+    EXPECT_EQ(h().text("dayMcBlack.row0.txt"), "3月8日 周日");
 }
 
 TEST_F(ProjectPages, PickerWithoutDraggingGivesTomorrowHalfPastTen) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../main/BookingFixture.h"
+#include "app/AttTwoBtnView.h"
 #include "app/client/ClientOrder.h"
 #include "app/client/PayWayView.h"
 #include "app/client/order/ClientOrderDetView.h"
@@ -193,14 +194,14 @@ TEST_F(OrderDetail, FieldTexts) {
         bool nullAmounts = false;
     };
     const Case cases[] = {
-        {"every field", Json::object(), "李静", "中式推拿/60min", "￥ 218", "2026-03-09 22:30:00", "￥ 198", "￥ 50.5",
+        {"every field", Json::object(), "李静", "中式推拿/60min", "￥ 218", "2026-03-09 22:30", "￥ 198", "￥ 50.5",
          "20元优惠券", "请带精油"},
         {"a discount, no amounts",
          {{"coupons", {{"type", "1"}, {"value", 0.85}}}, {"mony", nullptr}, {"addMoney", nullptr}},
          "李静",
          "中式推拿/60min",
          "￥ 218",
-         "2026-03-09 22:30:00",
+         "2026-03-09 22:30",
          "￥ 0",
          "￥ 0",
          "8.5折优惠券",
@@ -210,7 +211,7 @@ TEST_F(OrderDetail, FieldTexts) {
          "李静",
          "中式推拿/60min",
          "￥ 218",
-         "2026-03-09 22:30:00",
+         "2026-03-09 22:30",
          "￥ 0",
          "￥ 0",
          "8折优惠券",
@@ -273,7 +274,18 @@ TEST_F(OrderDetail, CancelAtOnceWithItsToastRefreshAndTextsOnce) {
         const double mask = page()->scroll().maskHeight();
         http->on(api::orderform_cancel).json({{"message", "1"}}).hold();
         tapOn(button(c.control));
+        // A paid order asks first; an unpaid one goes at once.
+        auto& dialog = *orvessa::myTwoBtnAtt;
+        const bool paid = std::string(c.state) == "-1";
+        EXPECT_EQ(dialog.visible, paid);
+        if (paid) {
+            EXPECT_EQ(dialog.myPage->child<display::TextField>("titleTxt")->text(), "确定取消该订单？");
+            EXPECT_TRUE(http->requestsFor(api::orderform_cancel).empty()) << "nothing sent before the answer";
+            tap(*dialog.myPage->child<display::DisplayObject>("comBtn"));
+            EXPECT_FALSE(dialog.visible);
+        }
         tapOn(button(c.control));
+        EXPECT_FALSE(dialog.visible) << "no second question while the cancel is on its way";
         if (c.control == 4) tapOn(button(1));
         EXPECT_EQ(http->requestsFor(api::orderform_cancel).size(), 1u) << "one cancellation while it is on its way";
         EXPECT_FALSE(sheet()) << "no paying an order on its way to being cancelled";
@@ -284,7 +296,7 @@ TEST_F(OrderDetail, CancelAtOnceWithItsToastRefreshAndTextsOnce) {
         EXPECT_EQ(buttons(), "");
         EXPECT_NEAR(contentHeight(), 1225, 1e-6);
         EXPECT_EQ(page()->scroll().maskHeight(), mask);
-        EXPECT_EQ(field("stateTxt").text(), c.tab == 1 ? "未付款" : "未开始") << "the state text stays";
+        EXPECT_EQ(field("stateTxt").text(), "已取消") << "the state follows the cancel";
         EXPECT_EQ(toast(), "\r订单已成功取消！");
         EXPECT_EQ(refreshes, 1);
         std::vector<std::string> expected = {customer};
@@ -296,6 +308,16 @@ TEST_F(OrderDetail, CancelAtOnceWithItsToastRefreshAndTextsOnce) {
         settle();
         EXPECT_EQ(texts(), expected) << "leaving sends no more";
     }
+    // Dismissing the question sends nothing and keeps the order as it was.
+    open(2, order("-1"));
+    tapOn(button(2));
+    ASSERT_TRUE(orvessa::myTwoBtnAtt->visible);
+    tap(*orvessa::myTwoBtnAtt->myPage->child<display::DisplayObject>("canBtn"));
+    settle();
+    EXPECT_FALSE(orvessa::myTwoBtnAtt->visible);
+    EXPECT_EQ(buttons(), "btn2");
+    EXPECT_EQ(field("stateTxt").text(), "未开始");
+    leave();
     // A refused cancellation changes nothing.
     open(1, order("-3"));
     const auto sent = texts().size();
@@ -340,6 +362,7 @@ TEST_F(OrderDetail, PayingThePriceSendsTheBookingTextsOnceTheOrderIsPaid) {
     EXPECT_EQ(balance, std::vector<double>{198});
     EXPECT_EQ(buttons(), "btn2");
     EXPECT_EQ(field("stateTxt").text(), "未开始");
+    EXPECT_EQ(toast(), "\r支付成功");
     const std::string staff =
         "【Sorvia】Tibbun客服提醒您有新订单。 顾客：王芳,13700002222，预约时间：2026-03-09T22:30:"
         "00，地址：上海市 浦东区 世纪大道1号，记得打电话去确认哦！";
@@ -380,7 +403,7 @@ TEST_F(OrderDetail, AnOrderOnCallOffersCancellingOnlyAndNoStart) {
     // Once assigned, it is paid as any other.
     open(1, order("-3"));
     EXPECT_EQ(buttons(), "btn1 btn4");
-    EXPECT_EQ(field("dateTxt").text(), "2026-03-09 22:30:00");
+    EXPECT_EQ(field("dateTxt").text(), "2026-03-09 22:30");
 }
 
 TEST_F(OrderDetail, EachPayButtonPaysItsOwnAmountWhateverTheTab) {

@@ -204,9 +204,9 @@ TEST_F(OrderList, RowsShowTheOrder) {
         const char *name, *project, *date, *id;
     };
     const Row rows[] = {
-        {"王芳", "中式推拿", "2026-03-09", "9"},
-        {"李雷", "", "2026-03-10", "10"}, // no projects: no project text
-        {"韩梅", "足疗", "", "11"},       // the first project; no time: no date
+        {"王芳", "中式推拿", "2026-03-09 10:30", "9"}, // the time too: one day's orders told apart
+        {"李雷", "", "2026-03-10 09:00", "10"},        // no projects: no project text
+        {"韩梅", "足疗", "", "11"},                    // the first project; no time: no date
         {"", "", "", "12"},
     };
     for (size_t i = 0; i < std::size(rows); ++i) {
@@ -388,3 +388,33 @@ TEST_F(OrderList, OnlyTheCurrentTabDragsAndRowsThatFitStay) {
 }
 
 } // namespace
+
+TEST_F(OrderList, ATabWithoutOrdersSaysSo) {
+    open();
+    struct Case {
+        int tab;
+        const char* said;
+    };
+    on("-3").json(page(Json::array({order("9")})));
+    on("-1").json(page(Json::array()));
+    on("0").json(page(Json::array()));
+    on("2").json(page(Json::array({order("12")})));
+    on("1").json(page(Json::array()));
+    const Case cases[] = {
+        {1, ""},
+        {2, ClientOrderView::NO_ORDERS_TEXT},
+        {3, ""}, // its second state brings a row
+        {4, ClientOrderView::NO_ORDERS_TEXT},
+        {1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tab);
+        tapTab(c.tab);
+        settle();
+        const std::string shown =
+            h().exists("ClientOrderView.myPage.emptyTxt") && h().visible("ClientOrderView.myPage.emptyTxt")
+                ? h().text("ClientOrderView.myPage.emptyTxt")
+                : "";
+        EXPECT_EQ(shown, c.said);
+    }
+}

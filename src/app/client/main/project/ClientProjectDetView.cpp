@@ -37,10 +37,6 @@ ClientProjectDetView::ClientProjectDetView(std::string proId, std::string proNam
 
 ClientProjectDetView::~ClientProjectDetView() = default;
 
-std::vector<CivilDay> ClientProjectDetView::dayList(const CivilDay& today) {
-    return {today, today.plus(1), today.plus(2), today.plus(3)};
-}
-
 std::string ClientProjectDetView::dayLabel(const CivilDay& day) {
     return fmt::format("{}月{}日 {}", day.month, day.day, booking::weekdayName(day.weekday()));
 }
@@ -82,18 +78,24 @@ void ClientProjectDetView::init() {
     scroll_->layout();
 
     // 3. The day list and both wheels, resting on their second rows.
-    days_ = dayList(localNow().date);
+    days_ = booking::startDays(localNow());
+    // Tomorrow stays the first choice when last night still leads the list.
+    if (days_.front() != localNow().date) ++curTime1;
     std::vector<std::string> dayLabels, dayCodes, times;
     for (const auto& d : days_) {
         dayLabels.push_back(dayLabel(d));
         dayCodes.push_back(booking::shortDate(d));
     }
-    for (int i = 0; i < booking::kStarts; ++i) times.push_back(booking::startText(i));
+    std::vector<std::string> codes;
+    for (int i = 0; i < booking::kStarts; ++i) {
+        times.push_back(booking::startLabel(i));
+        codes.push_back(booking::startText(i));
+    }
     auto panel = selMc_->child<display::Sprite>("sheet.selMc");
     day_.build(panel->child<display::Sprite>("dayMcBlack"), panel->child<display::Sprite>("dayMcGreen"), dayLabels,
                dayCodes, curTime1);
     time_.build(panel->child<display::Sprite>("timeMcBlack"), panel->child<display::Sprite>("timeMcGreen"), times,
-                times, curTime2);
+                codes, curTime2);
     day_.attach(*this, [this] { dayReleased(); });
     time_.attach(*this, [this] { timeReleased(); });
 
@@ -191,7 +193,8 @@ void ClientProjectDetView::timeReleased() { curTime2 = time_.index(); }
 void ClientProjectDetView::commit() {
     const auto& day = days_.at(static_cast<size_t>(curTime1));
     const auto text = booking::startText(curTime2);
-    timeShowMc_->child<display::TextField>("txt")->setText(dayLabel(day) + " / " + text + " >");
+    timeShowMc_->child<display::TextField>("txt")->setText(dayLabel(day) + " / " + booking::startLabel(curTime2) +
+                                                           " >");
     // The rows after midnight are the night after the chosen day.
     ClientMainView::curSerTime = booking::shortDate(booking::startDay(day, curTime2)) + " " + text;
     chosen_ = std::make_pair(day, curTime2);

@@ -50,8 +50,6 @@ public:
     void timesCom(const Json& answer);
     void collectCom(const Json& answer);
 
-    /// The four days the picker offers, from `today` on.
-    static std::vector<CivilDay> dayList(const CivilDay& today);
     /// "3月8日 周日".
     static std::string dayLabel(const CivilDay& day);
 

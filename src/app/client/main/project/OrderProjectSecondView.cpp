@@ -31,13 +31,19 @@ void OrderProjectSecondView::init() {
     page_->name = "myPage";
     TitleBar::bind(*this, *page_, proName_);
     scroll_ = booking::listAboveTabBar(*page_);
-    list_ =
-        std::make_unique<RowList<Json>>(*this, *scroll_, RowList<Json>::Options{"ProjectBar", "project", EMPTY_TEXT},
-                                        [](display::Sprite& row, const Json& r) {
-                                            row.child<display::TextField>("titleTxt")->setText(rec::text(r, "name"));
-                                            row.child<display::TextField>("desTxt")->setText("");
-                                            row.child<display::TextField>("idTxt")->setText(rec::text(r, "id"));
-                                        });
+    list_ = std::make_unique<RowList<Json>>(
+        *this, *scroll_, RowList<Json>::Options{"ProjectBar", "project", EMPTY_TEXT},
+        [](display::Sprite& row, const Json& r) {
+            auto title = row.child<display::TextField>("titleTxt");
+            auto des = row.child<display::TextField>("desTxt");
+            title->setText(rec::text(r, "name"));
+            des->setText("");
+            // Without a description line the title stands in the
+            // middle of its row, not above an empty band.
+            if (des->text().empty())
+                title->y = (row.child<display::DisplayObject>("bg")->height() - title->boxHeight()) / 2;
+            row.child<display::TextField>("idTxt")->setText(rec::text(r, "id"));
+        });
     list_->onChoose([this](const Json& r) {
         auto main = booking::homeTab();
         if (main && main->addProjectDet(rec::text(r, "id"), rec::text(r, "name"))) changeVisible();
