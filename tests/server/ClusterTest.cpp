@@ -20,8 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string str(std::int64_t v) { return std::to_string(v); }
-
 // A day after today in the server's terms ("2027-1-5"), and a start on it ("2027-1-5 20:00:00").
 std::string dayFromNow(int days) {
     std::time_t t = std::time(nullptr) + days * 86400;
@@ -88,14 +86,7 @@ protected:
         return sessionOf(on(port, "customer_login.action", {{"phoneNum", phone}, {"password", Fixture::password}}));
     }
     Vars booking(const std::string& start, std::int64_t option, const char* mony) {
-        return {{"time", start},
-                {"tId", str(fx().near)},
-                {"addressId", str(fx().aliceHome)},
-                {"projectId", str(option)},
-                {"cId", str(fx().alice)},
-                {"ccId", ""},
-                {"mony", mony},
-                {"isWeixin", "0"}};
+        return bookingVars(fx(), start, mony, option);
     }
     std::int64_t scalar(const std::string& sql, std::int64_t arg) {
         auto c = base_->store().db.acquire();

@@ -52,16 +52,7 @@ TEST_F(PaymentPages, OrderPaymentIsSettledOnce) {
 }
 
 TEST_F(PaymentPages, APageOvertakenByAnotherPaymentTakesNothing) {
-    auto id = s.get("orderform_saveOrderform",
-                    {{"time", "2015-3-8 16:00:00"},
-                     {"tId", str(f.near)},
-                     {"addressId", str(f.aliceHome)},
-                     {"projectId", str(f.massage60)},
-                     {"cId", str(f.alice)},
-                     {"ccId", ""},
-                     {"mony", "198"},
-                     {"isWeixin", "0"}},
-                    alice)
+    auto id = s.get("orderform_saveOrderform", bookingVars(f, "2015-3-8 16:00:00", "198"), alice)
                   .body["orderform"]["id"]
                   .get<std::string>();
     auto page = open("id=" + id, alice);

@@ -9,18 +9,7 @@ TEST(BookingHorizon, StartsBeyondItAreRefused) {
     FlowServer s;
     auto alice = s.login(Fixture::alicePhone);
     auto save = [&](const char* time) {
-        return s
-            .get("orderform_saveOrderform",
-                 {{"time", time},
-                  {"tId", str(s.fx().near)},
-                  {"addressId", str(s.fx().aliceHome)},
-                  {"projectId", str(s.fx().massage60)},
-                  {"cId", str(s.fx().alice)},
-                  {"ccId", ""},
-                  {"mony", "198"},
-                  {"isWeixin", "0"}},
-                 alice)
-            .body;
+        return s.get("orderform_saveOrderform", bookingVars(s.fx(), time, "198"), alice).body;
     };
     // Today is the 8th: the 11th is the fourth day, its night runs to 02:00 on the 12th.
     EXPECT_EQ(save("9999-03-08 16:00:00")["cause"], "预约时间超出可预约范围，请重新选择");

@@ -57,14 +57,7 @@ protected:
     std::string alice = s.login(Fixture::alicePhone);
 
     Vars booking(const char* time, const std::string& mony, std::int64_t tech = 0, std::int64_t option = 0) {
-        return {{"time", time},
-                {"tId", str(tech ? tech : f.near)},
-                {"addressId", str(f.aliceHome)},
-                {"projectId", str(option ? option : f.massage60)},
-                {"cId", str(f.alice)},
-                {"ccId", ""},
-                {"mony", mony},
-                {"isWeixin", "0"}};
+        return bookingVars(f, time, mony, option, tech);
     }
 };
 

@@ -35,16 +35,7 @@ TEST(OrderTally, FollowsBookingsTransitionsAndDeletions) {
     auto alice = s.login(Fixture::alicePhone);
     auto near = s.login(Fixture::nearPhone);
     auto book = [&](const char* time) {
-        auto a = s.get("orderform_saveOrderform",
-                       {{"time", time},
-                        {"tId", str(f.near)},
-                        {"addressId", str(f.aliceHome)},
-                        {"projectId", str(f.massage60)},
-                        {"cId", str(f.alice)},
-                        {"ccId", ""},
-                        {"mony", "198"},
-                        {"isWeixin", "0"}},
-                       alice);
+        auto a = s.get("orderform_saveOrderform", bookingVars(f, time, "198"), alice);
         EXPECT_EQ(a.body["message"], "1") << a.raw;
         return a.body["orderform"]["id"].get<std::string>();
     };

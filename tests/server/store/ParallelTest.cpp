@@ -135,16 +135,7 @@ TEST(Parallel, OneCouponPricesOneOfManyParallelBookings) {
     // Twenty slots apart from each other, all priced with the same copy (198 - 20).
     auto answers = inParallel(20, [&](int i) {
         std::string time = "2015-3-" + std::to_string(9 + i / 10) + " " + std::to_string(10 + i % 10) + ":00:00";
-        return s.get("orderform_saveOrderform",
-                     {{"time", time},
-                      {"tId", str(f.near)},
-                      {"addressId", str(f.aliceHome)},
-                      {"projectId", str(f.massage60)},
-                      {"cId", str(f.alice)},
-                      {"ccId", str(f.aliceCopyViable)},
-                      {"mony", "178"},
-                      {"isWeixin", "0"}},
-                     alice);
+        return s.get("orderform_saveOrderform", bookingVars(f, time, "178", 0, 0, str(f.aliceCopyViable)), alice);
     });
     int saved = 0;
     for (const auto& a : answers) {
@@ -221,15 +212,7 @@ TEST(RowLocks, ABookingWaitsForTheCouponAnotherIsUsingAndFindsItUsed) {
         .run();
     auto booking = std::async(std::launch::async, [&] {
         return s.get("orderform_saveOrderform",
-                     {{"time", "2015-3-9 10:00:00"},
-                      {"tId", str(f.near)},
-                      {"addressId", str(f.aliceHome)},
-                      {"projectId", str(f.massage60)},
-                      {"cId", str(f.alice)},
-                      {"ccId", str(f.aliceCopyViable)},
-                      {"mony", "178"},
-                      {"isWeixin", "0"}},
-                     alice);
+                     bookingVars(f, "2015-3-9 10:00:00", "178", 0, 0, str(f.aliceCopyViable)), alice);
     });
     untilOneWaitsForALock(s.store().db);
     other.end(true);
@@ -314,16 +297,7 @@ TEST(NoOverlap, OfTwoConcurrentOverlappingOrdersTheSecondWaitsAndIsRefused) {
     OpenTransaction first(db);
     store::SeedStore::order(*first, orderAt(f, "2015-03-09 18:00", "C"));
     auto booking = std::async(std::launch::async, [&] {
-        return s.get("orderform_saveOrderform",
-                     {{"time", "2015-3-9 18:30:00"},
-                      {"tId", str(f.near)},
-                      {"addressId", str(f.aliceHome)},
-                      {"projectId", str(f.massage60)},
-                      {"cId", str(f.alice)},
-                      {"ccId", ""},
-                      {"mony", "198"},
-                      {"isWeixin", "0"}},
-                     alice);
+        return s.get("orderform_saveOrderform", bookingVars(f, "2015-3-9 18:30:00", "198"), alice);
     });
     untilOneWaitsForALock(db);
     first.end(true);

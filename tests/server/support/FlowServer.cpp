@@ -2,8 +2,6 @@
 
 namespace orvessa::testing {
 
-std::string str(std::int64_t v) { return std::to_string(v); }
-
 FlowServer::FlowServer(const std::function<void(http::Settings&)>& tune) {
     settings_.mediaDir = (base_.dir() / "media").string();
     settings_.threads = 64;

@@ -63,6 +63,4 @@ private:
     int port_ = 0;
 };
 
-std::string str(std::int64_t v);
-
 } // namespace orvessa::testing

@@ -211,6 +211,20 @@ std::string sessionOf(const Answer& loginAnswer) {
     return loginAnswer.setCookie.substr(0, loginAnswer.setCookie.find(';'));
 }
 
+std::string str(std::int64_t v) { return std::to_string(v); }
+
+Vars bookingVars(const Fixture& f, const std::string& time, const std::string& mony, std::int64_t option,
+                 std::int64_t tech, const std::string& ccId) {
+    return {{"time", time},
+            {"tId", str(tech ? tech : f.near)},
+            {"addressId", str(f.aliceHome)},
+            {"projectId", str(option ? option : f.massage60)},
+            {"cId", str(f.alice)},
+            {"ccId", ccId},
+            {"mony", mony},
+            {"isWeixin", "0"}};
+}
+
 Answer TestServer::getPath(const std::string& path, const std::string& cookie) { return getOn(port_, path, cookie); }
 
 Answer TestServer::get(const std::string& operation, const Vars& vars, const std::string& cookie) {

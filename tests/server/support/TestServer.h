@@ -70,6 +70,13 @@ void moreFiles();
 bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds bound = std::chrono::seconds(10));
 // The Cookie header value of the session a login answer started.
 std::string sessionOf(const Answer& loginAnswer);
+// An id as a request variable.
+std::string str(std::int64_t v);
+// The variables of a booking (orderform_saveOrderform) as the app sends them: Alice at her home,
+// 60 minutes of massage (or `option`) with the technician near (or `tech`), no coupon (or the
+// copy `ccId`).
+Vars bookingVars(const Fixture& f, const std::string& time, const std::string& mony, std::int64_t option = 0,
+                 std::int64_t tech = 0, const std::string& ccId = "");
 // An answer as the tests read it.
 Answer toAnswer(const httplib::Result& res);
 
