@@ -761,11 +761,10 @@ INSTANTIATE_TEST_SUITE_P(Screens, BrokenAnswersOf, ::testing::Range<size_t>(0, r
 // A screen that breaks must fail with the names of its cases, and a failing case must not keep
 // the rest of its row from running.
 TEST(BrokenAnswersReport, NamesEveryFailingCase) {
-    const Row broken = {api::city_findAll,      "",
-                        {{"message", "1"}},     [](BrokenAnswers& f) { f.start(); },
-                        "ClientHomeNoSuchPage", "noSuchControl"};
     // A page that never shows: every case fails at its last checks.
-    const Row& row = broken;
+    const Row row = {api::city_findAll,      "",
+                     {{"message", "1"}},     [](BrokenAnswers& f) { f.start(); },
+                     "ClientHomeNoSuchPage", "noSuchControl"};
     ::testing::TestPartResultArray parts;
     std::vector<std::string> failed;
     {
