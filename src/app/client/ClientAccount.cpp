@@ -6,7 +6,7 @@
 
 namespace app {
 
-void ClientAccount::init() { myPage = addChild(std::make_shared<ClientTabTitleView>("我的")); }
+void ClientAccount::init() { setFirstPage(std::make_shared<ClientTabTitleView>("我的")); }
 
 bool ClientAccount::addAddress() {
     myAddress = addChild(std::make_shared<ClientAddressListView>(address::MANAGE));

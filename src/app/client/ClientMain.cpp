@@ -26,7 +26,7 @@ bool notYet(const char* page) {
 
 } // namespace
 
-void ClientMain::init() { myPage = addChild(std::make_shared<ClientMainView>()); }
+void ClientMain::init() { setFirstPage(std::make_shared<ClientMainView>()); }
 
 std::shared_ptr<ClientMainView> ClientMain::home() const { return std::static_pointer_cast<ClientMainView>(myPage); }
 

@@ -8,7 +8,7 @@
 
 namespace app {
 
-void ClientOrder::init() { myPage = addChild(std::make_shared<ClientOrderView>()); }
+void ClientOrder::init() { setFirstPage(std::make_shared<ClientOrderView>()); }
 
 std::shared_ptr<ClientOrderView> ClientOrder::list() const { return std::static_pointer_cast<ClientOrderView>(myPage); }
 

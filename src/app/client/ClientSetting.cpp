@@ -4,6 +4,6 @@
 
 namespace app {
 
-void ClientSetting::init() { myPage = addChild(std::make_shared<ClientTabTitleView>("设置")); }
+void ClientSetting::init() { setFirstPage(std::make_shared<ClientTabTitleView>("设置")); }
 
 } // namespace app

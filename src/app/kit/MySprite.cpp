@@ -8,6 +8,7 @@
 #include "app/AttView.h"
 #include "app/Services.h"
 #include "app/data/Globe.h"
+#include "app/kit/NavStack.h"
 #include "app/kit/ScrollArea.h"
 #include "app/manager/PicEvent.h"
 #include "app/manager/PicLoader.h"
@@ -307,5 +308,9 @@ void MySprite::changeVisible(bool show) {
 }
 
 void MySprite::removeSelf() { removeFromParent(); }
+
+void MySprite::backClick() {
+    if (auto s = stack()) s->back(*this);
+}
 
 } // namespace app

@@ -19,6 +19,7 @@ namespace app {
 
 class UrlManager;
 class PicLoader;
+class NavStack;
 
 /// Why a request gave no answer: the transfer failed (or the answer was no JSON object), or
 /// nothing came within the time limit.
@@ -80,12 +81,16 @@ public:
     /// Belongs to the customer shell: ignores the back key while the shell is hidden.
     bool clientBol = true;
     bool backable = true;
+    /// Shows the customer shell's tab bar while this page is the top of its tab's stack.
+    bool tabBar = true;
     /// False from the start of a hide until 100 ms after the next show began.
     bool backClickAble = true;
 
     // ---- hooks ----
     virtual void init() {}
-    virtual void backClick() {}
+    /// The back key: by default leaves the page for the one beneath it on its stack (a page on
+    /// no stack ignores it). Override only where the page goes elsewhere.
+    virtual void backClick();
     virtual void addNext() {}
     virtual void clearFnOver() {}
     virtual void showPage() {}
@@ -101,6 +106,8 @@ public:
     bool hasLeft() const { return left_; }
     /// Takes the page off its container; the page is destroyed once nothing else holds it.
     void removeSelf();
+    /// The stack the page was pushed on (or is the root of), while it lives.
+    std::shared_ptr<NavStack> stack() const { return stack_.lock(); }
 
     // ---- subscriptions ----
     /// Listens to `type` on `source` (a control of the page, the stage, the picker, the root)
@@ -163,6 +170,7 @@ protected:
     std::shared_ptr<MySprite> self() { return std::static_pointer_cast<MySprite>(shared_from_this()); }
 
 private:
+    friend class NavStack;
     struct Pending;
     void onAdded();
     void onBackTouched();
@@ -170,6 +178,7 @@ private:
 
     bool started_ = false;
     bool left_ = false;
+    std::weak_ptr<NavStack> stack_;
     display::TimerId backClickTimer_ = 0;
     std::vector<display::Subscription> subscriptions_;
     std::vector<display::TimerId> timers_;
