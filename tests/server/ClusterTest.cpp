@@ -150,18 +150,10 @@ TEST_F(Cluster, ParallelBookingsOverBothInstancesMakeOneOrderPerSlot) {
                     return on(port, "orderform_saveOrderform", booking(start, option, mony), cookie);
                 }));
         }
-        int saved = 0, refused = 0;
-        for (auto& a : answers) {
-            auto answer = a.get();
-            if (answer.body.value("message", "") == "1")
-                ++saved;
-            else if (answer.body.value("cause", "") == "该美疗师此时段不可预约，请重新选择")
-                ++refused;
-            else
-                ADD_FAILURE() << c.what << ": " << answer.raw;
-        }
-        EXPECT_EQ(saved, 1) << c.what;
-        EXPECT_EQ(refused, n - 1) << c.what;
+        auto t = tally(answers, kSlotTaken);
+        EXPECT_EQ(t.saved, 1) << c.what;
+        EXPECT_EQ(t.refused, n - 1) << c.what;
+        for (const auto& raw : t.other) ADD_FAILURE() << c.what << ": " << raw;
     }
     EXPECT_EQ(scalar("SELECT count(*) FROM orderform WHERE technician_id = ? AND start_at > 1600000000", fx().near), 2);
 }

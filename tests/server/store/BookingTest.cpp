@@ -233,16 +233,10 @@ TEST_F(Booking, FiftyParallelBookingsOfOneSlotMakeOneOrder) {
         answers.push_back(std::async(std::launch::async, [&] {
             return s.get("orderform_saveOrderform", booking("2015-3-8 20:00:00", "198"), alice);
         }));
-    int saved = 0, refused = 0;
-    for (auto& a : answers) {
-        auto answer = a.get();
-        if (answer.body.value("message", "") == "1")
-            ++saved;
-        else if (answer.body.value("cause", "") == "该美疗师此时段不可预约，请重新选择")
-            ++refused;
-    }
-    EXPECT_EQ(saved, 1);
-    EXPECT_EQ(refused, n - 1);
+    auto t = tally(answers, kSlotTaken);
+    EXPECT_EQ(t.saved, 1);
+    EXPECT_EQ(t.refused, n - 1);
+    for (const auto& raw : t.other) ADD_FAILURE() << raw;
     auto list = s.get("orderform_pageQueryByCustomerAndState",
                       {{"cId", str(f.alice)}, {"state", "-3"}, {"page", "1"}, {"rows", "100"}}, alice);
     EXPECT_EQ(list.body["pagination"]["rows"].size(), 1u) << list.raw;

@@ -213,6 +213,20 @@ std::string sessionOf(const Answer& loginAnswer) {
 
 std::string str(std::int64_t v) { return std::to_string(v); }
 
+RaceTally tally(std::vector<std::future<Answer>>& answers, const std::string& refusal) {
+    RaceTally t;
+    for (auto& a : answers) {
+        auto answer = a.get();
+        if (answer.body.value("message", "") == "1")
+            ++t.saved;
+        else if (answer.body.value("cause", "") == refusal)
+            ++t.refused;
+        else
+            t.other.push_back(answer.raw);
+    }
+    return t;
+}
+
 Vars bookingVars(const Fixture& f, const std::string& time, const std::string& mony, std::int64_t option,
                  std::int64_t tech, const std::string& ccId) {
     return {{"time", time},

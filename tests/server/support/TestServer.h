@@ -14,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -79,6 +80,16 @@ Vars bookingVars(const Fixture& f, const std::string& time, const std::string& m
                  std::int64_t tech = 0, const std::string& ccId = "");
 // An answer as the tests read it.
 Answer toAnswer(const httplib::Result& res);
+// What a race of writes came to: how many were saved ("message" "1"), how many refused with
+// the expected cause, and the answers that were neither (each one a test failure to report).
+struct RaceTally {
+    int saved = 0;
+    int refused = 0;
+    std::vector<std::string> other;
+};
+RaceTally tally(std::vector<std::future<Answer>>& answers, const std::string& refusal);
+// The cause a booking of a taken slot is refused with.
+inline constexpr const char* kSlotTaken = "该美疗师此时段不可预约，请重新选择";
 
 // The database a test runs on: a file in its folder; or, when the test run has a PostgreSQL
 // server (ORVESSA_TEST_POSTGRES names the folder scripts/cluster postgres-up wrote), a new
