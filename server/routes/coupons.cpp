@@ -8,7 +8,10 @@ http::Handler listOf(store::CouponList which) {
         auto cId = c.vars.id("cId");
         auto paging = c.vars.paging(100);
         if (!c.checked() || !c.asCustomer(cId)) return;
-        c.answer({{"pagination", c.store.coupons.list(cId, which, paging)}});
+        nlohmann::json answer{{"pagination", c.store.coupons.list(cId, which, paging)}};
+        // Tells why a copy the customer holds is not among the usable ones.
+        if (which == store::CouponList::viable) answer["occupiedCount"] = c.store.coupons.occupiedCount(cId);
+        c.answer(std::move(answer));
     };
 }
 } // namespace

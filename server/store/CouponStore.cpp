@@ -50,6 +50,17 @@ json CouponStore::list(std::int64_t customerId, CouponList which, Paging paging)
     return pagination(std::move(rows), static_cast<std::int64_t>(kinds.size()));
 }
 
+std::int64_t CouponStore::occupiedCount(std::int64_t customerId) {
+    auto c = db_.acquire();
+    auto st = c->prepare(
+        "SELECT count(*) FROM customer_coupon cc JOIN coupons k ON k.id = cc.coupons_id "
+        "JOIN orderform o ON o.id = cc.used_order_id "
+        "WHERE cc.customer_id = ?1 AND cc.used = 1 AND o.state = -3 AND coalesce(cc.end_time, k.end_time) >= ?2");
+    st.bind(1, customerId);
+    st.bind(2, clock_());
+    return st.step() ? st.integer(0) : 0;
+}
+
 std::optional<CivilSeconds> CouponStore::copyEnd(CivilSeconds takenAt, std::optional<int> validDays,
                                                  CivilSeconds kindEnd) {
     if (!validDays) return std::nullopt;

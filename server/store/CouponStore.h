@@ -20,6 +20,11 @@ public:
     // in `customerCouponses`; paged by kind.
     nlohmann::json list(std::int64_t customerId, CouponList which, Paging paging);
 
+    // How many of the customer's copies, still in date, an unpaid order holds: such a copy is
+    // out of the viable list until that order is paid (it is used then) or cancelled (it comes
+    // back).
+    std::int64_t occupiedCount(std::int64_t customerId);
+
     // The end of a copy of a kind that lasts validDays once taken: the last second of the
     // validDays-th day after the day it was taken, never past the kind's own end. None for a
     // kind without such days: the copy ends with its kind. The seed and a code taken by a

@@ -384,7 +384,8 @@ const std::vector<Row>& rows() {
                                    {"value", 20},
                                    {"lmt", 100},
                                    {"endTime", "2026-06-30T00:00:00"},
-                                   {"customerCouponses", Json::array({{{"id", "cc1"}, {"endTime", nullptr}}})}}})}}}},
+                                   {"customerCouponses", Json::array({{{"id", "cc1"}, {"endTime", nullptr}}})}}})}}},
+          {"occupiedCount", 1}},
          [](BrokenAnswers& f) {
              f.openAppointment();
              f.tapOn("content.btn6");

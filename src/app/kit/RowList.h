@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,8 +50,9 @@ public:
 
     void onChoose(std::function<void(const Record&)> fn) { choose_ = std::move(fn); }
 
-    /// Replaces the rows with one per record, from the top of the window.
-    void show(std::vector<Record> records) {
+    /// Replaces the rows with one per record, from the top of the window. With no records the
+    /// list says `emptyText` when given (why there are none), else its own empty line.
+    void show(std::vector<Record> records, std::optional<std::string> emptyText = std::nullopt) {
         scroll_.clearRows();
         rows_.clear();
         records_ = std::move(records);
@@ -67,7 +69,7 @@ public:
         }
         scroll_.layout();
         retry_ = nullptr;
-        say(records_.empty() ? options_.emptyText : std::string());
+        say(records_.empty() ? emptyText.value_or(options_.emptyText) : std::string());
     }
     /// Places the rows top to bottom in `order` (indices of records); a tap still chooses the
     /// record of the row tapped.

@@ -2,6 +2,7 @@
 
 #include "FlowServer.h"
 
+#include <functional>
 #include <map>
 
 namespace orvessa::testing {
@@ -175,6 +176,48 @@ TEST_F(OrderStates, CancellingGivesTheCouponBack) {
     EXPECT_TRUE(s.get("coupons_showViableCouponses", list, alice).body["pagination"]["rows"].empty());
     EXPECT_EQ(act("cancel", id).body["message"], "1");
     EXPECT_EQ(s.get("coupons_showViableCouponses", list, alice).body["pagination"]["rows"].size(), 1u);
+}
+
+// The usable list counts the copies an unpaid order holds, which it leaves out: they are why a
+// copy the customer has is missing there, until the order is paid (the copy is used) or
+// cancelled (it is back).
+TEST_F(OrderStates, TheUsableListCountsCopiesAnUnpaidOrderHolds) {
+    auto occupy = [&](std::int64_t copy) {
+        s.store().db.write([&](store::Connection& c) {
+            c.prepare("UPDATE customer_coupon SET used = 1 WHERE id = ?").with(copy).run();
+        });
+        auto id = order(-3, 10000, std::nullopt, copy);
+        s.store().db.write([&](store::Connection& c) {
+            c.prepare("UPDATE customer_coupon SET used_order_id = ? WHERE id = ?").with(id, copy).run();
+        });
+        return id;
+    };
+    std::int64_t held = 0;
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        int occupied;
+        std::size_t usable;
+    };
+    const Step steps[] = {
+        // The fixture's used copy has no order: it is used, not held.
+        {"nothing held", [] {}, 0, 1},
+        {"an unpaid order holds it", [&] { held = occupy(f.aliceCopyViable); }, 1, 0},
+        {"that order cancelled", [&] { EXPECT_EQ(act("cancel", held).body["message"], "1"); }, 0, 1},
+        {"held again", [&] { held = occupy(f.aliceCopyViable); }, 1, 0},
+        {"that order paid", [&] { EXPECT_EQ(act("pay", held).body["message"], "1"); }, 0, 0},
+        {"an expired copy held", [&] { occupy(f.aliceCopyExpired); }, 0, 0},
+    };
+    Vars list{{"cId", str(f.alice)}, {"page", "1"}, {"rows", "100"}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        auto a = s.get("coupons_showViableCouponses", list, alice);
+        ASSERT_EQ(a.body["message"], "1") << a.raw;
+        EXPECT_EQ(a.body["occupiedCount"], step.occupied);
+        EXPECT_EQ(a.body["pagination"]["rows"].size(), step.usable);
+    }
+    EXPECT_FALSE(s.get("coupons_showUsedCouponses", list, alice).body.contains("occupiedCount"));
 }
 
 TEST_F(OrderStates, OnlyTheOrdersOwnPeopleMayAct) {

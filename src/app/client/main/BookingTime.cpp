@@ -10,7 +10,12 @@ int startMinute(int row) { return row % 2 == 0 ? 0 : 30; }
 
 std::string startText(int row) { return fmt::format("{:02}:{:02}", startHour(row), startMinute(row)); }
 
-std::string startLabel(int row) { return startHour(row) < 10 ? startText(row) + NEXT_DAY_TEXT : startText(row); }
+bool afterMidnight(int row) { return startHour(row) < 10; }
+
+std::string startLabel(int row, std::string_view beforeNote) {
+    if (!afterMidnight(row)) return startText(row);
+    return startText(row) + std::string(beforeNote) + NEXT_DAY_TEXT;
+}
 
 int startRow(const std::string& hhmm) {
     for (int i = 0; i < kStarts; ++i)
@@ -18,7 +23,7 @@ int startRow(const std::string& hhmm) {
     return -1;
 }
 
-CivilDay startDay(const CivilDay& day, int row) { return startHour(row) < 10 ? day.plus(1) : day; }
+CivilDay startDay(const CivilDay& day, int row) { return afterMidnight(row) ? day.plus(1) : day; }
 
 bool tooSoon(const CivilDay& day, int row, const LocalTime& now) {
     const LocalTime start{startDay(day, row), startHour(row), startMinute(row)};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/data/LocalTime.h"
@@ -19,10 +20,13 @@ int startHour(int row);
 int startMinute(int row);
 /// "10:00", "10:30", … "02:00".
 std::string startText(int row);
+/// True for the rows 00:00 to 02:00: the night after the day they are listed under.
+bool afterMidnight(int row);
 /// The note a start after midnight carries: it falls on the day after the one it is listed under.
 inline constexpr const char* NEXT_DAY_TEXT = "（次日）";
-/// As the wheel and the time bar show a start: "10:30", and "01:00（次日）" after midnight.
-std::string startLabel(int row);
+/// As the wheel and the time bar show a start: "10:30", and "01:00（次日）" after midnight;
+/// `beforeNote` goes between the time and the note (a line break where the label takes two).
+std::string startLabel(int row, std::string_view beforeNote = "");
 /// The row of an "HH:MM" text, or -1.
 int startRow(const std::string& hhmm);
 /// The calendar day a start listed under `day` falls on: the rows 00:00 to 02:00 are the night

@@ -75,7 +75,10 @@ void MainCouponView::couponCom(const Json& answer) {
     std::vector<Copy> copies;
     for (const auto& coupon : rec::rows(answer))
         for (const auto& copy : rec::list(coupon, "customerCouponses")) copies.push_back({coupon, copy});
-    list_->show(std::move(copies));
+    // A copy an unpaid order holds is not listed; with nothing to choose, the customer learns why.
+    const auto& occupied = rec::at(answer, "occupiedCount");
+    const bool held = occupied.is_number() && occupied.get<double>() > 0;
+    list_->show(std::move(copies), held ? std::optional<std::string>(OCCUPIED_TEXT) : std::nullopt);
 }
 
 void MainCouponView::chosen(const Copy& c) {

@@ -29,6 +29,8 @@ public:
     static std::string dateText(const std::string& time);
 
     static constexpr const char* EMPTY_TEXT = "暂无可用的优惠券";
+    /// Said instead when none is usable and an unpaid order holds a copy the customer has.
+    static constexpr const char* OCCUPIED_TEXT = "该优惠券已被未付款订单占用";
 
     const std::vector<display::SpritePtr>& rows() const { return list_->rows(); }
 

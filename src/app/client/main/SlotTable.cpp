@@ -30,7 +30,11 @@ void SlotTable::build(const display::Sprite& timeMc, const LocalTime& now) {
             cell->name = "time" + std::to_string(row);
             cell->x = (row % COLUMNS) * CELL_STEP_X;
             cell->y = (row / COLUMNS) * CELL_STEP_Y;
-            field(*cell, "txt").setText(booking::startText(row));
+            auto& txt = field(*cell, "txt");
+            // The label the wheel shows: a start after midnight says it is on the next day,
+            // on a second, smaller line so that it keeps to its cell.
+            txt.setText(booking::startLabel(row, "\n"));
+            if (booking::afterMidnight(row)) txt.setSize(NEXT_DAY_SIZE);
             field(*cell, "parTxt").setText(std::to_string(d));
             field(*cell, "idTxt").setText(std::to_string(row));
             setCell(*cell, 1);

@@ -28,6 +28,8 @@ public:
     static constexpr display::Color FREE_COLOR = 0xFF333333;
     static constexpr display::Color CHOSEN_COLOR = 0xFFFFFFFF;
     static constexpr display::Color TAKEN_COLOR = 0xFFE9656B;
+    /// The text size of a start after midnight, whose label takes two lines of its cell.
+    static constexpr double NEXT_DAY_SIZE = 20;
 
     /// Builds the cells in `timeMc` and greys the first day's starts that are too soon at `now`
     /// (the first day is today); day 1 is current.

@@ -1,5 +1,10 @@
 #include "app/client/order/ClientOrderView.h"
 
+#include <algorithm>
+#include <map>
+#include <utility>
+#include <vector>
+
 #include "app/AllPages.h"
 #include "app/client/ClientOrder.h"
 #include "app/client/main/BookingPages.h"
@@ -18,9 +23,35 @@ namespace app {
 
 namespace {
 
+using rec::Json;
+
 constexpr const char* kRowPrefix = "order";
 
 std::size_t slot(int tab) { return static_cast<std::size_t>(tab - 1); }
+
+/// `orders` with `more` added, each order once (an order that moved between two states while a
+/// tab asked for both comes in both answers: the later answer is the newer), latest start
+/// first as the server lists one state, orders without a start last.
+Json byStart(const Json& orders, const Json& more) {
+    std::vector<Json> all;
+    std::map<std::string, std::size_t> at;
+    for (const Json* list : {&orders, &more})
+        for (const auto& r : *list) {
+            const auto id = rec::text(r, "id");
+            if (const auto seen = at.find(id); !id.empty() && seen != at.end()) {
+                all[seen->second] = r;
+                continue;
+            }
+            at[id] = all.size();
+            all.push_back(r);
+        }
+    std::vector<std::pair<std::string, std::size_t>> keys;
+    for (std::size_t i = 0; i < all.size(); ++i) keys.emplace_back(rec::startText(rec::text(all[i], "time")), i);
+    std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    Json out = Json::array();
+    for (const auto& k : keys) out.push_back(std::move(all[k.second]));
+    return out;
+}
 
 } // namespace
 
@@ -87,16 +118,17 @@ void ClientOrderView::loadOrder(const OrderLoad& load) {
 
 void ClientOrderView::projectUrlCom(const OrderLoad& load, const Json& answer) {
     if (!rec::ok(answer)) return;
-    // The first state of a load replaces the tab's rows; a further one (tab 3's "2" after its
-    // "0") comes below them, and only once the first answered.
-    addBars(load.tab, rec::rows(answer), load.step == 0);
-    const bool last = load.step + 1 >= rec::orderTabStates(load.tab).size();
+    // Each answer of a load shows at once, merged with the load's earlier ones (tab 3's "0"
+    // and "2"); a further state is asked only once the one before answered.
+    OrderLoad next{.tab = load.tab, .step = load.step + 1, .orders = byStart(load.orders, rec::rows(answer))};
+    addBars(load.tab, next.orders);
+    const bool last = next.step >= rec::orderTabStates(load.tab).size();
     if (last && load.tab == curPage()) empty_->say(tabs_->info(load.tab)->numChildren() == 0 ? NO_ORDERS_TEXT : "");
-    loadOrder({.tab = load.tab, .step = load.step + 1});
+    loadOrder(next);
 }
 
-void ClientOrderView::addBars(int tab, const Json& records, bool replace) {
-    if (replace) tabs_->clearRows(tab);
+void ClientOrderView::addBars(int tab, const Json& records) {
+    tabs_->clearRows(tab);
     auto& info = *tabs_->info(tab);
     for (const auto& r : records) {
         auto row = artwork::make("OrderListBar");

@@ -35,11 +35,12 @@ public:
     TabbedList& tabs() { return *tabs_; }
 
 private:
-    /// One list request of a tab's load: which tab asked and which of the tab's state codes it
-    /// asks for.
+    /// One list request of a tab's load: which tab asked, which of the tab's state codes it
+    /// asks for, and the orders the load's earlier states brought.
     struct OrderLoad {
         int tab = 1;
         std::size_t step = 0;
+        Json orders = Json::array();
     };
 
     /// Starts a new load of `tab`; a load of that tab still under way is dropped.
@@ -47,8 +48,8 @@ private:
     /// Sends one list request for the state code of `load.step`.
     void loadOrder(const OrderLoad& load);
     void projectUrlCom(const OrderLoad& load, const Json& answer);
-    /// Puts the orders of `records` into `tab`, replacing its rows or below them.
-    void addBars(int tab, const Json& records, bool replace);
+    /// Replaces the rows of `tab` with one per order of `records`, in their order.
+    void addBars(int tab, const Json& records);
     void clickFn(display::Event& e);
     void openOrder(const display::Sprite& row);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "BookingFixture.h"
+#include "LayoutCheck.h"
 #include "app/AllPages.h"
 #include "app/AttView.h"
 #include "app/client/PayWayView.h"
@@ -284,6 +285,49 @@ TEST_F(Appointment, CouponChoiceAsksThePriceAgainAndARefusalPutsTheOldOneBack) {
     EXPECT_EQ(h().text("youhuiTxt"), "20元优惠券");
     EXPECT_EQ(page()->curCoupon(), "cc2");
     EXPECT_EQ(h().text("priceTxt"), "￥178");
+}
+
+// With no coupon to choose the list says so, and says why when an unpaid order holds a copy the
+// customer has; with a coupon to choose it shows the rows and says nothing.
+TEST_F(Appointment, CouponChoiceSaysWhyNoneIsUsable) {
+    useStage(1080, 1920);
+    answerPrice("198");
+    open();
+    const Json copy = {{"type", "0"},
+                       {"value", 20},
+                       {"lmt", nullptr},
+                       {"endTime", "2026-06-30T00:00:00"},
+                       {"customerCouponses", Json::array({{{"id", "cc1"}}})}};
+    struct Case {
+        const char* what;
+        Json rows;
+        Json occupied; // null: the field left out
+        const char* said;
+    };
+    const Case cases[] = {
+        {"none", Json::array(), 0, MainCouponView::EMPTY_TEXT},
+        {"none, one held", Json::array(), 1, "该优惠券已被未付款订单占用"},
+        {"none, no count", Json::array(), nullptr, MainCouponView::EMPTY_TEXT},
+        {"none, a count that is no number", Json::array(), "1", MainCouponView::EMPTY_TEXT},
+        {"one usable, one held", Json::array({copy}), 1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Json answer = {{"message", "1"}, {"pagination", {{"rows", c.rows}}}};
+        if (!c.occupied.is_null()) answer["occupiedCount"] = c.occupied;
+        http->on(api::coupons_showViableCouponses).json(answer);
+        tapOn("content.btn6");
+        passTransition();
+        auto coupons = main()->myCoupon.lock();
+        ASSERT_TRUE(coupons);
+        const std::string line = "MainCouponView.myPage.emptyTxt";
+        EXPECT_EQ(h().exists(line) && h().visible(line) ? h().text(line) : "", c.said);
+        EXPECT_EQ(coupons->rows().size(), c.rows.size());
+        EXPECT_EQ(apptest::layoutFaults(h(), *coupons), std::vector<std::string>());
+        back();
+        passTransition();
+        EXPECT_FALSE(main()->myCoupon);
+    }
 }
 
 TEST_F(Appointment, SaveClosesTheFlowAndPayingFromTheBalanceSendsTheTextsOnce) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "BookingFixture.h"
+#include "LayoutCheck.h"
 #include "app/AllPages.h"
 #include "app/AttTwoBtnView.h"
 #include "app/AttView.h"
@@ -242,6 +243,53 @@ TEST_F(ServicePages, ScheduleGreysTooSoonAndTakenStarts) {
     passTransition();
     EXPECT_TRUE(detail()->visible) << "the technician's projects go back to the technician";
     EXPECT_FALSE(Cmain::myBtns->visible);
+}
+
+// The schedule names the day of a start after midnight as the wheel does, on a second line that
+// keeps to its cell, late in the evening and just after midnight; the start sent is that day's.
+TEST_F(ServicePages, StartsAfterMidnightNameTheirDayInTheirCells) {
+    useStage(1080, 1920);
+    answerTechnicians(Json::array({technician("t1", "李静", 5, 10, 800)}));
+    struct Case {
+        int hour, minute;
+        CivilDay today;
+        Json dates;
+        std::vector<const char*> tooSoon; // on the first day
+        const char* tapped;               // the first free start after midnight
+        const char* chosen;
+    };
+    const Json fromTheNinth = {"2026-03-09", "2026-03-10", "2026-03-11", "2026-03-12"};
+    const Case cases[] = {
+        {23, 20, TODAY, fourDays(), {"23:30", "00:00", "00:30"}, "01:00", "2026-03-09 01:00"},
+        {0, 30, TODAY.plus(1), fromTheNinth, {}, "00:00", "2026-03-10 00:00"},
+    };
+    openList();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.hour << ":" << c.minute);
+        setNow(c.hour, c.minute, c.today);
+        answerDetail(c.dates);
+        tapOn("service0");
+        passTransition();
+        ASSERT_TRUE(detail());
+        auto label = [&](const char* start) {
+            return detail()->slots().cell(1, booking::startRow(start))->child<display::TextField>("txt")->text();
+        };
+        EXPECT_EQ(label("23:30"), "23:30");
+        for (const char* s : {"00:00", "01:00", "02:00"}) EXPECT_EQ(label(s), std::string(s) + "\n（次日）") << s;
+        for (const char* s : c.tooSoon) EXPECT_EQ(cellState(1, s), 4) << s;
+        EXPECT_EQ(cellState(1, c.tapped), 1);
+
+        // The last rows of the grid brought up: every cell's text fits its box.
+        drag({320, 900}, 0, -700, 6);
+        passTransition();
+        EXPECT_TRUE(h().driver().visibleArea(*detail()->slots().cell(1, booking::startRow("02:00"))));
+        EXPECT_EQ(apptest::layoutFaults(h(), *detail()), std::vector<std::string>());
+        tap(*detail()->slots().cell(1, booking::startRow(c.tapped)));
+        EXPECT_EQ(cellState(1, c.tapped), 2);
+        EXPECT_EQ(detail()->myTime(), c.chosen);
+        back();
+        passTransition();
+    }
 }
 
 TEST_F(ServicePages, DaysWithoutADateOfferNothing) {

@@ -110,7 +110,7 @@ TEST_F(OrderList, EachTabAsksItsStatesAndShowsItsRows) {
     const Case cases[] = {
         {2, {"-1"}, {"-1a", "-1b"}},
         {1, {"-3"}, {"-3a", "-3b"}},
-        {3, {"0", "2"}, {"0a", "0b", "2a", "2b"}}, // "2" after "0", below its rows
+        {3, {"0", "2"}, {"0a", "0b", "2a", "2b"}}, // "2" after "0"; one start: in the answers' order
         {4, {"1"}, {"1a", "1b"}},
         {5, {"-2"}, {"-2a", "-2b"}},
         {5, {"-2"}, {"-2a", "-2b"}}, // the tab shown reloads, replacing its rows
@@ -194,8 +194,8 @@ TEST_F(OrderList, AnswersThatAreNotOrdersKeepTheRows) {
 TEST_F(OrderList, RowsShowTheOrder) {
     open();
     on("-3").json(page(Json::array({
-        order("9"),
         {{"id", 10}, {"name", "李雷"}, {"projects", Json::array()}, {"time", "2026-03-10T09:00:00"}},
+        order("9"),
         {{"id", "11"}, {"name", "韩梅"}, {"projects", Json::array({{{"name", "足疗"}}, {{"name", "刮痧"}}})}},
         {{"id", "12"}, {"name", nullptr}, {"projects", nullptr}, {"time", nullptr}},
     })));
@@ -204,8 +204,8 @@ TEST_F(OrderList, RowsShowTheOrder) {
         const char *name, *project, *date, *id;
     };
     const Row rows[] = {
-        {"王芳", "中式推拿", "2026-03-09 10:30", "9"}, // the time too: one day's orders told apart
         {"李雷", "", "2026-03-10 09:00", "10"},        // no projects: no project text
+        {"王芳", "中式推拿", "2026-03-09 10:30", "9"}, // the time too: one day's orders told apart
         {"韩梅", "足疗", "", "11"},                    // the first project; no time: no date
         {"", "", "", "12"},
     };
@@ -323,6 +323,42 @@ TEST_F(OrderList, EachLoadLandsInTheTabThatAskedAndOnlyOnce) {
         EXPECT_EQ(ids(c.tab), c.rows);
     }
     EXPECT_EQ(AllPages::loadingCount(), 0);
+}
+
+// Every tab lists its orders by start, the latest first and those without a start last; tab 3
+// merges its two states as they come, each order once, and a load that another tab's
+// interrupted still lands whole in its own tab.
+TEST_F(OrderList, TabsListByStartAndTab3MergesItsStatesOnce) {
+    open();
+    auto at = [](const char* id, Json time) {
+        Json o = order(id);
+        o["time"] = std::move(time);
+        return o;
+    };
+    on("-3").json(page(orders({"u1"})));
+    on("-1").json(page(Json::array({at("a", "2026-03-09T10:30:00"), at("b", "2026-03-10T09:00:00"), at("c", nullptr),
+                                    at("d", "2026-03-09T18:00:00")})));
+    tapTab(2);
+    EXPECT_EQ(ids(2), (Ids{"b", "d", "a", "c"}));
+    EXPECT_EQ(field(2, 0, "dateTxt"), "2026-03-10 09:00");
+
+    // The order "moved" went from under way to finished between the two answers.
+    on("0").json(page(Json::array({at("w1", "2026-03-09T10:00:00"), at("moved", "2026-03-09T12:00:00")})));
+    on("2").json(page(Json::array({at("moved", "2026-03-09T12:00:00"), at("f1", "2026-03-11T10:00:00")}))).hold();
+    tapTab(3);
+    EXPECT_EQ(ids(3), (Ids{"moved", "w1"})) << "the first state shows while the second is asked";
+    tapPastTheCover(1);
+    http->release(kOp);
+    settle();
+    EXPECT_EQ(ids(3), (Ids{"f1", "moved", "w1"}));
+    EXPECT_EQ(ids(1), (Ids{"u1"})) << "tab 3's answer stays out of the tab shown";
+    EXPECT_EQ(list()->curPage(), 1);
+
+    // Asked again, the merge starts afresh: nothing of the earlier load stays.
+    on("0").json(page(Json::array({at("w2", "2026-03-12T10:00:00")})));
+    on("2").json(page(Json::array({at("f1", "2026-03-11T10:00:00")})));
+    tapTab(3);
+    EXPECT_EQ(ids(3), (Ids{"w2", "f1"}));
 }
 
 TEST_F(OrderList, LoginReloadsTheCurrentTabAndLogoutEmptiesEvery) {
