@@ -59,14 +59,23 @@ lot_of() {
 }
 
 offset=0
+next_offset() { awk '{for (i = 1; i < NF; i++) if ($i == "next") print $(i + 1)}'; }
 writes() { # name db urls
-  local name=$1 db=$2 urls=$3
+  local name=$1 db=$2 urls=$3 warm
+  # A warm-up first, so no cold plan or cache is measured: 2 s of bookings and of raw inserts,
+  # then on PostgreSQL statistics of the orders they made (the seeded database holds a few dozen,
+  # and plans made for those, a scan of the whole table, would last until autovacuum analyses
+  # it). SQLite plans without statistics unless asked to keep them, so it is left as it runs.
+  warm=$("$load" book --url "$urls" --clients 8 --seconds 2 --offset "$offset" "${lot[@]}")
+  offset=$(next_offset <<<"$warm")
+  "$load" raw --db "$db" --clients 8 --seconds 2 >/dev/null
+  [[ "$db" == *dbname=* ]] && PGPASSFILE="$work/pg/pgpass" psql -X -q -d "$db" -c ANALYZE
   for c in 8 64; do
     echo "  ($name, $c clients: $(load_now))"
     local raw book
     raw=$("$load" raw --db "$db" --clients "$c" --seconds "$secs")
     book=$("$load" book --url "$urls" --clients "$c" --seconds "$secs" --offset "$offset" "${lot[@]}")
-    offset=$(awk '{for (i = 1; i < NF; i++) if ($i == "next") print $(i + 1)}' <<<"$book")
+    offset=$(next_offset <<<"$book")
     local rate rawrate
     rate=$(awk '{print $2}' <<<"$book")
     rawrate=$(awk '{print $2}' <<<"$raw")

@@ -179,6 +179,42 @@ TEST_F(Booking, SaveRefusals) {
     EXPECT_EQ(other.body["cause"], "请先登录");
 }
 
+// The working times as a technician may have written them, each read the same way by the
+// booking's checks on either back end.
+TEST_F(Booking, WorkingTimesAsWritten) {
+    struct Case {
+        const char* workTime;
+        const char* time;
+        const char* mony;
+        bool books;
+    } cases[] = {
+        {"", "2015-3-9 10:00:00", "198", true}, // no list: every start
+        {" , ,", "2015-3-9 11:00:00", "198", true},
+        {"10:00,12:00", "2015-3-9 12:00:00", "198", true},
+        {"10:00,12:00", "2015-3-9 13:00:00", "198", false},
+        {" 9:30 , 014:0 ", "2015-3-9 14:00:00", "198", true},
+        {"0015:00", "2015-3-9 15:00:00", "198", false}, // longer than an entry is
+        {"16:00:00", "2015-3-9 16:00:00", "198", false},
+        {"garbage", "2015-3-9 17:00:00", "198", false}, // a list that names no start
+        {"17:30,23:00", "2015-3-9 23:00:00", "247.5", true},
+        {"0:30", "2015-3-10 00:30:00", "247.5", true},
+        {"00:3", "2015-3-10 01:30:00", "247.5", false},
+    };
+    for (const auto& c : cases) {
+        s.store()
+            .db.acquire()
+            ->prepare("UPDATE technician SET work_time = ? WHERE id = ?")
+            .with(c.workTime, f.near)
+            .run();
+        auto a = s.get("orderform_saveOrderform", booking(c.time, c.mony), alice);
+        if (c.books) {
+            EXPECT_EQ(a.body["message"], "1") << c.workTime << " @ " << c.time << ": " << a.raw;
+        } else {
+            EXPECT_EQ(a.body["cause"], "该美疗师此时段不可预约，请重新选择") << c.workTime << " @ " << c.time;
+        }
+    }
+}
+
 TEST_F(Booking, TheSessionComesBeforeEveryOtherRefusalAndSavesNothing) {
     auto orders = [&] {
         auto c = s.store().db.acquire();
