@@ -62,6 +62,7 @@ void ClientOrderView::clearnAll() {
         // the emptied list.
         requests_[slot(n)].cancel();
         tabs_->clearRows(n);
+        orders_[slot(n)].clear();
         tabs_->layout(n);
     }
     empty_->say("");
@@ -96,7 +97,11 @@ void ClientOrderView::projectUrlCom(const OrderLoad& load, const Json& answer) {
 }
 
 void ClientOrderView::addBars(int tab, const std::vector<rec::Order>& orders, bool replace) {
-    if (replace) tabs_->clearRows(tab);
+    auto& kept = orders_[slot(tab)];
+    if (replace) {
+        tabs_->clearRows(tab);
+        kept.clear();
+    }
     auto& info = *tabs_->info(tab);
     for (const auto& o : orders) {
         auto row = artwork::make("OrderListBar");
@@ -107,6 +112,7 @@ void ClientOrderView::addBars(int tab, const std::vector<rec::Order>& orders, bo
         row->child<display::TextField>("dateTxt")->setText(rec::startText(o.start));
         row->child<display::TextField>("idTxt")->setText(o.id);
         tabs_->addRow(tab, row);
+        kept.push_back(o);
     }
     tabs_->layout(tab);
 }
@@ -120,18 +126,17 @@ void ClientOrderView::clickFn(display::Event& e) {
         return;
     }
     const auto& info = *tabs_->info(curPage());
-    for (int i = 0; i < info.numChildren(); ++i) {
-        auto row = std::dynamic_pointer_cast<display::Sprite>(info.childAt(i));
-        if (row && isWithin(e.target, row)) return openOrder(*row);
-    }
+    const auto& orders = orders_[slot(curPage())];
+    for (int i = 0; i < info.numChildren() && static_cast<std::size_t>(i) < orders.size(); ++i)
+        if (isWithin(e.target, info.childAt(i))) return openOrder(orders[static_cast<std::size_t>(i)]);
 }
 
-void ClientOrderView::openOrder(const display::Sprite& row) {
+void ClientOrderView::openOrder(const rec::Order& order) {
     // A second tap while the page slides away would open the order a second time.
     if (!backClickAble) return;
     auto* host = dynamic_cast<ClientOrder*>(parent());
     if (!host) return;
-    const std::string orderId = row.child<display::TextField>("idTxt")->text();
+    const std::string orderId = order.id;
     changeNum = 0;
     changeVisible(false);
     host->addOrderDet(orderId, curPage());

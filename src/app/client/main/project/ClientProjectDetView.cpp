@@ -165,17 +165,17 @@ void ClientProjectDetView::placeDescription() {
 // ---- durations ----
 
 void ClientProjectDetView::chooseOption(size_t k) {
+    if (k >= project_.options.size()) return;
     for (size_t i = 0; i < options_.size(); ++i) {
         auto& o = options_[i];
         o->child<display::Clip>("bg")->gotoAndStop(i == k ? 2 : 1);
         o->child<display::TextField>("txt")->setColor(i == k ? kGreen : kText);
     }
-    const auto& o = options_[k];
-    const auto price = o->child<display::TextField>("priceTxt")->text();
-    priceTxt_->setText("￥ " + price);
-    ClientMainView::curProId = o->child<display::TextField>("idTxt")->text();
-    ClientMainView::curProTime = o->child<display::TextField>("timeTxt")->text();
-    ClientMainView::curProPrice = price;
+    const auto& o = project_.options[k];
+    priceTxt_->setText("￥ " + o.priceText);
+    ClientMainView::curProId = o.id;
+    ClientMainView::curProTime = o.minutes;
+    ClientMainView::curProPrice = o.priceText;
 }
 
 // ---- picker ----

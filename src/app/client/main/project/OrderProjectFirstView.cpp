@@ -36,7 +36,8 @@ void OrderProjectFirstView::kindUrlCom(const Json& answer) {
     tiles_.clear();
     headArr_.clear();
     int i = 0;
-    for (const auto& kind : rec::parseList<rec::Kind>(rec::rows(answer))) {
+    kinds_ = rec::parseList<rec::Kind>(rec::rows(answer));
+    for (const auto& kind : kinds_) {
         auto tile = artwork::make("FirstProjectBar");
         tile->name = "kind" + std::to_string(i);
         tile->child<display::TextField>("titleTxt")->setText(kind.name);
@@ -55,12 +56,10 @@ void OrderProjectFirstView::kindUrlCom(const Json& answer) {
 
 void OrderProjectFirstView::onTap(display::Event& e) {
     if (isDrag()) return;
-    for (const auto& tile : tiles_) {
-        if (!isWithin(e.target, tile)) continue;
+    for (size_t i = 0; i < tiles_.size() && i < kinds_.size(); ++i) {
+        if (!isWithin(e.target, tiles_[i])) continue;
         auto main = booking::homeTab();
-        const auto id = tile->child<display::TextField>("idTxt")->text();
-        const auto title = tile->child<display::TextField>("titleTxt")->text();
-        if (main && main->addProjectSecondList(id, "0", title)) changeVisible();
+        if (main && main->addProjectSecondList(kinds_[i].id, "0", kinds_[i].name)) changeVisible();
         return;
     }
 }
