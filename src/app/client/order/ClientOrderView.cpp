@@ -14,8 +14,8 @@
 #include "app/kit/TabbedList.h"
 #include "app/kit/TitleBar.h"
 #include "app/manager/Api.h"
-#include "app/manager/Records.h"
 #include "app/orvessa.h"
+#include "app/records/Records.h"
 #include "artwork/Artwork.h"
 #include "display/TextField.h"
 
@@ -32,23 +32,23 @@ std::size_t slot(int tab) { return static_cast<std::size_t>(tab - 1); }
 /// `orders` with `more` added, each order once (an order that moved between two states while a
 /// tab asked for both comes in both answers: the later answer is the newer), latest start
 /// first as the server lists one state, orders without a start last.
-Json byStart(const Json& orders, const Json& more) {
-    std::vector<Json> all;
+std::vector<rec::Order> byStart(const std::vector<rec::Order>& orders, std::vector<rec::Order> more) {
+    std::vector<rec::Order> all;
     std::map<std::string, std::size_t> at;
-    for (const Json* list : {&orders, &more})
-        for (const auto& r : *list) {
-            const auto id = rec::text(r, "id");
-            if (const auto seen = at.find(id); !id.empty() && seen != at.end()) {
-                all[seen->second] = r;
+    for (auto* list : {&orders, static_cast<const std::vector<rec::Order>*>(&more)})
+        for (const auto& o : *list) {
+            if (const auto seen = at.find(o.id); !o.id.empty() && seen != at.end()) {
+                all[seen->second] = o;
                 continue;
             }
-            at[id] = all.size();
-            all.push_back(r);
+            at[o.id] = all.size();
+            all.push_back(o);
         }
     std::vector<std::pair<std::string, std::size_t>> keys;
-    for (std::size_t i = 0; i < all.size(); ++i) keys.emplace_back(rec::startText(rec::text(all[i], "time")), i);
+    for (std::size_t i = 0; i < all.size(); ++i) keys.emplace_back(rec::startText(all[i].start), i);
     std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    Json out = Json::array();
+    std::vector<rec::Order> out;
+    out.reserve(all.size());
     for (const auto& k : keys) out.push_back(std::move(all[k.second]));
     return out;
 }
@@ -93,6 +93,7 @@ void ClientOrderView::clearnAll() {
         // the emptied list.
         requests_[slot(n)].cancel();
         tabs_->clearRows(n);
+        orders_[slot(n)].clear();
         tabs_->layout(n);
     }
     empty_->say("");
@@ -120,26 +121,27 @@ void ClientOrderView::projectUrlCom(const OrderLoad& load, const Json& answer) {
     if (!rec::ok(answer)) return;
     // Each answer of a load shows at once, merged with the load's earlier ones (tab 3's "0"
     // and "2"); a further state is asked only once the one before answered.
-    OrderLoad next{.tab = load.tab, .step = load.step + 1, .orders = byStart(load.orders, rec::rows(answer))};
+    OrderLoad next{.tab = load.tab,
+                   .step = load.step + 1,
+                   .orders = byStart(load.orders, rec::parseList<rec::Order>(rec::rows(answer)))};
     addBars(load.tab, next.orders);
     const bool last = next.step >= rec::orderTabStates(load.tab).size();
     if (last && load.tab == curPage()) empty_->say(tabs_->info(load.tab)->numChildren() == 0 ? NO_ORDERS_TEXT : "");
     loadOrder(next);
 }
 
-void ClientOrderView::addBars(int tab, const Json& records) {
+void ClientOrderView::addBars(int tab, const std::vector<rec::Order>& orders) {
     tabs_->clearRows(tab);
+    orders_[slot(tab)] = orders;
     auto& info = *tabs_->info(tab);
-    for (const auto& r : records) {
+    for (const auto& o : orders) {
         auto row = artwork::make("OrderListBar");
         row->name = kRowPrefix + std::to_string(info.numChildren());
-        row->child<display::TextField>("nameTxt")->setText(rec::text(r, "name"));
-        if (!rec::list(r, "projects").empty())
-            row->child<display::TextField>("projectTxt")->setText(rec::text(rec::first(r, "projects"), "name"));
+        row->child<display::TextField>("nameTxt")->setText(o.name);
+        row->child<display::TextField>("projectTxt")->setText(o.projectName);
         // The time too: two orders on one day must be told apart.
-        if (rec::has(r, "time"))
-            row->child<display::TextField>("dateTxt")->setText(rec::startText(rec::text(r, "time")));
-        row->child<display::TextField>("idTxt")->setText(rec::text(r, "id"));
+        row->child<display::TextField>("dateTxt")->setText(rec::startText(o.start));
+        row->child<display::TextField>("idTxt")->setText(o.id);
         tabs_->addRow(tab, row);
     }
     tabs_->layout(tab);
@@ -154,18 +156,17 @@ void ClientOrderView::clickFn(display::Event& e) {
         return;
     }
     const auto& info = *tabs_->info(curPage());
-    for (int i = 0; i < info.numChildren(); ++i) {
-        auto row = std::dynamic_pointer_cast<display::Sprite>(info.childAt(i));
-        if (row && isWithin(e.target, row)) return openOrder(*row);
-    }
+    const auto& orders = orders_[slot(curPage())];
+    for (int i = 0; i < info.numChildren() && static_cast<std::size_t>(i) < orders.size(); ++i)
+        if (isWithin(e.target, info.childAt(i))) return openOrder(orders[static_cast<std::size_t>(i)]);
 }
 
-void ClientOrderView::openOrder(const display::Sprite& row) {
+void ClientOrderView::openOrder(const rec::Order& order) {
     // A second tap while the page slides away would open the order a second time.
     if (!backClickAble) return;
     auto* host = dynamic_cast<ClientOrder*>(parent());
     if (!host) return;
-    const std::string orderId = row.child<display::TextField>("idTxt")->text();
+    const std::string orderId = order.id;
     changeNum = 0;
     changeVisible(false);
     host->addOrderDet(orderId, curPage());

@@ -7,6 +7,7 @@
 #include "app/kit/EmptyLine.h"
 #include "app/kit/MySprite.h"
 #include "app/kit/RequestHandle.h"
+#include "app/records/Records.h"
 
 namespace app {
 
@@ -40,7 +41,7 @@ private:
     struct OrderLoad {
         int tab = 1;
         std::size_t step = 0;
-        Json orders = Json::array();
+        std::vector<rec::Order> orders;
     };
 
     /// Starts a new load of `tab`; a load of that tab still under way is dropped.
@@ -48,16 +49,18 @@ private:
     /// Sends one list request for the state code of `load.step`.
     void loadOrder(const OrderLoad& load);
     void projectUrlCom(const OrderLoad& load, const Json& answer);
-    /// Replaces the rows of `tab` with one per order of `records`, in their order.
-    void addBars(int tab, const Json& records);
+    /// Replaces the rows of `tab` with one per order, in their order.
+    void addBars(int tab, const std::vector<rec::Order>& orders);
     void clickFn(display::Event& e);
-    void openOrder(const display::Sprite& row);
+    void openOrder(const rec::Order& order);
 
     display::SpritePtr page_;
     std::unique_ptr<TabbedList> tabs_;
     /// Per tab: its request in flight. Cancelling one drops its answer, so only the newest
     /// load of a tab is ever heard.
     std::array<RequestHandle, TABS> requests_{};
+    /// Per tab: the orders of its rows, in the rows' order.
+    std::array<std::vector<rec::Order>, TABS> orders_{};
     std::unique_ptr<EmptyLine> empty_;
 };
 
