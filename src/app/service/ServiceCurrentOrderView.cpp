@@ -30,8 +30,11 @@ void ServiceCurrentOrderView::init() {
     auto mask = page_->child<display::DisplayObject>("maskMc");
     scroll_ = std::make_unique<ScrollArea>(mask, content_);
     scroll_->setMaskHeight(Globe::SCREEN_HEIGHT - scroll_->maskTop());
-    // A press on a field focuses it; it never starts a drag.
-    scroll_->dragFilter = [](const display::Event& e) { return !dynamic_cast<const display::TextField*>(e.target); };
+    // A press on an input field focuses it; it never starts a drag.
+    scroll_->dragFilter = [](const display::Event& e) {
+        const auto* field = dynamic_cast<const display::TextField*>(e.target);
+        return !field || !field->isInput();
+    };
     scroll_->layout();
 
     content_->child<display::TextField>("stateTxt")->setText("");
