@@ -50,7 +50,8 @@ struct Row {
     /// From a fresh fixture to the request having gone out.
     std::function<void(BrokenAnswers&)> reach;
     /// The pages the request may leave on view, top first, separated by spaces ("" for the
-    /// shell itself), and what shows once back left them.
+    /// shell itself), and what shows once back left them (alternatives separated by "|": a
+    /// login that failed shows the customer shell again, one that worked the workspace).
     const char* pages;
     const char* beneath;
     /// What the user is told when the request fails, where the screen tells anything.
@@ -190,7 +191,7 @@ const std::vector<Row>& rows() {
           {"technician", {{"id", 3}, {"phoneNum", "13900000001"}, {"name", "李静"}}}},
          [](BrokenAnswers& f) { f.openLogin(); },
          "LoginView",
-         "ServiceMainView.myPage.moneyBtn"},
+         "btn1|ServiceMainView.myPage.moneyBtn"},
         {"geoconv",
          "",
          {{"status", 0}, {"message", base64Encode(R"([{"error":0,"x":121.52634,"y":31.30498}])")}},
@@ -773,7 +774,10 @@ void BrokenAnswers::check() {
             passTransition();
         }
         EXPECT_EQ(onTop(), "") << "back did not leave the page";
-        EXPECT_TRUE(shows(row.beneath)) << row.beneath << " is not on view";
+        bool beneathShows = false;
+        std::istringstream alternatives(row.beneath);
+        for (std::string path; std::getline(alternatives, path, '|');) beneathShows = beneathShows || shows(path);
+        EXPECT_TRUE(beneathShows) << row.beneath << " is not on view";
     } else {
         // The shell: once the server answers properly again its booking entry opens. A tap
         // while the cities were unreachable first asks for them again, as the shell does.

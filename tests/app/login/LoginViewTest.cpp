@@ -108,6 +108,8 @@ TEST_F(Login, TechnicianGoesOnToTheWorkspaceAndLogsOutBackToTheShell) {
     http->on(api::customer_login).json(technician("李师傅"));
     http->on(api::technician_update).json({{"message", "1"}});
     http->on(api::orderform_findCurrentOrderform).json({{"message", "1"}});
+    // The workspace's home looks for where the phone is; no answer here.
+    http->on("v1").silence();
     fillIn("13900000001", "123456");
     h().tap("loginBtn");
     settle();
@@ -141,6 +143,7 @@ TEST_F(Login, TechnicianPageLeavesToTheLeft) {
     openLogin();
     auto page = AllPages::myLogin.lock();
     http->on(api::customer_login).json(technician("李师傅"));
+    http->on("v1").silence();
     fillIn("13900000001", "123456");
     h().tap("loginBtn");
     settle();
