@@ -933,6 +933,12 @@ TEST_P(ScreensFit, TextsFitTheirBoxesAndNoControlLiesUnderTheShell) {
         at("ClientOrderView", [](BrokenAnswers& f) { f.openOrdersTab(); }),
         at("ClientOrderDetView", [](BrokenAnswers& f) { f.openOrderDetail(2); }),
         at("AppointmentView", [](BrokenAnswers& f) { f.openAppointment("2026-03-09 10:30"); }),
+        at("ServiceMainView", [](BrokenAnswers& f) { f.openWorkspace(); }),
+        at("ServiceSettingView", [](BrokenAnswers& f) { f.openWorkspace({"ServiceMainView.myPage.settingBtn"}); }),
+        at("ServiceOrderDetView",
+           [](BrokenAnswers& f) {
+               f.openWorkspace({"ServiceMainView.myPage.orderBtn", "ServiceOrderView.myPage.info1.order0"});
+           }),
     };
     for (const auto& row : more) run(row);
     // The longest notices: both lines show whole.
