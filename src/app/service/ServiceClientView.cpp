@@ -2,6 +2,7 @@
 
 #include "app/Services.h"
 #include "app/data/Globe.h"
+#include "app/kit/Session.h"
 #include "app/kit/TitleBar.h"
 #include "app/manager/Api.h"
 #include "artwork/Artwork.h"
@@ -46,7 +47,7 @@ void ServiceClientView::init() {
 }
 
 void ServiceClientView::load() {
-    urlLoad(api::customer_findByTechnician, {{"page", "1"}, {"rows", "100"}, {"tId", rec::text(Globe::USER_OBJ, "id")}},
+    urlLoad(api::customer_findByTechnician, {{"page", "1"}, {"rows", "100"}, {"tId", Session::technicianId()}},
             &ServiceClientView::loaded, [this](const UrlFailure&) { list_->showFailure([this] { load(); }); });
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/AttView.h"
 #include "app/data/Globe.h"
+#include "app/kit/Session.h"
 #include "app/kit/TitleBar.h"
 #include "app/manager/Api.h"
 #include "app/orvessa.h"
@@ -61,7 +62,7 @@ void ServiceCurrentOrderView::addNext() {
 }
 
 void ServiceCurrentOrderView::load() {
-    urlLoad(api::orderform_findCurrentOrderform, {{"rows", "20"}, {"tId", rec::text(Globe::USER_OBJ, "id")}},
+    urlLoad(api::orderform_findCurrentOrderform, {{"rows", "20"}, {"tId", Session::technicianId()}},
             &ServiceCurrentOrderView::loaded);
 }
 
@@ -90,7 +91,7 @@ void ServiceCurrentOrderView::startOrder() {
 void ServiceCurrentOrderView::finishOrder() {
     if (!order_ || !btn2_->visible) return;
     urlLoad(api::orderform_finishOrderform,
-            {{"id", order_->id}, {"tId", rec::text(Globe::USER_OBJ, "id")}, {"addMoney", money2Txt_->text()}},
+            {{"id", order_->id}, {"tId", Session::technicianId()}, {"addMoney", money2Txt_->text()}},
             [this](const Json& answer) {
                 if (!rec::ok(answer)) return toastCause(answer);
                 // Finished: no second finish.

@@ -1,6 +1,7 @@
 #include "app/service/ServiceIncomeView.h"
 
 #include "app/data/Globe.h"
+#include "app/kit/Session.h"
 #include "app/kit/TitleBar.h"
 #include "app/manager/Api.h"
 #include "app/manager/Records.h"
@@ -17,8 +18,7 @@ void ServiceIncomeView::init() {
     page_->name = "myPage";
     TitleBar::bind(*this, *page_, "我的收入");
     for (const auto& f : FIELDS) page_->child<display::TextField>(f[0])->setText("");
-    urlLoad(api::technician_findIncomeAndRanking, {{"id", rec::text(Globe::USER_OBJ, "id")}},
-            &ServiceIncomeView::loaded);
+    urlLoad(api::technician_findIncomeAndRanking, {{"id", Session::technicianId()}}, &ServiceIncomeView::loaded);
 }
 
 void ServiceIncomeView::loaded(const Json& answer) {

@@ -3,6 +3,7 @@
 #include "app/data/Globe.h"
 #include "app/kit/NavStack.h"
 #include "app/kit/PictureStrip.h"
+#include "app/kit/Session.h"
 #include "app/kit/TitleBar.h"
 #include "app/location/BaiduLocationEvent.h"
 #include "app/location/BaiduMapGetLocation.h"
@@ -19,7 +20,7 @@ void ServiceMainView::init() {
     page_ = addChild(artwork::make("ServiceMainPage"));
     page_->name = "myPage";
     TitleBar::bind(*this, *page_, "我的首页", {.back = false});
-    const auto me = rec::Technician::parse(Globe::USER_OBJ);
+    const auto me = Session::technician();
     page_->child<display::TextField>("nameTxt")->setText(me.name);
     addressTxt_ = page_->child<display::TextField>("addressTxt");
     busyMc_ = page_->child<display::DisplayObject>("busyMc");
@@ -53,7 +54,7 @@ void ServiceMainView::open(void (Smain::*add)()) {
 
 void ServiceMainView::locate() {
     // The technician of this fix: a later login's id never gets this fix's position.
-    const std::string technicianId = rec::text(Globe::USER_OBJ, "id");
+    const std::string technicianId = Session::technicianId();
     auto where = std::make_shared<BaiduMapGetLocation>();
     // Heard while the home lives: logging out ends the fix's follow-ups.
     listenOn(*where, BaiduLocationEvent::COMPLETE, [this, technicianId](display::Event& e) {

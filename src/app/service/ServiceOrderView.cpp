@@ -1,6 +1,7 @@
 #include "app/service/ServiceOrderView.h"
 
 #include "app/data/Globe.h"
+#include "app/kit/Session.h"
 #include "app/kit/TabbedList.h"
 #include "app/kit/TitleBar.h"
 #include "app/manager/Api.h"
@@ -56,10 +57,7 @@ void ServiceOrderView::loadState(int tab, std::size_t step, std::vector<rec::Ord
     if (step >= codes.size()) return;
     request_ = urlLoad(
         api::orderform_pageQueryByTechnicianAndState,
-        {{"page", "1"},
-         {"rows", "100"},
-         {"tId", rec::text(Globe::USER_OBJ, "id")},
-         {"state", std::string(codes[step])}},
+        {{"page", "1"}, {"rows", "100"}, {"tId", Session::technicianId()}, {"state", std::string(codes[step])}},
         [this, tab, step, above = std::move(above)](const Json& answer) mutable {
             // Only the selected tab's newest load is ever pending (a tab tap cancels it).
             if (!rec::ok(answer) || tab != curPage()) return;

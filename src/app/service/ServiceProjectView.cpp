@@ -1,6 +1,7 @@
 #include "app/service/ServiceProjectView.h"
 
 #include "app/data/Globe.h"
+#include "app/kit/Session.h"
 #include "app/kit/TitleBar.h"
 #include "app/manager/Api.h"
 #include "app/service/CustomerSide.h"
@@ -21,7 +22,7 @@ void ServiceProjectView::init() {
         CustomerSide::join(*this);
     else
         clientBol = false;
-    if (technicianId_.empty()) technicianId_ = rec::text(Globe::USER_OBJ, "id");
+    if (technicianId_.empty()) technicianId_ = Session::technicianId();
     page_ = addChild(artwork::make("AllListPage"));
     page_->name = "myPage";
     TitleBar::bind(*this, *page_, "服务内容");

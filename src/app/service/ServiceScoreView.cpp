@@ -2,6 +2,7 @@
 
 #include "app/data/Globe.h"
 #include "app/kit/NavStack.h"
+#include "app/kit/Session.h"
 #include "app/kit/TitleBar.h"
 #include "app/manager/Api.h"
 #include "app/service/CustomerSide.h"
@@ -23,7 +24,7 @@ void ServiceScoreView::init() {
         CustomerSide::join(*this);
     else
         clientBol = false;
-    if (technicianId_.empty()) technicianId_ = rec::text(Globe::USER_OBJ, "id");
+    if (technicianId_.empty()) technicianId_ = Session::technicianId();
     page_ = addChild(artwork::make("ServiceScorePage"));
     page_->name = "myPage";
     TitleBar::bind(*this, *page_, "评价");

@@ -2,6 +2,7 @@
 
 #include "app/data/Globe.h"
 #include "app/kit/NavStack.h"
+#include "app/kit/Session.h"
 #include "app/kit/TitleBar.h"
 #include "app/records/Records.h"
 #include "app/service/ServiceFormat.h"
@@ -18,7 +19,7 @@ void ServiceSettingView::init() {
     page_ = addChild(artwork::make("ServiceSettingPage"));
     page_->name = "myPage";
     TitleBar::bind(*this, *page_, "我的设置");
-    const auto me = rec::Technician::parse(Globe::USER_OBJ);
+    const auto me = Session::technician();
     page_->child<display::TextField>("areaTxt")->setText(me.serverRange);
     page_->child<display::TextField>("timeTxt")->setText(ServiceFormat::workHours(me.workTime));
     bindTap(page_->child<display::DisplayObject>("btn1"), [this] { open(&Smain::addScore); });
