@@ -19,7 +19,10 @@ ServiceMainView::ServiceMainView() { name = "ServiceMainView"; }
 void ServiceMainView::init() {
     page_ = addChild(artwork::make("ServiceMainPage"));
     page_->name = "myPage";
-    TitleBar::bind(*this, *page_, "我的首页", {.back = false});
+    // The root of the workspace: nowhere to go back to.
+    TitleBar::Options bar;
+    bar.back = false;
+    TitleBar::bind(*this, *page_, "我的首页", bar);
     const auto me = Session::technician();
     page_->child<display::TextField>("nameTxt")->setText(me.name);
     addressTxt_ = page_->child<display::TextField>("addressTxt");
