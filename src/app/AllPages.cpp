@@ -6,8 +6,8 @@
 #include "app/login/ForgetView.h"
 #include "app/login/LoginView.h"
 #include "app/login/RegView.h"
-#include "app/login/ServiceStandInView.h"
 #include "app/orvessa.h"
+#include "app/service/Smain.h"
 #include "artwork/Artwork.h"
 #include "display/EventLoop.h"
 
@@ -93,8 +93,7 @@ void AllPages::addReg() {
 }
 
 void AllPages::addSView() {
-    // The technician workspace is not built yet; its stand-in greets the technician.
-    auto page = std::make_shared<ServiceStandInView>();
+    auto page = std::make_shared<Smain>();
     mySView = std::static_pointer_cast<MySprite>(page);
     addPage(page);
 }

@@ -50,7 +50,8 @@ struct Row {
     /// From a fresh fixture to the request having gone out.
     std::function<void(BrokenAnswers&)> reach;
     /// The pages the request may leave on view, top first, separated by spaces ("" for the
-    /// shell itself), and what shows once back left them.
+    /// shell itself), and what shows once back left them (alternatives separated by "|": a
+    /// login that failed shows the customer shell again, one that worked the workspace).
     const char* pages;
     const char* beneath;
     /// What the user is told when the request fails, where the screen tells anything.
@@ -189,8 +190,8 @@ const std::vector<Row>& rows() {
           {"type", "technician"},
           {"technician", {{"id", 3}, {"phoneNum", "13900000001"}, {"name", "李静"}}}},
          [](BrokenAnswers& f) { f.openLogin(); },
-         "ServiceStandInView LoginView",
-         "btn1"},
+         "LoginView",
+         "btn1|ServiceMainView.myPage.moneyBtn"},
         {"geoconv",
          "",
          {{"status", 0}, {"message", base64Encode(R"([{"error":0,"x":121.52634,"y":31.30498}])")}},
@@ -207,6 +208,112 @@ const std::vector<Row>& rows() {
          [](BrokenAnswers& f) { f.start(); },
          "",
          ""},
+        // The technician's workspace: the position report and the busy check on the home (the
+        // home never leaves: another page is opened over it and left), and each page's reads
+        // and writes.
+        {api::technician_update,
+         "",
+         {{"message", "1"}},
+         [](BrokenAnswers& f) { f.openWorkspace({"ServiceMainView.myPage.incomeBtn"}); },
+         "ServiceIncomeView",
+         "ServiceMainView.myPage.moneyBtn"},
+        {api::orderform_findCurrentOrderform,
+         "",
+         {{"message", "1"}, {"orderform", apptest::ScreenTour::workspaceOrder("0")}},
+         [](BrokenAnswers& f) { f.openWorkspace({"ServiceMainView.myPage.moneyBtn"}); },
+         "ServiceCurrentOrderView",
+         "ServiceMainView.myPage.moneyBtn"},
+        {api::orderform_underWay,
+         "",
+         {{"message", "1"}},
+         [](BrokenAnswers& f) {
+             f.given(api::orderform_findCurrentOrderform,
+                     {{"message", "1"}, {"orderform", apptest::ScreenTour::workspaceOrder("-1")}});
+             f.openWorkspace({"ServiceMainView.myPage.moneyBtn"});
+             f.tapCurrentOrderButton("btn1");
+         },
+         "ServiceCurrentOrderView",
+         "ServiceMainView.myPage.moneyBtn"},
+        {api::orderform_finishOrderform,
+         "",
+         {{"message", "1"}},
+         [](BrokenAnswers& f) {
+             f.openWorkspace({"ServiceMainView.myPage.moneyBtn"});
+             f.h().type("ServiceCurrentOrderView.myPage.info.money2Txt", "30");
+             f.tapCurrentOrderButton("btn2");
+         },
+         "ServiceCurrentOrderView",
+         "ServiceMainView.myPage.moneyBtn"},
+        {api::orderform_pageQueryByTechnicianAndState,
+         "",
+         {{"message", "1"}, {"pagination", {{"rows", Json::array({apptest::ScreenTour::workspaceOrder("0")})}}}},
+         [](BrokenAnswers& f) { f.openWorkspace({"ServiceMainView.myPage.orderBtn", "ServiceOrderView.myPage.bar3"}); },
+         "ServiceOrderDetView ServiceOrderView",
+         "ServiceMainView.myPage.moneyBtn"},
+        {api::orderform_findById,
+         "",
+         {{"message", "1"}, {"orderform", apptest::ScreenTour::workspaceOrder("1")}},
+         [](BrokenAnswers& f) {
+             f.given(api::orderform_pageQueryByTechnicianAndState,
+                     {{"message", "1"}, {"pagination", {{"rows", Json::array({apptest::ScreenTour::workspaceOrder("-3")})}}}});
+             f.openWorkspace({"ServiceMainView.myPage.orderBtn", "ServiceOrderView.myPage.info1.order0"});
+         },
+         "ServiceOrderDetView ServiceOrderView",
+         "ServiceMainView.myPage.moneyBtn"},
+        {api::technician_findIncomeAndRanking,
+         "",
+         {{"message", "1"},
+          {"dayIncome", "198"},
+          {"monthIncome", 1234.5},
+          {"monthRanking", 3},
+          {"lastMonthRanking", 12},
+          {"totalRanking", 7}},
+         [](BrokenAnswers& f) { f.openWorkspace({"ServiceMainView.myPage.incomeBtn"}); },
+         "ServiceIncomeView",
+         "ServiceMainView.myPage.moneyBtn"},
+        {api::comment_findCommentByTechnicianId,
+         "",
+         {{"message", "1"},
+          {"comments",
+           Json::array({{{"comment", "手法专业，准时到达。"},
+                         {"time", "2026-03-01T12:00:00"},
+                         {"customer", {{"phoneNum", "138****5678"}, {"photo", "images/t1.jpg"}}}}})}},
+         [](BrokenAnswers& f) {
+             f.openWorkspace({"ServiceMainView.myPage.settingBtn", "ServiceSettingView.myPage.btn1"});
+         },
+         "ServiceScoreView ServiceSettingView",
+         "ServiceMainView.myPage.moneyBtn"},
+        {api::comment_queryAppraise,
+         "",
+         {{"message", "1"}, {"comment", {{"credit", 4.2}, {"major", 5}, {"timeKeeping", 3.6}}}},
+         [](BrokenAnswers& f) {
+             f.openWorkspace({"ServiceMainView.myPage.settingBtn", "ServiceSettingView.myPage.btn1"});
+         },
+         "ServiceScoreView ServiceSettingView",
+         "ServiceMainView.myPage.moneyBtn"},
+        {api::customer_findByTechnician,
+         "",
+         {{"message", "1"},
+          {"pagination",
+           {{"rows", Json::array({{{"name", "张三"},
+                                   {"phoneNum", "13800000001"},
+                                   {"times", 9},
+                                   {"lastServeDate", "2026-03-01T10:00:00"}}})}}}},
+         [](BrokenAnswers& f) {
+             f.openWorkspace({"ServiceMainView.myPage.settingBtn", "ServiceSettingView.myPage.btn3"});
+         },
+         "ServiceClientView ServiceSettingView",
+         "ServiceMainView.myPage.moneyBtn"},
+        {api::projectkk_findProjectByTechnicianId,
+         "",
+         {{"message", "1"},
+          {"pagination",
+           {{"rows", Json::array({{{"id", "p1"}, {"name", "中式推拿"}, {"sequence", 1}, {"kind", {{"id", "k1"}, {"sequence", 2}}}}})}}}},
+         [](BrokenAnswers& f) {
+             f.openWorkspace({"ServiceMainView.myPage.settingBtn", "ServiceSettingView.myPage.btn2"});
+         },
+         "ServiceProjectView ServiceSettingView",
+         "ServiceMainView.myPage.moneyBtn"},
         // Registration: the number check, the code, the registration and what follows it.
         {api::customer_testPhoneNumIsExist,
          "",
@@ -668,7 +775,10 @@ void BrokenAnswers::check() {
             passTransition();
         }
         EXPECT_EQ(onTop(), "") << "back did not leave the page";
-        EXPECT_TRUE(shows(row.beneath)) << row.beneath << " is not on view";
+        bool beneathShows = false;
+        std::istringstream alternatives(row.beneath);
+        for (std::string path; std::getline(alternatives, path, '|');) beneathShows = beneathShows || shows(path);
+        EXPECT_TRUE(beneathShows) << row.beneath << " is not on view";
     } else {
         // The shell: once the server answers properly again its booking entry opens. A tap
         // while the cities were unreachable first asks for them again, as the shell does.
@@ -824,6 +934,12 @@ TEST_P(ScreensFit, TextsFitTheirBoxesAndNoControlLiesUnderTheShell) {
         at("ClientOrderView", [](BrokenAnswers& f) { f.openOrdersTab(); }),
         at("ClientOrderDetView", [](BrokenAnswers& f) { f.openOrderDetail(2); }),
         at("AppointmentView", [](BrokenAnswers& f) { f.openAppointment("2026-03-09 10:30"); }),
+        at("ServiceMainView", [](BrokenAnswers& f) { f.openWorkspace(); }),
+        at("ServiceSettingView", [](BrokenAnswers& f) { f.openWorkspace({"ServiceMainView.myPage.settingBtn"}); }),
+        at("ServiceOrderDetView",
+           [](BrokenAnswers& f) {
+               f.openWorkspace({"ServiceMainView.myPage.orderBtn", "ServiceOrderView.myPage.info1.order0"});
+           }),
     };
     for (const auto& row : more) run(row);
     // The longest notices: both lines show whole.

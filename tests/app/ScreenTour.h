@@ -9,6 +9,7 @@
 #include "app/AttView.h"
 #include "app/client/Cmain.h"
 #include "app/client/main/AppointmentAnytimeView.h"
+#include "app/data/Base64.h"
 #include "client/main/BookingFixture.h"
 
 namespace apptest {
@@ -202,6 +203,50 @@ public:
             settle();
             advance(300);
         }
+    }
+
+    // The technician's workspace: logged in as the login leaves it, the position found, then
+    // the pages reached by `taps` in turn.
+    static Json workspaceOrder(const char* state) {
+        return {{"id", "9"},
+                {"state", state},
+                {"name", "王芳"},
+                {"time", "2026-03-09T10:30:00"},
+                {"mony", 178},
+                {"addr", "上海市 杨浦区 国定路 8 号"},
+                {"projects", Json::array({{{"name", "中式推拿"}, {"time", "60"}, {"price", "198"}}})},
+                {"technicians", Json::array({{{"id", "3"}, {"name", "李静"}}})},
+                {"coupons", {{"type", "0"}, {"value", "20"}}}};
+    }
+    void openWorkspace(std::initializer_list<const char*> taps = {}) {
+        start();
+        given("geoconv",
+              {{"status", 0}, {"message", app::base64Encode(R"([{"error":0,"x":121.52634,"y":31.30498}])")}});
+        given("geocoder", {{"status", 0},
+                           {"result",
+                            {{"formatted_address", "上海市杨浦区"},
+                             {"addressComponent", {{"city", "上海市"}}},
+                             {"location", {{"lat", 31.30498}, {"lng", 121.52634}}}}}});
+        Globe::USER_OBJ = {{"id", "3"},
+                           {"name", "李静"},
+                           {"phoneNum", "13900000001"},
+                           {"photo", "images/t1.jpg"},
+                           {"serverRange", "杨浦区"},
+                           {"workTime", "10:00,10:30,21:30"}};
+        AllPages::myCView.lock()->hidePage();
+        AllPages::host()->addSView();
+        runOut();
+        advance(AttView::HIDE_MS + 100);
+        for (const char* t : taps) {
+            tapOn(t);
+            runOut();
+        }
+    }
+    /// The current order's buttons lie below its window.
+    void tapCurrentOrderButton(const char* button) {
+        h().drag("ServiceCurrentOrderView.myPage.info.backMc", 0, -500);
+        runOut();
+        tapOn(std::string("ServiceCurrentOrderView.myPage.info.") + button);
     }
 
     // The orders tab, an order's detail from list tab `tab`, and the review of order 9.

@@ -14,7 +14,8 @@
 # "{{sms-code PHONE}}" in a line stands for the code in the next SMS code text to PHONE that the
 # server's outbox (/admin/sms) holds; the script then goes to the app line by line, and such a
 # line waits (up to 10 s) until that text has been sent.
-# "{{demo-password}}" stands for the demo customer's password, made afresh for each run.
+# "{{demo-password}}" stands for the demo customer's password, made afresh for each run;
+# "{{technician-password}}" for the demo technician's.
 # Lines the script handles itself, instead of the app:
 #   outbox-count N TEXT   waits (up to 20 s) until N texts in the outbox contain TEXT;
 #   balance-note          notes the demo customer's balance as the server keeps it;
@@ -273,6 +274,7 @@ for line in open(script, encoding="utf-8"):
         if os.path.exists(os.path.join(outdir, last_shot)):
             os.remove(os.path.join(outdir, last_shot))
     line = line.replace("{{demo-password}}", password)
+    line = line.replace("{{technician-password}}", technician_password)
     if "{{unpaid-order}}" in line:
         if not known:
             fail("{{unpaid-order}} needs a '# unpaid-baseline' line first and an unpaid order then")
@@ -282,7 +284,7 @@ for line in open(script, encoding="utf-8"):
 EOF
 }
 script="$scenario"
-if grep -qE '\{\{(sms-code |demo-password|unpaid-order)|^(pay-online|outbox-count|technician|balance-)' "$scenario"; then
+if grep -qE '\{\{(sms-code |demo-password|technician-password|unpaid-order)|^(pay-online|outbox-count|technician|balance-)' "$scenario"; then
   script="$work/script.fifo"
   mkfifo "$script"
   feed_script "$scenario" >"$script" &

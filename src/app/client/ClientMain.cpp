@@ -14,6 +14,8 @@
 #include "app/client/main/service/ClientServiceDetView.h"
 #include "app/client/main/service/OrderServiceView.h"
 #include "app/data/Globe.h"
+#include "app/service/ServiceProjectView.h"
+#include "app/service/ServiceScoreView.h"
 
 namespace app {
 
@@ -90,7 +92,14 @@ bool ClientMain::addCoupon() {
 
 bool ClientMain::addNewCoupon() { return notYet("the coupon-code entry"); }
 bool ClientMain::addLessonList() { return notYet("the lessons"); }
-bool ClientMain::addProject(const std::string&) { return notYet("a technician's projects"); }
-bool ClientMain::addScore(const std::string&) { return notYet("a technician's ratings"); }
+bool ClientMain::addProject(const std::string& technicianId) {
+    nav->push(std::make_shared<ServiceProjectView>(technicianId));
+    return true;
+}
+
+bool ClientMain::addScore(const std::string& technicianId) {
+    nav->push(std::make_shared<ServiceScoreView>(technicianId));
+    return true;
+}
 
 } // namespace app

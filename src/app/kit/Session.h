@@ -16,6 +16,9 @@ struct Session {
     /// The customer's id ("" when nobody is logged in).
     static std::string customerId() { return customer().id; }
     static std::string phone() { return customer().phone; }
+    /// The logged-in technician's record, in his workspace.
+    static rec::Technician technician() { return rec::Technician::parse(Globe::USER_OBJ); }
+    static std::string technicianId() { return technician().id; }
 };
 
 } // namespace app

@@ -172,8 +172,8 @@ const std::vector<OrderStateRow>& orderStates() {
     using T = StateTone;
     static const std::vector<OrderStateRow> states = {
         {S::unpaid, "-3", 1, "未付款", T::drawn, {.pay = true, .cancelUnpaid = true}},
-        {S::notStarted, "-1", 2, "未开始", T::green, {.cancelPaid = true}},
-        {S::underWay, "0", 3, "进行中", T::green, {}},
+        {S::notStarted, "-1", 2, "未开始", T::green, {.cancelPaid = true}, {.start = true}},
+        {S::underWay, "0", 3, "进行中", T::green, {}, {.finish = true}},
         {S::extraDue, "2", 3, "进行中", T::green, {.payExtra = true}},
         {S::finished, "1", 4, "已完成", T::green, {.review = true}},
         {S::cancelled, "-2", 5, "已取消", T::grey, {}},

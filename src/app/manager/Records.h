@@ -67,6 +67,12 @@ struct OrderActions {
     bool review = false;       // review a finished order
 };
 
+/// What the technician may do with an order in a state (on his current order).
+struct TechnicianActions {
+    bool start = false;  // start the service of a paid order
+    bool finish = false; // end the service of an order under way
+};
+
 /// One order state: its wire code, the list tab that shows it, its text, colour and actions.
 /// The customer's and the technician's pages read states from this one table.
 struct OrderStateRow {
@@ -76,6 +82,7 @@ struct OrderStateRow {
     std::string_view text; // as the customer's order detail shows it
     StateTone tone;
     OrderActions actions;
+    TechnicianActions technician = {};
 };
 
 /// Every order state in the order the lists' tabs show them.

@@ -112,6 +112,8 @@ Customer Customer::parse(const Json& j) {
     c.photo = r.text("photo", false);
     c.balance = r.money("balance", false);
     c.cityId = r.text("cityId", false);
+    c.times = r.number("times", false);
+    c.lastServed = r.text("lastServeDate", false);
     return c;
 }
 

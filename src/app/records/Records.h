@@ -39,6 +39,10 @@ struct Customer : Parsed {
     std::string photo;            // head picture path; "" = none
     std::optional<Money> balance; // null: none known (shown as 0)
     std::string cityId;
+    // A technician's client (`customer_findByTechnician`): services by him, and the last one's
+    // start ("" when he never served him).
+    std::optional<double> times;
+    std::string lastServed; // lastServeDate
 
     /// The name, or the phone number when there is none.
     std::string shownName() const { return name.empty() ? phone : name; }

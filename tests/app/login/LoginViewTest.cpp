@@ -104,52 +104,46 @@ TEST_F(Login, CustomerReturnsToTheShellLoggedIn) {
 }
 
 TEST_F(Login, TechnicianGoesOnToTheWorkspaceAndLogsOutBackToTheShell) {
-    struct Case {
-        const char* way;
-        std::function<void()> leave;
-    };
-    const Case cases[] = {
-        {"back key", [this] { back(); }},
-        {"back button", [this] { h().tap("titleBar.backBtn"); }},
-        {"logout button",
-         [this] {
-             toastGone(); // "登录成功！" lies over the middle of the screen for a second
-             h().tap("logoutBtn");
-         }},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.way);
-        openLogin();
-        http->on(api::customer_login).json(technician("李师傅"));
-        fillIn("13900000001", "123456");
-        h().tap("loginBtn");
-        settle();
-        EXPECT_EQ(Globe::USER_OBJ["name"], "李师傅");
-        EXPECT_EQ(Globe::CUR_ACCOUNT, "");
-        EXPECT_EQ(Globe::CUR_PASSWORD, "");
-        passTransition();
-        EXPECT_FALSE(loginPageOpen());
-        EXPECT_TRUE(h().visible("ServiceStandInView"));
-        EXPECT_EQ(h().text("titleBar.titleTxt"), "工作台");
-        EXPECT_EQ(h().text("nameTxt"), "李师傅");
-        EXPECT_FALSE(shellOnView());
-        http->on(api::customer_logout).json({{"message", "1"}});
-        const auto logoutsBefore = http->requestsFor(api::customer_logout).size();
-        c.leave();
-        passTransition();
-        EXPECT_FALSE(pageExists("ServiceStandInView")) << "not a dead end";
-        EXPECT_TRUE(shellOnView());
-        EXPECT_FALSE(Globe::loggedIn());
-        // The server ends the session too, even though the page that asked has gone.
-        settle();
-        EXPECT_EQ(http->requestsFor(api::customer_logout).size(), logoutsBefore + 1);
-    }
+    openLogin();
+    http->on(api::customer_login).json(technician("李师傅"));
+    http->on(api::technician_update).json({{"message", "1"}});
+    http->on(api::orderform_findCurrentOrderform).json({{"message", "1"}});
+    // The workspace's home looks for where the phone is; no answer here.
+    http->on("v1").silence();
+    fillIn("13900000001", "123456");
+    h().tap("loginBtn");
+    settle();
+    EXPECT_EQ(Globe::USER_OBJ["name"], "李师傅");
+    EXPECT_EQ(Globe::CUR_ACCOUNT, "");
+    EXPECT_EQ(Globe::CUR_PASSWORD, "");
+    passTransition();
+    EXPECT_FALSE(loginPageOpen());
+    EXPECT_TRUE(h().visible("ServiceMainView"));
+    EXPECT_EQ(h().text("ServiceMainView.myPage.titleBar.titleTxt"), "我的首页");
+    EXPECT_EQ(h().text("ServiceMainView.myPage.nameTxt"), "李师傅");
+    EXPECT_FALSE(shellOnView());
+    // The workspace's home is where a technician stays: the back key does not leave it.
+    back();
+    passTransition();
+    EXPECT_TRUE(h().visible("ServiceMainView"));
+    EXPECT_FALSE(shellOnView());
+    http->on(api::customer_logout).json({{"message", "1"}});
+    toastGone(); // "登录成功！" lies over the middle of the screen for a second
+    h().tap("logoutBtn");
+    passTransition();
+    EXPECT_FALSE(pageExists("Smain")) << "not a dead end";
+    EXPECT_TRUE(shellOnView());
+    EXPECT_FALSE(Globe::loggedIn());
+    // The server ends the session too, even though the page that asked has gone.
+    settle();
+    EXPECT_EQ(http->requestsFor(api::customer_logout).size(), 1u);
 }
 
 TEST_F(Login, TechnicianPageLeavesToTheLeft) {
     openLogin();
     auto page = AllPages::myLogin.lock();
     http->on(api::customer_login).json(technician("李师傅"));
+    http->on("v1").silence();
     fillIn("13900000001", "123456");
     h().tap("loginBtn");
     settle();

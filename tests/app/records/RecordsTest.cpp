@@ -92,6 +92,24 @@ TEST(RecordTypes, Customer) {
          }},
         {"no record at all", Json("text"), {"(record)", "id", "phoneNum"}, nullptr},
         {"null", Json(nullptr), {"(record)", "id", "phoneNum"}, nullptr},
+        {"a technician's client",
+         Json::parse(R"({"id":"1","phoneNum":"13800000001","times":"4","lastServeDate":"2026-12-31T19:00:00"})"),
+         {},
+         [](const C& c) {
+             EXPECT_EQ(c.times, 4);
+             EXPECT_EQ(c.lastServed, "2026-12-31T19:00:00");
+         }},
+        {"a client never served",
+         Json::parse(R"({"id":"1","phoneNum":"1","times":null,"lastServeDate":null})"),
+         {},
+         [](const C& c) {
+             EXPECT_FALSE(c.times);
+             EXPECT_EQ(c.lastServed, "");
+         }},
+        {"a client's odd forms",
+         Json::parse(R"({"id":"1","phoneNum":"1","times":"many","lastServeDate":[1]})"),
+         {"times", "lastServeDate"},
+         nullptr},
     });
 }
 

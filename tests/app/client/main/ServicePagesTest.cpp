@@ -385,3 +385,35 @@ TEST_F(ServicePages, FavouriteTapsWaitForTheirAnswer) {
 }
 
 } // namespace
+
+TEST_F(ServicePages, RatingsAndProjectsOpenOverTheDetailAndComeBackToIt) {
+    answerDetail(fourDays());
+    answerTechnicians(Json::array({technician("t1", "李静", 5, 10, 800)}));
+    http->on(api::comment_findCommentByTechnicianId).json({{"message", "1"}, {"comments", Json::array()}});
+    http->on(api::comment_queryAppraise).json({{"message", "1"}, {"comment", Json::object()}});
+    http->on(api::projectkk_findProjectByTechnicianId)
+        .json({{"message", "1"}, {"pagination", {{"rows", Json::array()}}}});
+    openList();
+    tapOn("service0");
+    passTransition();
+    struct Case {
+        const char* control;
+        const char* page;
+        const char* operation;
+    };
+    const Case cases[] = {{"recordBtn", "ServiceScoreView", api::comment_findCommentByTechnicianId},
+                          {"proMc", "ServiceProjectView", api::projectkk_findProjectByTechnicianId}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        tapOn(std::string("ClientServiceDetView.myPage.info.") + c.control);
+        passTransition();
+        settle();
+        EXPECT_TRUE(shows(c.page));
+        EXPECT_FALSE(detail()->visible);
+        EXPECT_EQ(http->last(c.operation)->var("tId"), "t1") << "the therapist's, not a logged-in user's";
+        back();
+        passTransition();
+        EXPECT_FALSE(h().exists(c.page));
+        EXPECT_TRUE(shows("ClientServiceDetView"));
+    }
+}
