@@ -38,8 +38,8 @@ void ClientInfoView::init() {
     nameTxt_ = page_->child<display::TextField>("nameTxt");
     nameTxt_->maxChars = static_cast<int>(wire::kMaxNameChars);
     nameTxt_->setText(customer.shownName());
-    sex1_ = page_->child<display::Clip>("sex1");
-    sex2_ = page_->child<display::Clip>("sex2");
+    sex1_ = page_->child<display::Clip>("btn2.sex1");
+    sex2_ = page_->child<display::Clip>("btn3.sex2");
     chooseSex(sexOf(customer.sex));
     cityTxt_ = page_->child<display::TextField>("cityTxt");
     cityId_ = customer.cityId;
