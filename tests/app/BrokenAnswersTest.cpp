@@ -910,10 +910,11 @@ TEST_P(ScreensFit, TextsFitTheirBoxesAndNoControlLiesUnderTheShell) {
         at("ClientOrderView", [](BrokenAnswers& f) { f.openOrdersTab(); }),
         at("ClientAccountView", [](BrokenAnswers& f) { f.openAccount(); }),
         at("ClientAccountView", [](BrokenAnswers& f) { f.openAccountLoggedOut(); }),
-        at("PhotoHeadPic", [](BrokenAnswers& f) {
-            f.openInfo();
-            f.tapOn("ClientInfoView.myPage.btn1");
-        }),
+        at("PhotoHeadPic",
+           [](BrokenAnswers& f) {
+               f.openInfo();
+               f.tapOn("ClientInfoView.myPage.btn1");
+           }),
         at("ClientNewCouponView", [](BrokenAnswers& f) { f.openNewCoupon(); }),
         at("ClientRechargeView", [](BrokenAnswers& f) { f.openRecharge(); }),
         at("ClientOrderDetView", [](BrokenAnswers& f) { f.openOrderDetail(2); }),
