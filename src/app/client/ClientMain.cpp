@@ -4,6 +4,7 @@
 
 #include "app/client/account/ClientAddressListView.h"
 #include "app/client/account/ClientNewAddressView.h"
+#include "app/client/account/ClientNewCouponView.h"
 #include "app/client/main/AppointmentAnytimeView.h"
 #include "app/client/main/AppointmentView.h"
 #include "app/client/main/ClientMainView.h"
@@ -90,7 +91,10 @@ bool ClientMain::addCoupon() {
     return true;
 }
 
-bool ClientMain::addNewCoupon() { return notYet("the coupon-code entry"); }
+bool ClientMain::addNewCoupon() {
+    open(std::make_shared<ClientNewCouponView>(coupon::FROM_BOOKING));
+    return true;
+}
 bool ClientMain::addLessonList() { return notYet("the lessons"); }
 bool ClientMain::addProject(const std::string& technicianId) {
     nav->push(std::make_shared<ServiceProjectView>(technicianId));
