@@ -1,0 +1,157 @@
+#include "app/client/order/RescheduleView.h"
+
+#include <fmt/format.h>
+
+#include "app/client/ClientOrder.h"
+#include "app/client/Cmain.h"
+#include "app/client/main/BookingPages.h"
+#include "app/data/Globe.h"
+#include "app/kit/ScrollArea.h"
+#include "app/kit/Session.h"
+#include "app/kit/TextChain.h"
+#include "app/kit/TitleBar.h"
+#include "app/manager/Records.h"
+#include "app/orvessa.h"
+#include "artwork/Artwork.h"
+#include "wire/SmsTemplates.h"
+
+namespace app {
+
+namespace {
+
+// The confirm button stands this far above the screen's bottom.
+constexpr double OK_GAP = 24;
+
+// "2015-03-08T14:00:00" as the server takes a time: "2015-03-08 14:00:00".
+std::string wireTime(const std::string& recordTime) {
+    std::string out = recordTime;
+    if (auto t = out.find('T'); t != std::string::npos) out[t] = ' ';
+    return out;
+}
+
+} // namespace
+
+RescheduleView::RescheduleView(Json order, std::function<void(const Json&)> onMoved, std::weak_ptr<MySprite> below)
+    : order_(std::move(order)), onMoved_(std::move(onMoved)), below_(std::move(below)) {
+    name = "RescheduleView";
+    orderId_ = rec::text(order_, "id");
+    technicianId_ = rec::text(rec::first(order_, "technicians"), "id");
+    start_ = rec::text(order_, "time");
+    const int minutes = std::atoi(rec::text(rec::first(order_, "projects"), "time").c_str());
+    if (minutes > 0) minutes_ = minutes;
+}
+
+RescheduleView::~RescheduleView() = default;
+
+void RescheduleView::init() {
+    page_ = addChild(artwork::make("ReschedulePage"));
+    page_->name = "myPage";
+    TitleBar::bind(*this, *page_, TITLE);
+    info_ = page_->child<display::Sprite>("info");
+    timeMc_ = info_->child<display::Sprite>("timeMc");
+    curTxt_ = info_->child<display::TextField>("curTxt");
+    okBtn_ = page_->child<display::DisplayObject>("okBtn");
+
+    curTxt_->setText(start_.empty() ? std::string() : rec::startText(start_));
+    const auto now = localNow();
+    timeMc_->child<display::TextField>("monthTxt")->setText(fmt::format("{}.{}", now.date.year, now.date.month));
+    slots_.build(*timeMc_, now);
+
+    // The shell's tab bar stays in view below the page, as it does below the detail.
+    okBtn_->y = Globe::SCREEN_HEIGHT - booking::tabBarHeight() - okBtn_->height() - OK_GAP;
+    scroll_ = std::make_unique<ScrollArea>(page_->child<display::DisplayObject>("maskMc"), info_);
+    scroll_->setMaskHeight(okBtn_->y - OK_GAP - scroll_->maskTop());
+    scroll_->layout();
+
+    listenOn(*timeMc_, display::EventType::tap, [this](display::Event& e) {
+        if (!isDrag()) slots_.tap(e.target);
+    });
+    bindTap(okBtn_, [this] { save(); });
+
+    const auto today = now.date;
+    urlLoad(api::technician_testNextFourDay,
+            {{"id", technicianId_}, {"date", fmt::format("{}-{:02}-{}", today.year, today.month, today.day)}},
+            &RescheduleView::fourDayCom);
+}
+
+// ---- the technician's days ----
+
+void RescheduleView::fourDayCom(const Json& answer) {
+    if (!rec::ok(answer)) return;
+    int d = 1;
+    for (const auto& entry : rec::list(answer, "dates")) {
+        if (d > SlotTable::DAYS) break;
+        if (auto date = CivilDay::parse(entry.is_string() ? entry.get<std::string>() : std::string()))
+            slots_.setDate(d, *date);
+        ++d;
+    }
+    curDayPage_ = 1;
+    askPlan();
+}
+
+void RescheduleView::askPlan() {
+    while (curDayPage_ <= SlotTable::DAYS && !slots_.date(curDayPage_)) ++curDayPage_;
+    if (curDayPage_ > SlotTable::DAYS) return;
+    urlLoad(api::technician_queryPlanByDate,
+            {{"id", technicianId_},
+             {"projectTime", std::to_string(minutes_)},
+             {"date", slots_.date(curDayPage_)->padded()}},
+            &RescheduleView::planCom);
+}
+
+void RescheduleView::planCom(const Json& answer) {
+    if (rec::ok(answer)) slots_.markTaken(curDayPage_, rec::list(answer, "planTimes"));
+    ++curDayPage_;
+    askPlan();
+}
+
+// ---- the move ----
+
+void RescheduleView::save() {
+    const auto& chosen = slots_.chosen();
+    if (chosen.empty()) return toast(CHOOSE_TEXT);
+    const std::string to = chosen + ":00";
+    if (to == wireTime(start_)) return toast(SAME_TEXT);
+    urlLoad(api::orderform_reschedule, {{"id", orderId_}, {"oldTime", wireTime(start_)}, {"time", to}},
+            &RescheduleView::movedCom, {}, {.control = okBtn_.get(), .afterLeaving = true});
+}
+
+void RescheduleView::movedCom(const Json& answer) {
+    if (!rec::ok(answer)) return toastCause(answer);
+    const Json& moved = rec::at(answer, "orderform");
+    sendMovedTexts(moved.is_object() ? moved : order_);
+    toast(MOVED_TEXT);
+    orvessa::pushBackEvent(Globe::ORDER_REFRESH);
+    if (onMoved_) onMoved_(moved);
+    leave();
+}
+
+void RescheduleView::sendMovedTexts(const Json& moved) {
+    const Json& technician = rec::first(order_, "technicians");
+    const auto newStart = rec::text(moved, "time");
+    const auto serPhone = rec::text(technician, "phoneNum");
+    const std::string peer = wire::sms::rescheduledPeer(rec::text(order_, "name"), rec::text(order_, "phone"), start_,
+                                                        newStart, rec::text(order_, "addr"));
+    std::vector<Text> texts{
+        {Session::phone(), wire::sms::rescheduled(newStart, rec::text(technician, "name"), serPhone, Globe::HOTLINE)}};
+    if (!serPhone.empty()) texts.push_back({serPhone, peer});
+    texts.push_back({Globe::OPERATOR_MOBILE, peer});
+    sendTextChain(*this, std::move(texts));
+}
+
+// ---- leaving ----
+
+void RescheduleView::leave() {
+    if (hasLeft()) return;
+    clearFn();
+    if (auto below = below_.lock()) below->changeVisible(true);
+}
+
+void RescheduleView::backClick() {
+    auto tab = Cmain::myOrder.lock();
+    if (!tab || !tab->visible) return;
+    if (orvessa::topInUse()) return;
+    leave();
+}
+
+} // namespace app
