@@ -5,6 +5,7 @@
 #include "app/client/ClientTab.h"
 #include "app/client/account/AddressHost.h"
 #include "app/kit/PageRef.h"
+#include "app/records/Records.h"
 
 namespace app {
 
@@ -19,7 +20,7 @@ public:
     /// The address list and the new-address page in management mode, and one address's edit page.
     bool addAddress() override;
     bool addNewAddress() override;
-    bool addChangeAddress(const nlohmann::json& record);
+    bool addChangeAddress(const rec::Address& record);
 
     PageRef<ClientChangeAddressView> myChangeAddress;
 };

@@ -26,8 +26,6 @@ std::optional<LocalTime> startOf(const std::string& time) {
     return LocalTime{*day, hour, minute};
 }
 
-bool assigned(const MySprite::Json& order) { return !rec::text(rec::first(order, "technicians"), "id").empty(); }
-
 } // namespace
 
 OrderTools::OrderTools(MySprite& page, display::Sprite& info, std::function<void()> reload)
@@ -42,14 +40,13 @@ OrderTools::OrderTools(MySprite& page, display::Sprite& info, std::function<void
     hide();
 }
 
-bool OrderTools::show(const MySprite::Json& order) {
+bool OrderTools::show(const rec::Order& order) {
     order_ = order;
-    const auto state = rec::text(order, "state");
-    const bool booked = assigned(order) && startOf(rec::text(order, "time")).has_value();
+    const bool booked = order.assigned() && startOf(order.start).has_value();
     // A booked order before and while it is served belongs in the calendar; a paid one that has
     // not started may still move.
-    calBtn_->visible = booked && (state == "-1" || state == "0");
-    moveBtn_->visible = booked && state == "-1";
+    calBtn_->visible = booked && (order.is(rec::OrderState::notStarted) || order.is(rec::OrderState::underWay));
+    moveBtn_->visible = booked && order.is(rec::OrderState::notStarted);
     // FIXME: the receipt of a finished order is not offered yet.
     receiptBtn_->visible = false;
     // The time gives the pill its room.
@@ -64,33 +61,30 @@ void OrderTools::hide() {
 
 // ---- calendar ----
 
-std::optional<ical::Event> OrderTools::calendarEvent(const MySprite::Json& order, std::int64_t stampUtc) {
-    auto start = startOf(rec::text(order, "time"));
+std::optional<ical::Event> OrderTools::calendarEvent(const rec::Order& order, std::int64_t stampUtc) {
+    auto start = startOf(order.start);
     if (!start) return std::nullopt;
-    const MySprite::Json& project = rec::first(order, "projects");
-    const MySprite::Json& technician = rec::first(order, "technicians");
     ical::Event e;
-    const auto num = rec::text(order, "orderNum");
-    e.uid = "order-" + (num.empty() ? rec::text(order, "id") : num) + "@orvessa";
+    e.uid = "order-" + (order.orderNum.empty() ? order.id : order.orderNum) + "@orvessa";
     e.start = *start;
-    const int minutes = std::atoi(rec::text(project, "time").c_str());
+    const int minutes = order.project ? std::atoi(order.project->minutes.c_str()) : 0;
     e.minutes = minutes > 0 ? minutes : 60;
-    const auto projectName = rec::text(project, "name");
-    const auto technicianName = rec::text(technician, "name");
-    e.summary = projectName.empty() ? "上门服务" : projectName;
+    const auto technicianName = order.technician ? order.technician->name : std::string();
+    const auto technicianPhone = order.technician ? order.technician->phone : std::string();
+    e.summary = order.projectName.empty() ? "上门服务" : order.projectName;
     if (!technicianName.empty()) e.summary += "（美疗师" + technicianName + "）";
-    e.location = rec::text(order, "addr");
-    e.description = "订单号：" + num + "\n服务项目：" + projectName + "/" + std::to_string(e.minutes) +
-                    "min\n美疗师：" + technicianName + " " + rec::text(technician, "phoneNum") + "\n联系人：" +
-                    rec::text(order, "name") + " " + rec::text(order, "phone");
+    e.location = order.addr;
+    e.description = "订单号：" + order.orderNum + "\n服务项目：" + order.projectName + "/" + std::to_string(e.minutes) +
+                    "min\n美疗师：" + technicianName + " " + technicianPhone + "\n联系人：" + order.name + " " +
+                    order.phone;
     e.stampUtc = stampUtc;
     return e;
 }
 
-std::string OrderTools::calendarFile(const MySprite::Json& order) {
+std::string OrderTools::calendarFile(const rec::Order& order) {
     // The id is the server's; only its digits name a file.
     std::string id;
-    for (char c : rec::text(order, "id"))
+    for (char c : order.id)
         if (c >= '0' && c <= '9') id += c;
     return "calendar/order-" + (id.empty() ? std::string("0") : id) + ".ics";
 }
@@ -117,7 +111,7 @@ void OrderTools::openReschedule() {
     auto reload = reload_;
     auto view = std::make_shared<RescheduleView>(
         order_,
-        [below, reload](const MySprite::Json&) {
+        [below, reload](const rec::Order&) {
             if (below.lock() && reload) reload();
         },
         below);

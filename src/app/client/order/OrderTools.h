@@ -7,6 +7,7 @@
 
 #include "app/data/ICalendar.h"
 #include "app/kit/MySprite.h"
+#include "app/records/Records.h"
 #include "display/TextField.h"
 
 namespace app {
@@ -24,14 +25,14 @@ public:
     OrderTools(MySprite& page, display::Sprite& info, std::function<void()> reload);
 
     /// Shows the tools `order` allows. True when the move's row shows below the state's actions.
-    bool show(const MySprite::Json& order);
+    bool show(const rec::Order& order);
     /// Hides every tool (a cancelled order).
     void hide();
 
     /// The calendar event of an order, nothing for one without its start.
-    static std::optional<ical::Event> calendarEvent(const MySprite::Json& order, std::int64_t stampUtc);
+    static std::optional<ical::Event> calendarEvent(const rec::Order& order, std::int64_t stampUtc);
     /// Where an order's calendar file goes inside the storage folder.
-    static std::string calendarFile(const MySprite::Json& order);
+    static std::string calendarFile(const rec::Order& order);
 
 private:
     void addToCalendar();
@@ -39,7 +40,7 @@ private:
 
     MySprite& page_;
     std::function<void()> reload_;
-    MySprite::Json order_;
+    rec::Order order_;
     display::DisplayObjectPtr calBtn_, moveBtn_, receiptBtn_;
     display::TextFieldPtr dateTxt_;
     double dateWidth_ = 0;

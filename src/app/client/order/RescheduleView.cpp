@@ -31,13 +31,11 @@ std::string wireTime(const std::string& recordTime) {
 
 } // namespace
 
-RescheduleView::RescheduleView(Json order, std::function<void(const Json&)> onMoved, std::weak_ptr<MySprite> below)
+RescheduleView::RescheduleView(rec::Order order, std::function<void(const rec::Order&)> onMoved,
+                               std::weak_ptr<MySprite> below)
     : order_(std::move(order)), onMoved_(std::move(onMoved)), below_(std::move(below)) {
     name = "RescheduleView";
-    orderId_ = rec::text(order_, "id");
-    technicianId_ = rec::text(rec::first(order_, "technicians"), "id");
-    start_ = rec::text(order_, "time");
-    const int minutes = std::atoi(rec::text(rec::first(order_, "projects"), "time").c_str());
+    const int minutes = order_.project ? std::atoi(order_.project->minutes.c_str()) : 0;
     if (minutes > 0) minutes_ = minutes;
 }
 
@@ -52,7 +50,7 @@ void RescheduleView::init() {
     curTxt_ = info_->child<display::TextField>("curTxt");
     okBtn_ = page_->child<display::DisplayObject>("okBtn");
 
-    curTxt_->setText(start_.empty() ? std::string() : rec::startText(start_));
+    curTxt_->setText(order_.start.empty() ? std::string() : rec::startText(order_.start));
     const auto now = localNow();
     timeMc_->child<display::TextField>("monthTxt")->setText(fmt::format("{}.{}", now.date.year, now.date.month));
     slots_.build(*timeMc_, now);
@@ -70,7 +68,7 @@ void RescheduleView::init() {
 
     const auto today = now.date;
     urlLoad(api::technician_testNextFourDay,
-            {{"id", technicianId_}, {"date", fmt::format("{}-{:02}-{}", today.year, today.month, today.day)}},
+            {{"id", technician()}, {"date", fmt::format("{}-{:02}-{}", today.year, today.month, today.day)}},
             &RescheduleView::fourDayCom);
 }
 
@@ -92,11 +90,10 @@ void RescheduleView::fourDayCom(const Json& answer) {
 void RescheduleView::askPlan() {
     while (curDayPage_ <= SlotTable::DAYS && !slots_.date(curDayPage_)) ++curDayPage_;
     if (curDayPage_ > SlotTable::DAYS) return;
-    urlLoad(api::technician_queryPlanByDate,
-            {{"id", technicianId_},
-             {"projectTime", std::to_string(minutes_)},
-             {"date", slots_.date(curDayPage_)->padded()}},
-            &RescheduleView::planCom);
+    urlLoad(
+        api::technician_queryPlanByDate,
+        {{"id", technician()}, {"projectTime", std::to_string(minutes_)}, {"date", slots_.date(curDayPage_)->padded()}},
+        &RescheduleView::planCom);
 }
 
 void RescheduleView::planCom(const Json& answer) {
@@ -111,29 +108,30 @@ void RescheduleView::save() {
     const auto& chosen = slots_.chosen();
     if (chosen.empty()) return toast(CHOOSE_TEXT);
     const std::string to = chosen + ":00";
-    if (to == wireTime(start_)) return toast(SAME_TEXT);
-    urlLoad(api::orderform_reschedule, {{"id", orderId_}, {"oldTime", wireTime(start_)}, {"time", to}},
+    if (to == wireTime(order_.start)) return toast(SAME_TEXT);
+    urlLoad(api::orderform_reschedule, {{"id", order_.id}, {"oldTime", wireTime(order_.start)}, {"time", to}},
             &RescheduleView::movedCom, {}, {.control = okBtn_.get(), .afterLeaving = true});
 }
 
 void RescheduleView::movedCom(const Json& answer) {
     if (!rec::ok(answer)) return toastCause(answer);
-    const Json& moved = rec::at(answer, "orderform");
-    sendMovedTexts(moved.is_object() ? moved : order_);
+    const Json& record = rec::at(answer, "orderform");
+    // An answer without the order says it moved all the same: the start chosen is the one.
+    rec::Order moved = record.is_object() ? rec::Order::parse(record) : order_;
+    if (moved.start.empty()) moved.start = slots_.chosen().substr(0, 10) + "T" + slots_.chosen().substr(11) + ":00";
+    sendMovedTexts(moved);
     toast(MOVED_TEXT);
     orvessa::pushBackEvent(Globe::ORDER_REFRESH);
     if (onMoved_) onMoved_(moved);
     leave();
 }
 
-void RescheduleView::sendMovedTexts(const Json& moved) {
-    const Json& technician = rec::first(order_, "technicians");
-    const auto newStart = rec::text(moved, "time");
-    const auto serPhone = rec::text(technician, "phoneNum");
-    const std::string peer = wire::sms::rescheduledPeer(rec::text(order_, "name"), rec::text(order_, "phone"), start_,
-                                                        newStart, rec::text(order_, "addr"));
-    std::vector<Text> texts{
-        {Session::phone(), wire::sms::rescheduled(newStart, rec::text(technician, "name"), serPhone, Globe::HOTLINE)}};
+void RescheduleView::sendMovedTexts(const rec::Order& moved) {
+    const auto serName = order_.technician ? order_.technician->name : std::string();
+    const auto serPhone = order_.technician ? order_.technician->phone : std::string();
+    const std::string peer =
+        wire::sms::rescheduledPeer(order_.name, order_.phone, order_.start, moved.start, order_.addr);
+    std::vector<Text> texts{{Session::phone(), wire::sms::rescheduled(moved.start, serName, serPhone, Globe::HOTLINE)}};
     if (!serPhone.empty()) texts.push_back({serPhone, peer});
     texts.push_back({Globe::OPERATOR_MOBILE, peer});
     sendTextChain(*this, std::move(texts));

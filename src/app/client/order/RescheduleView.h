@@ -6,6 +6,7 @@
 
 #include "app/client/main/SlotTable.h"
 #include "app/kit/MySprite.h"
+#include "app/records/Records.h"
 #include "display/TextField.h"
 
 namespace app {
@@ -24,9 +25,9 @@ public:
     static constexpr const char* SAME_TEXT = "\r请选择与原时间不同的时间！";
     static constexpr const char* MOVED_TEXT = "\r预约时间已修改！";
 
-    /// `order` is the order's record as the detail holds it; `onMoved` hears the moved order's
-    /// record; `below` is the page shown again when this one leaves.
-    RescheduleView(Json order, std::function<void(const Json&)> onMoved, std::weak_ptr<MySprite> below);
+    /// `order` is the order as the detail holds it; `onMoved` hears the moved order; `below` is
+    /// the page shown again when this one leaves.
+    RescheduleView(rec::Order order, std::function<void(const rec::Order&)> onMoved, std::weak_ptr<MySprite> below);
     ~RescheduleView() override;
 
     void init() override;
@@ -41,13 +42,13 @@ private:
     void planCom(const Json& answer);
     void save();
     void movedCom(const Json& answer);
-    void sendMovedTexts(const Json& moved);
+    void sendMovedTexts(const rec::Order& moved);
     void leave();
+    std::string technician() const { return order_.technician ? order_.technician->id : std::string(); }
 
-    Json order_;
-    std::function<void(const Json&)> onMoved_;
+    rec::Order order_;
+    std::function<void(const rec::Order&)> onMoved_;
     std::weak_ptr<MySprite> below_;
-    std::string orderId_, technicianId_, start_;
     int minutes_ = 60;
     int curDayPage_ = 1;
 

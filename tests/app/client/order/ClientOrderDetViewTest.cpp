@@ -607,7 +607,7 @@ TEST_F(OrderDetail, TheCalendarFileIsWrittenToTheStorageFolderAndOpened) {
                              "LOCATION:上海市 浦东区 世纪大道1号\r\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line << " in " << text;
     // A server id that is not a number never names a path.
-    EXPECT_EQ(OrderTools::calendarFile({{"id", "../../x"}}), "calendar/order-0.ics");
+    EXPECT_EQ(OrderTools::calendarFile(rec::Order::parse({{"id", "../../x"}})), "calendar/order-0.ics");
 }
 
 TEST_F(OrderDetail, AMoveIsCheckedByTheServerToldToEveryoneAndShownInTheDetail) {

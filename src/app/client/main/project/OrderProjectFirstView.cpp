@@ -6,8 +6,8 @@
 #include "app/data/Globe.h"
 #include "app/kit/ScrollArea.h"
 #include "app/kit/TitleBar.h"
-#include "app/manager/Records.h"
 #include "app/orvessa.h"
+#include "app/records/Records.h"
 #include "artwork/Artwork.h"
 #include "display/TextField.h"
 
@@ -36,17 +36,17 @@ void OrderProjectFirstView::kindUrlCom(const Json& answer) {
     tiles_.clear();
     headArr_.clear();
     int i = 0;
-    for (const auto& kind : rec::rows(answer)) {
+    for (const auto& kind : rec::parseList<rec::Kind>(rec::rows(answer))) {
         auto tile = artwork::make("FirstProjectBar");
         tile->name = "kind" + std::to_string(i);
-        tile->child<display::TextField>("titleTxt")->setText(rec::text(kind, "name"));
-        tile->child<display::TextField>("idTxt")->setText(rec::text(kind, "id"));
+        tile->child<display::TextField>("titleTxt")->setText(kind.name);
+        tile->child<display::TextField>("idTxt")->setText(kind.id);
         const double rowHeight = tile->height();
         tile->x = (i % 2) * COLUMN_STEP;
         tile->y = (i / 2) * rowHeight;
         scroll_->info()->addChild(tile);
         tiles_.push_back(tile);
-        headArr_.push_back(rec::text(kind, "picture"));
+        headArr_.push_back(kind.picture);
         ++i;
     }
     scroll_->layout();
