@@ -66,40 +66,7 @@ void RescheduleView::init() {
     });
     bindTap(okBtn_, [this] { save(); });
 
-    const auto today = now.date;
-    urlLoad(api::technician_testNextFourDay,
-            {{"id", technician()}, {"date", fmt::format("{}-{:02}-{}", today.year, today.month, today.day)}},
-            &RescheduleView::fourDayCom);
-}
-
-// ---- the technician's days ----
-
-void RescheduleView::fourDayCom(const Json& answer) {
-    if (!rec::ok(answer)) return;
-    int d = 1;
-    for (const auto& entry : rec::list(answer, "dates")) {
-        if (d > SlotTable::DAYS) break;
-        if (auto date = CivilDay::parse(entry.is_string() ? entry.get<std::string>() : std::string()))
-            slots_.setDate(d, *date);
-        ++d;
-    }
-    curDayPage_ = 1;
-    askPlan();
-}
-
-void RescheduleView::askPlan() {
-    while (curDayPage_ <= SlotTable::DAYS && !slots_.date(curDayPage_)) ++curDayPage_;
-    if (curDayPage_ > SlotTable::DAYS) return;
-    urlLoad(
-        api::technician_queryPlanByDate,
-        {{"id", technician()}, {"projectTime", std::to_string(minutes_)}, {"date", slots_.date(curDayPage_)->padded()}},
-        &RescheduleView::planCom);
-}
-
-void RescheduleView::planCom(const Json& answer) {
-    if (rec::ok(answer)) slots_.markTaken(curDayPage_, rec::list(answer, "planTimes"));
-    ++curDayPage_;
-    askPlan();
+    plan_.load(technician(), minutes_);
 }
 
 // ---- the move ----

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "app/client/main/SchedulePlan.h"
 #include "app/client/main/SlotTable.h"
 #include "app/kit/MySprite.h"
 #include "app/records/Records.h"
@@ -37,9 +38,6 @@ public:
     SlotTable& slots() { return slots_; }
 
 private:
-    void fourDayCom(const Json& answer);
-    void askPlan();
-    void planCom(const Json& answer);
     void save();
     void movedCom(const Json& answer);
     void sendMovedTexts(const rec::Order& moved);
@@ -50,13 +48,13 @@ private:
     std::function<void(const rec::Order&)> onMoved_;
     std::weak_ptr<MySprite> below_;
     int minutes_ = 60;
-    int curDayPage_ = 1;
 
     display::SpritePtr page_, info_, timeMc_;
     display::DisplayObjectPtr okBtn_;
     display::TextFieldPtr curTxt_;
     std::unique_ptr<ScrollArea> scroll_;
     SlotTable slots_;
+    SchedulePlan plan_{*this, slots_};
 };
 
 } // namespace app
