@@ -31,6 +31,7 @@
 #include "platform/WebView.h"
 #include "platform/WorkerThread.h"
 #include "platform/XdgSystemLinks.h"
+#include "render/PdfReceipts.h"
 
 namespace desktop {
 
@@ -120,6 +121,7 @@ display::DisplayObjectPtr OrvessaApp::makeRoot(RunnerContext& ctx) {
         location_ = std::make_unique<platform::NoLocationSensor>();
     }
     links_ = std::make_unique<platform::XdgSystemLinks>();
+    receipts_ = std::make_unique<render::PdfReceipts>();
     webView_ = std::make_unique<platform::BrowserWebView>(*links_);
     share_ = std::make_unique<platform::LoggingShareBridge>();
     media_ = std::make_unique<platform::DesktopMediaPicker>(d);
@@ -137,6 +139,7 @@ display::DisplayObjectPtr OrvessaApp::makeRoot(RunnerContext& ctx) {
     s.background = background_.get();
     s.location = location_.get();
     s.links = links_.get();
+    s.receipts = receipts_.get();
     s.webView = webView_.get();
     s.share = share_.get();
     s.media = media_.get();

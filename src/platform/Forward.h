@@ -8,6 +8,7 @@ class Storage;
 class SecretStore;
 class LocationSensor;
 class SystemLinks;
+class Receipts;
 class WebView;
 class ShareBridge;
 class MediaPicker;

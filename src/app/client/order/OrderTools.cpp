@@ -1,5 +1,6 @@
 #include "app/client/order/OrderTools.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 
@@ -37,6 +38,7 @@ OrderTools::OrderTools(MySprite& page, display::Sprite& info, std::function<void
     dateWidth_ = dateTxt_->boxWidth();
     page_.bindTap(calBtn_, [this] { addToCalendar(); });
     page_.bindTap(moveBtn_, [this] { openReschedule(); });
+    page_.bindTap(receiptBtn_, [this] { openReceipt(); });
     hide();
 }
 
@@ -47,8 +49,7 @@ bool OrderTools::show(const rec::Order& order) {
     // not started may still move.
     calBtn_->visible = booked && (order.is(rec::OrderState::notStarted) || order.is(rec::OrderState::underWay));
     moveBtn_->visible = booked && order.is(rec::OrderState::notStarted);
-    // FIXME: the receipt of a finished order is not offered yet.
-    receiptBtn_->visible = false;
+    receiptBtn_->visible = order.is(rec::OrderState::finished) && services().receipts;
     // The time gives the pill its room.
     dateTxt_->setBoxSize(calBtn_->visible ? calBtn_->x - dateTxt_->x - 10 : dateWidth_, dateTxt_->boxHeight());
     return moveBtn_->visible;
@@ -81,12 +82,68 @@ std::optional<ical::Event> OrderTools::calendarEvent(const rec::Order& order, st
     return e;
 }
 
-std::string OrderTools::calendarFile(const rec::Order& order) {
-    // The id is the server's; only its digits name a file.
+namespace {
+
+// The id is the server's; only its digits name a file.
+std::string fileId(const rec::Order& order) {
     std::string id;
     for (char c : order.id)
         if (c >= '0' && c <= '9') id += c;
-    return "calendar/order-" + (id.empty() ? std::string("0") : id) + ".ics";
+    return id.empty() ? std::string("0") : id;
+}
+
+std::string yuan(const std::optional<rec::Money>& m) { return "￥ " + (m ? m->text() : std::string("0")); }
+
+std::string wallClock(const LocalTime& t) {
+    return t.date.padded() + " " + (t.hour < 10 ? "0" : "") + std::to_string(t.hour) + ":" +
+           (t.minute < 10 ? "0" : "") + std::to_string(t.minute);
+}
+
+} // namespace
+
+std::string OrderTools::calendarFile(const rec::Order& order) { return "calendar/order-" + fileId(order) + ".ics"; }
+
+std::string OrderTools::receiptFile(const rec::Order& order) { return "receipts/order-" + fileId(order) + ".pdf"; }
+
+platform::Receipt OrderTools::receipt(const rec::Order& order, const LocalTime& now) {
+    platform::Receipt r;
+    r.title = "电子收据";
+    r.subtitle = "订单号 " + order.orderNum;
+    const auto minutes = order.project ? order.project->minutes : std::string();
+    r.rows.emplace_back("服务项目", order.projectName + (minutes.empty() ? "" : "/" + minutes + "min"));
+    r.rows.emplace_back("美疗师", order.technician ? order.technician->name : std::string());
+    std::string times;
+    if (auto start = startOf(order.start)) {
+        const int m = std::max(0, std::atoi(minutes.c_str()));
+        const std::int64_t end = start->minutes() + m;
+        const LocalTime until{CivilDay::fromSerial(end / 1440), static_cast<int>(end % 1440 / 60),
+                              static_cast<int>(end % 60)};
+        times = wallClock(*start) + " - " + wallClock(until);
+    }
+    r.rows.emplace_back("服务时间", times);
+    r.rows.emplace_back("服务地址", order.addr);
+    r.rows.emplace_back("项目价格", "￥ " + (order.project ? order.project->priceText : std::string("0")));
+    r.rows.emplace_back("优惠券", order.coupon ? order.coupon->label() : "未使用");
+    r.rows.emplace_back("订单金额", yuan(order.amount));
+    r.rows.emplace_back("追加金额", yuan(order.additional));
+    r.rows.emplace_back("支付方式", order.payWay == "balance"  ? "余额支付"
+                                    : order.payWay == "online" ? "在线支付"
+                                                               : "其他");
+    rec::Money total{(order.amount ? order.amount->fen : 0) + (order.additional ? order.additional->fen : 0)};
+    r.totalLabel = "合计";
+    r.totalValue = "￥ " + total.text();
+    r.footer = "Orvessa 上门服务 · 开具于 " + wallClock(now);
+    return r;
+}
+
+void OrderTools::openReceipt() {
+    auto* storage = services().storage;
+    auto* writer = services().receipts;
+    const auto name = receiptFile(order_);
+    auto path = storage ? storage->resolve(name) : std::nullopt;
+    if (!writer || !path || !writer->write(*path, receipt(order_, localNow())))
+        return MySprite::toast(RECEIPT_FAILED_TEXT);
+    if (services().links) services().links->openFile(*path);
 }
 
 void OrderTools::addToCalendar() {

@@ -9,6 +9,7 @@
 #include "app/kit/MySprite.h"
 #include "app/records/Records.h"
 #include "display/TextField.h"
+#include "platform/Receipts.h"
 
 namespace app {
 
@@ -19,6 +20,7 @@ namespace app {
 class OrderTools {
 public:
     static constexpr const char* CALENDAR_FAILED_TEXT = "\r日历文件保存失败！";
+    static constexpr const char* RECEIPT_FAILED_TEXT = "\r收据生成失败！";
 
     /// Binds calBtn, moveBtn and receiptBtn inside `info`; `page` is the order detail, which
     /// `reload` reads the order again for (after a move).
@@ -31,12 +33,16 @@ public:
 
     /// The calendar event of an order, nothing for one without its start.
     static std::optional<ical::Event> calendarEvent(const rec::Order& order, std::int64_t stampUtc);
-    /// Where an order's calendar file goes inside the storage folder.
+    /// Where an order's calendar file and its receipt go inside the storage folder.
     static std::string calendarFile(const rec::Order& order);
+    static std::string receiptFile(const rec::Order& order);
+    /// A finished order's receipt as written at `now`.
+    static platform::Receipt receipt(const rec::Order& order, const LocalTime& now);
 
 private:
     void addToCalendar();
     void openReschedule();
+    void openReceipt();
 
     MySprite& page_;
     std::function<void()> reload_;

@@ -570,22 +570,23 @@ TEST_F(OrderDetail, ToolsFollowTheOrder) {
     struct Case {
         const char* state;
         Json changes;
-        bool calendar, move;
+        bool calendar, move, receipt;
     } cases[] = {
-        {"-3", Json::object(), false, false},
-        {"-1", Json::object(), true, true},
-        {"0", Json::object(), true, false},
-        {"2", Json::object(), false, false},
-        {"1", Json::object(), false, false},
-        {"-2", Json::object(), false, false},
+        {"-3", Json::object(), false, false, false},
+        {"-1", Json::object(), true, true, false},
+        {"0", Json::object(), true, false, false},
+        {"2", Json::object(), false, false, false},
+        {"1", Json::object(), false, false, true},
+        {"-2", Json::object(), false, false, false},
         // On call, not yet assigned: no start to put anywhere.
-        {"-1", {{"technicians", Json::array()}}, false, false},
+        {"-1", {{"technicians", Json::array()}}, false, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("state ") + c.state);
         open(2, order(c.state, c.changes));
         EXPECT_EQ(h().find(at("info.calBtn")).visible, c.calendar);
         EXPECT_EQ(h().find(at("info.moveBtn")).visible, c.move);
+        EXPECT_EQ(h().find(at("info.receiptBtn")).visible, c.receipt);
         // The time keeps clear of the pill.
         const auto& date = field("dateTxt");
         if (c.calendar) { EXPECT_LE(date.x + date.boxWidth(), h().find(at("info.calBtn")).x); }
@@ -608,6 +609,55 @@ TEST_F(OrderDetail, TheCalendarFileIsWrittenToTheStorageFolderAndOpened) {
         EXPECT_NE(text.find(line), std::string::npos) << line << " in " << text;
     // A server id that is not a number never names a path.
     EXPECT_EQ(OrderTools::calendarFile(rec::Order::parse({{"id", "../../x"}})), "calendar/order-0.ics");
+}
+
+TEST_F(OrderDetail, AFinishedOrdersReceiptNamesWhatWasServedAndPaid) {
+    const Json changes = {{"orderNum", "20260308000009"}, {"payWay", "balance"}, {"time", "2026-03-09T23:30:00"}};
+    open(4, order("1", changes));
+    tapOn(at("info.receiptBtn"));
+    settle();
+    ASSERT_EQ(links.openedFiles.size(), 1u);
+    EXPECT_EQ(links.openedFiles[0], *storage->resolve("receipts/order-9.pdf"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(links.openedFiles[0]));
+
+    struct Case {
+        const char* what;
+        Json changes;
+        std::vector<std::pair<std::string, std::string>> rows;
+        const char* total;
+    } cases[] = {
+        {"paid from the balance with a coupon and an additional amount",
+         changes,
+         {{"服务项目", "中式推拿/60min"},
+          {"美疗师", "李静"},
+          {"服务时间", "2026-03-09 23:30 - 2026-03-10 00:30"},
+          {"服务地址", "上海市 浦东区 世纪大道1号"},
+          {"项目价格", "￥ 218"},
+          {"优惠券", "20元优惠券"},
+          {"订单金额", "￥ 198"},
+          {"追加金额", "￥ 50.5"},
+          {"支付方式", "余额支付"}},
+         "￥ 248.5"},
+        {"paid online, no coupon, nothing added",
+         {{"payWay", "online"}, {"coupons", nullptr}, {"addMoney", nullptr}, {"time", "2026-03-09T10:00:00"}},
+         {{"服务项目", "中式推拿/60min"},
+          {"美疗师", "李静"},
+          {"服务时间", "2026-03-09 10:00 - 2026-03-09 11:00"},
+          {"服务地址", "上海市 浦东区 世纪大道1号"},
+          {"项目价格", "￥ 218"},
+          {"优惠券", "未使用"},
+          {"订单金额", "￥ 198"},
+          {"追加金额", "￥ 0"},
+          {"支付方式", "在线支付"}},
+         "￥ 198"},
+    };
+    for (const auto& c : cases) {
+        auto o = rec::Order::parse(order("1", c.changes)["orderform"]);
+        auto r = OrderTools::receipt(o, {{2026, 3, 10}, 9, 5});
+        EXPECT_EQ(r.rows, c.rows) << c.what;
+        EXPECT_EQ(r.totalValue, c.total) << c.what;
+        EXPECT_EQ(r.footer, "Orvessa 上门服务 · 开具于 2026-03-10 09:05") << c.what;
+    }
 }
 
 TEST_F(OrderDetail, AMoveIsCheckedByTheServerToldToEveryoneAndShownInTheDetail) {
