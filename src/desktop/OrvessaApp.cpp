@@ -14,6 +14,7 @@
 #include "platform/BrowserWebView.h"
 #include "platform/DesktopDevice.h"
 #include "platform/DesktopMediaPicker.h"
+#include "platform/DesktopNotifier.h"
 #include "platform/Device.h"
 #include "platform/Dispatcher.h"
 #include "platform/FixedLocationSensor.h"
@@ -122,6 +123,7 @@ display::DisplayObjectPtr OrvessaApp::makeRoot(RunnerContext& ctx) {
     }
     links_ = std::make_unique<platform::XdgSystemLinks>();
     receipts_ = std::make_unique<render::PdfReceipts>();
+    notifier_ = std::make_unique<platform::DesktopNotifier>();
     webView_ = std::make_unique<platform::BrowserWebView>(*links_);
     share_ = std::make_unique<platform::LoggingShareBridge>();
     media_ = std::make_unique<platform::DesktopMediaPicker>(d);
@@ -140,6 +142,7 @@ display::DisplayObjectPtr OrvessaApp::makeRoot(RunnerContext& ctx) {
     s.location = location_.get();
     s.links = links_.get();
     s.receipts = receipts_.get();
+    s.notifier = notifier_.get();
     s.webView = webView_.get();
     s.share = share_.get();
     s.media = media_.get();

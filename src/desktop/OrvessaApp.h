@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/Forward.h"
+#include "platform/Notifier.h"
 #include "platform/Receipts.h"
 
 #include "desktop/App.h"
@@ -50,6 +51,7 @@ private:
     std::unique_ptr<platform::LocationSensor> location_;
     std::unique_ptr<platform::SystemLinks> links_;
     std::unique_ptr<platform::Receipts> receipts_;
+    std::unique_ptr<platform::Notifier> notifier_;
     std::unique_ptr<platform::WebView> webView_;
     std::unique_ptr<platform::ShareBridge> share_;
     std::unique_ptr<platform::DesktopMediaPicker> media_;

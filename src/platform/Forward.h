@@ -9,6 +9,7 @@ class SecretStore;
 class LocationSensor;
 class SystemLinks;
 class Receipts;
+class Notifier;
 class WebView;
 class ShareBridge;
 class MediaPicker;

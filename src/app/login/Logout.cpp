@@ -11,6 +11,7 @@ void logOut(MySprite& page) {
         page.urlLoad(api::customer_logout, {}, [](const nlohmann::json&) {}, {},
                      {.loading = false, .afterLeaving = true});
     Globe::USER_OBJ = nullptr;
+    Globe::USER_TYPE.clear();
 }
 
 } // namespace app

@@ -14,20 +14,7 @@
 
 namespace app {
 
-namespace {
-
-// A date "T" time of the server as a wall-clock time.
-std::optional<LocalTime> startOf(const std::string& time) {
-    const auto t = time.find('T');
-    if (t == std::string::npos || time.size() < t + 6) return std::nullopt;
-    auto day = CivilDay::parse(time.substr(0, t));
-    if (!day) return std::nullopt;
-    const int hour = std::atoi(time.substr(t + 1, 2).c_str()), minute = std::atoi(time.substr(t + 4, 2).c_str());
-    if (hour < 0 || hour > 23 || minute < 0 || minute > 59) return std::nullopt;
-    return LocalTime{*day, hour, minute};
-}
-
-} // namespace
+namespace {} // namespace
 
 OrderTools::OrderTools(MySprite& page, display::Sprite& info, std::function<void()> reload)
     : page_(page), reload_(std::move(reload)) {
@@ -44,7 +31,7 @@ OrderTools::OrderTools(MySprite& page, display::Sprite& info, std::function<void
 
 bool OrderTools::show(const rec::Order& order) {
     order_ = order;
-    const bool booked = order.assigned() && startOf(order.start).has_value();
+    const bool booked = order.assigned() && LocalTime::parse(order.start).has_value();
     // A booked order before and while it is served belongs in the calendar; a paid one that has
     // not started may still move.
     calBtn_->visible = booked && (order.is(rec::OrderState::notStarted) || order.is(rec::OrderState::underWay));
@@ -63,7 +50,7 @@ void OrderTools::hide() {
 // ---- calendar ----
 
 std::optional<ical::Event> OrderTools::calendarEvent(const rec::Order& order, std::int64_t stampUtc) {
-    auto start = startOf(order.start);
+    auto start = LocalTime::parse(order.start);
     if (!start) return std::nullopt;
     ical::Event e;
     e.uid = "order-" + (order.orderNum.empty() ? order.id : order.orderNum) + "@orvessa";
@@ -113,7 +100,7 @@ platform::Receipt OrderTools::receipt(const rec::Order& order, const LocalTime& 
     r.rows.emplace_back("服务项目", order.projectName + (minutes.empty() ? "" : "/" + minutes + "min"));
     r.rows.emplace_back("美疗师", order.technician ? order.technician->name : std::string());
     std::string times;
-    if (auto start = startOf(order.start)) {
+    if (auto start = LocalTime::parse(order.start)) {
         const int m = std::max(0, std::atoi(minutes.c_str()));
         const std::int64_t end = start->minutes() + m;
         const LocalTime until{CivilDay::fromSerial(end / 1440), static_cast<int>(end % 1440 / 60),
