@@ -218,6 +218,8 @@ private:
                     out.key = display::Key::End;
                 else if (key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER)
                     out.key = display::Key::Enter;
+                else if (key.sym == SDLK_TAB)
+                    out.key = (key.mod & KMOD_SHIFT) ? display::Key::BackTab : display::Key::Tab;
                 else if (key.sym == SDLK_v && (key.mod & KMOD_CTRL)) {
                     char* clip = SDL_GetClipboardText();
                     if (!clip) return false;
