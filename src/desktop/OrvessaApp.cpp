@@ -123,7 +123,8 @@ display::DisplayObjectPtr OrvessaApp::makeRoot(RunnerContext& ctx) {
     }
     links_ = std::make_unique<platform::XdgSystemLinks>();
     receipts_ = std::make_unique<render::PdfReceipts>();
-    notifier_ = std::make_unique<platform::DesktopNotifier>();
+    // A headless run (tests, the tour) shows no one its notices: it reminds of nothing.
+    if (!ctx.headless) notifier_ = std::make_unique<platform::DesktopNotifier>();
     webView_ = std::make_unique<platform::BrowserWebView>(*links_);
     share_ = std::make_unique<platform::LoggingShareBridge>();
     media_ = std::make_unique<platform::DesktopMediaPicker>(d);
