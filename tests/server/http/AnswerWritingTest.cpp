@@ -54,7 +54,7 @@ TEST_F(AnswerWriting, PipelinedHeadAndClosingRequests) {
         ::close(fd);
         EXPECT_EQ(statusLines(answers), c.statuses) << c.what << ": " << answers;
         EXPECT_NE(answers.find(c.contains), std::string::npos) << c.what << ": " << answers;
-        if (c.notContains) EXPECT_EQ(answers.find(c.notContains), std::string::npos) << c.what << ": " << answers;
+        if (c.notContains) { EXPECT_EQ(answers.find(c.notContains), std::string::npos) << c.what << ": " << answers; }
     }
 }
 
