@@ -31,6 +31,14 @@ inline constexpr std::string_view kNewOrderHead = "【Sorvia】Tibbun客服提�
 inline constexpr std::string_view kNewOrderTail = "，记得打电话去确认哦！";
 inline constexpr std::string_view kCancelledPeerHead = "【Sorvia】Tibbun客服提醒您有个订单取消了，顾客：";
 inline constexpr std::string_view kCancelledPeerTail = "，没关系继续加油哦！";
+// ---- an order moved to another start: to the customer (new start, technician, phone, hotline),
+// and to the technician or the operator (customer "," phone, old and new start, address) ----
+inline constexpr std::string_view kRescheduledHead = "【Sorvia】您的订单已改期，新的预约时间：";
+inline constexpr std::string_view kRescheduledTechnician = "，美疗师";
+inline constexpr std::string_view kRescheduledHotline = "）将按新时间上门服务。如需帮助，请致电Tibbun客服：";
+inline constexpr std::string_view kRescheduledPeerHead = "【Sorvia】Tibbun客服提醒您有个订单改期了，顾客：";
+inline constexpr std::string_view kPeerOldTime = "，原预约时间：";
+inline constexpr std::string_view kPeerNewTime = "，新预约时间：";
 inline constexpr std::string_view kPeerPhone = ",";
 inline constexpr std::string_view kPeerTime = "，预约时间：";
 inline constexpr std::string_view kPeerAddress = "，地址：";
@@ -66,6 +74,17 @@ inline std::string orderCancelledPeer(std::string_view customer, std::string_vie
                                       std::string_view address) {
     return detail::join(
         {kCancelledPeerHead, customer, kPeerPhone, phone, kPeerTime, start, kPeerAddress, address, kCancelledPeerTail});
+}
+
+inline std::string rescheduled(std::string_view start, std::string_view technician, std::string_view phone,
+                               std::string_view hotline) {
+    return detail::join({kRescheduledHead, start, kRescheduledTechnician, technician, kBookedPhone, phone,
+                         kRescheduledHotline, hotline, kBookedTail});
+}
+inline std::string rescheduledPeer(std::string_view customer, std::string_view phone, std::string_view oldStart,
+                                   std::string_view newStart, std::string_view address) {
+    return detail::join({kRescheduledPeerHead, customer, kPeerPhone, phone, kPeerOldTime, oldStart, kPeerNewTime,
+                         newStart, kPeerAddress, address, kNewOrderTail});
 }
 
 } // namespace wire::sms

@@ -145,6 +145,17 @@ void addBookingRoutes(http::Api& api) {
         c.answerOrRefuse(c.store.orderFlow.finish(id, add));
     });
 
+    // Moves a paid order to another start; `oldTime` is the start the customer's page showed.
+    api.get("orderform_reschedule", [](http::Context& c) {
+        auto id = c.vars.id("id");
+        auto from = c.vars.dateTime("oldTime");
+        auto to = c.vars.dateTime("time");
+        if (!c.checked() || !asOrderCustomer(c, id)) return;
+        auto moved = c.store.orderFlow.reschedule({id, from.seconds(), to.seconds(), startWindow(c)});
+        if (!moved.ok()) return c.refuse(moved.error());
+        c.answer({{"orderform", *moved}});
+    });
+
     api.get("orderform_cancel", [](http::Context& c) {
         auto id = c.vars.id("id");
         if (!c.checked() || !asOrderCustomer(c, id)) return;

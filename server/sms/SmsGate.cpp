@@ -38,6 +38,14 @@ bool fits(TextKind kind, const std::vector<std::string>& holes, const store::Ord
         case TextKind::orderCancelledPeer:
             return toPeer && o.state == -2 && holes.size() == 4 && holes[0] == o.contactName &&
                    holes[1] == o.contactPhone && sameTime(holes[2], o.startAt) && holes[3] == o.addr;
+        // A move's texts name the order's start now and, to the peers, the one it left.
+        case TextKind::rescheduled:
+            return phone == customerPhone && o.state == -1 && o.previousStartAt && holes.size() == 4 &&
+                   sameTime(holes[0], o.startAt) && holes[1] == o.technicianName && holes[2] == o.technicianPhone;
+        case TextKind::rescheduledPeer:
+            return toPeer && o.state == -1 && holes.size() == 5 && holes[0] == o.contactName &&
+                   holes[1] == o.contactPhone && sameTime(holes[2], o.previousStartAt) &&
+                   sameTime(holes[3], o.startAt) && holes[4] == o.addr;
         default:
             return false;
     }
@@ -90,7 +98,12 @@ GateResult relay(store::Store& store, const http::Settings& settings, const std:
         // An order text is the text of one of the customer's orders, to one of its receivers.
         for (const auto& order : store.sms.orderFacts(session->id)) {
             if (!fits(matched->kind, matched->holes, order, phone, customerPhone, settings.operatorMobile)) continue;
-            outcome = store.sms.queueOrderText(queued, order.orderId, r.outboxId);
+            // Each move of an order has its own texts.
+            bool move = matched->kind == TextKind::rescheduled || matched->kind == TextKind::rescheduledPeer;
+            std::string once = move ? queued.templateName + "@" + std::to_string(order.previousStartAt.value_or(0)) +
+                                          "-" + std::to_string(order.startAt.value_or(0))
+                                    : "";
+            outcome = store.sms.queueOrderText(queued, order.orderId, r.outboxId, once);
             if (outcome == store::Relay::queued) break;
         }
     }

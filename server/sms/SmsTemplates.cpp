@@ -45,6 +45,12 @@ const std::vector<Template>& templates() {
          {lit(kNewOrderHead), text(kName), lit(kPeerPhone), phone, lit(kPeerTime), when, lit(kPeerAddress), text(kAddr),
           lit(kNewOrderTail)}},
         {TextKind::orderCancelled, {lit(kOrderCancelled)}},
+        {TextKind::rescheduled,
+         {lit(kRescheduledHead), when, lit(kRescheduledTechnician), text(kName), lit(kBookedPhone), phone,
+          lit(kRescheduledHotline), text(kHotline), lit(kBookedTail)}},
+        {TextKind::rescheduledPeer,
+         {lit(kRescheduledPeerHead), text(kName), lit(kPeerPhone), phone, lit(kPeerOldTime), when, lit(kPeerNewTime),
+          when, lit(kPeerAddress), text(kAddr), lit(kNewOrderTail)}},
         {TextKind::orderCancelledPeer,
          {lit(kCancelledPeerHead), text(kName), lit(kPeerPhone), phone, lit(kPeerTime), when, lit(kPeerAddress),
           text(kAddr), lit(kCancelledPeerTail)}},
@@ -166,6 +172,10 @@ const char* kindName(TextKind k) {
             return "orderCancelled";
         case TextKind::orderCancelledPeer:
             return "orderCancelledPeer";
+        case TextKind::rescheduled:
+            return "rescheduled";
+        case TextKind::rescheduledPeer:
+            return "rescheduledPeer";
     }
     return "unknown";
 }
@@ -179,9 +189,11 @@ Receivers receiversOf(TextKind k) {
             return Receivers::passwordChanged;
         case TextKind::bookingConfirmed:
         case TextKind::orderCancelled:
+        case TextKind::rescheduled:
             return Receivers::customer;
         case TextKind::newOrder:
         case TextKind::orderCancelledPeer:
+        case TextKind::rescheduledPeer:
             return Receivers::orderPeer;
     }
     return Receivers::customer;

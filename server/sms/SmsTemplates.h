@@ -17,6 +17,8 @@ enum class TextKind {
     newOrder,           // to the technician or the operator
     orderCancelled,     // to the customer
     orderCancelledPeer, // to the technician or the operator
+    rescheduled,        // to the customer
+    rescheduledPeer,    // to the technician or the operator
 };
 
 // Who may receive a kind of text.

@@ -643,6 +643,19 @@ DROP INDEX session_user;
 CREATE INDEX session_by_user ON session(user_kind, user_id);
 )SQL",
      ""},
+
+    // Version 9: an order's moves to another start, so its history keeps every start it had.
+    {R"SQL(
+CREATE TABLE orderform_reschedule (
+    id            {key},
+    orderform_id  {int} NOT NULL REFERENCES orderform(id),
+    old_start_at  {int} NOT NULL,
+    new_start_at  {int} NOT NULL,
+    created_at    {int} NOT NULL
+);
+CREATE INDEX orderform_reschedule_order ON orderform_reschedule(orderform_id, id);
+)SQL",
+     "", ""},
 };
 
 } // namespace

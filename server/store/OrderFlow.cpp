@@ -527,6 +527,53 @@ Result<> OrderFlow::cancel(std::int64_t orderId) {
         });
 }
 
+Result<json> OrderFlow::reschedule(const Reschedule& r) {
+    using R = Result<json>;
+    auto now = clock_();
+    // The order's own row is left out of the overlap check: it may move into time it holds. On
+    // PostgreSQL the exclusion constraint refuses a move that a concurrent booking of the same
+    // time committed first, as it refuses the second of two bookings.
+    static const std::string kFacts =
+        "SELECT m.base_fen, m.surcharge_fen, "
+        "(SELECT t.work_time FROM technician t WHERE t.id = m.technician_id AND t.active = 1), " +
+        TechnicianStore::busyCondition("m.technician_id", "?2 + m.minutes * 60", "?3", "?2", "m.id") +
+        " FROM orderform m WHERE m.id = ?1";
+    return db_.write([&](Connection& c) -> R {
+        auto o = loadOrder(c, r.orderId);
+        if (!o) return kNoOrder;
+        if (o->state != -1) return refusedIn(o->state, "改期");
+        if (!o->technicianId || !o->startAt) return Error{Refusal::state, "该订单尚未安排美疗师，不能改期"};
+        if (*o->startAt != r.from) return Error{Refusal::state, "订单时间已变更，请刷新后重试"};
+        if (r.to == r.from) return Error{Refusal::invalid, "新的预约时间与原时间相同"};
+        if (auto allowed = startAllowed(r.to, now, r.window); !allowed.ok()) return allowed.error();
+        if (!onGrid(r.to)) return Error{Refusal::invalid, "预约时间无效"};
+        auto facts = c.prepare(kFacts);
+        facts.with(r.orderId, r.to, static_cast<std::int64_t>(r.to - kLongestOrderMinutes * kMinute));
+        if (!facts.step()) return kNoOrder;
+        Fen base = facts.integer(0), surcharge = facts.integer(1);
+        auto workTime = facts.optText(2);
+        bool busy = facts.integer(3) != 0;
+        if (!workTime || !worksAt(*workTime, r.to) || busy) return kTaken;
+        // The order is paid: a move that would change what it costs (into or out of the night's
+        // surcharge) is a new booking.
+        if (priceOf(base, r.to, std::nullopt).surcharge != surcharge)
+            return Error{Refusal::invalid, "新时间的价格与原订单不同，请取消后重新预约"};
+        try {
+            c.prepare("UPDATE orderform SET start_at = ? WHERE id = ?").with(r.to, r.orderId).run();
+        } catch (const DatabaseError& e) {
+            // PostgreSQL has voided the transaction: ending it rolls it back.
+            if (overlapsAnotherOrder(e)) return kTaken;
+            throw;
+        }
+        c.prepare(
+             "INSERT INTO orderform_reschedule (orderform_id, old_start_at, new_start_at, created_at) "
+             "VALUES (?, ?, ?, ?)")
+            .with(r.orderId, r.from, r.to, now)
+            .run();
+        return OrderStore::record(c, r.orderId).value();
+    });
+}
+
 Result<PaymentPage> OrderFlow::openOrderPayment(std::int64_t orderId, CivilSeconds lifetime) {
     using R = Result<PaymentPage>;
     auto now = clock_();

@@ -38,6 +38,16 @@ struct Booking {
     std::optional<std::string> sessionDigest;
 };
 
+// A paid order's move to another start of its technician.
+struct Reschedule {
+    std::int64_t orderId = 0;
+    // The start the customer saw: a move from any other start (the order moved meanwhile) is
+    // refused, so of two moves sent at once from one page only the first is made.
+    util::CivilSeconds from = 0;
+    util::CivilSeconds to = 0;
+    StartWindow window;
+};
+
 struct OnCallBooking {
     std::int64_t customerId = 0, addressId = 0, projectId = 0;
     util::Fen monyFen = 0;
@@ -75,6 +85,10 @@ public:
     Result<> finish(std::int64_t orderId, util::Fen addMoneyFen);
     Result<> payAddMoneyFromBalance(std::int64_t orderId);
     Result<> cancel(std::int64_t orderId);
+    // Moves a paid order that has not started under a booking's rules (the lead time, the
+    // horizon, the grid, the technician's working times and his other orders), at the same
+    // price; the order's history keeps the start it had. The order's record after the move.
+    Result<nlohmann::json> reschedule(const Reschedule& r);
 
     // The simulated payment service. Opening a page gives the order's (or the customer's
     // recharge's) one open payment a fresh token, good for lifetime.

@@ -88,18 +88,19 @@ Relay SmsStore::queuePasswordChanged(const NewText& t, std::int64_t& id) {
     });
 }
 
-Relay SmsStore::queueOrderText(const NewText& t, std::int64_t orderId, std::int64_t& id) {
+Relay SmsStore::queueOrderText(const NewText& t, std::int64_t orderId, std::int64_t& id, const std::string& once) {
     auto now = clock_();
+    const std::string& key = once.empty() ? t.templateName : once;
     return db_.write([&](Connection& c) {
         c.prepare(
              "INSERT INTO sms_order_text (orderform_id, template, phone, outbox_id) VALUES (?, ?, ?, 0) "
              "ON CONFLICT DO NOTHING")
-            .with(orderId, t.templateName, t.phone)
+            .with(orderId, key, t.phone)
             .run();
         if (c.changes() == 0) return Relay::repeated;
         id = insert(c, t, now);
         c.prepare("UPDATE sms_order_text SET outbox_id = ? WHERE orderform_id = ? AND template = ? AND phone = ?")
-            .with(id, orderId, t.templateName, t.phone)
+            .with(id, orderId, key, t.phone)
             .run();
         return Relay::queued;
     });
@@ -109,13 +110,14 @@ std::vector<OrderTextFacts> SmsStore::orderFacts(std::int64_t customerId, int li
     auto c = db_.acquire();
     auto st = c->prepare(
         "SELECT o.id, o.state, o.contact_name, o.contact_phone, o.addr, o.start_at, coalesce(t.name, ''), "
-        "coalesce(t.phone, '') FROM orderform o LEFT JOIN technician t ON t.id = o.technician_id "
+        "coalesce(t.phone, ''), (SELECT r.old_start_at FROM orderform_reschedule r WHERE r.orderform_id = o.id "
+        "ORDER BY r.id DESC LIMIT 1) FROM orderform o LEFT JOIN technician t ON t.id = o.technician_id "
         "WHERE o.customer_id = ? ORDER BY o.id DESC LIMIT ?");
     st.with(customerId, limit);
     std::vector<OrderTextFacts> out;
     while (st.step())
         out.push_back({st.integer(0), static_cast<int>(st.integer(1)), st.text(2), st.text(3), st.text(4),
-                       st.optInteger(5), st.text(6), st.text(7)});
+                       st.optInteger(5), st.text(6), st.text(7), st.optInteger(8)});
     return out;
 }
 

@@ -46,7 +46,8 @@ struct OrderTextFacts {
     int state = 0;
     std::string contactName, contactPhone, addr;
     std::optional<util::CivilSeconds> startAt;
-    std::string technicianName, technicianPhone; // empty for an unassigned order
+    std::string technicianName, technicianPhone;       // empty for an unassigned order
+    std::optional<util::CivilSeconds> previousStartAt; // before its latest move; none if it never moved
 };
 
 // The outcome of checking a code typed by the user.
@@ -72,8 +73,9 @@ public:
                     std::int64_t& id);
     // Queues the password-changed text, once per reset, to a number reset in the last ten minutes.
     Relay queuePasswordChanged(const NewText& t, std::int64_t& id);
-    // Queues an order's text, once per order, template and receiver.
-    Relay queueOrderText(const NewText& t, std::int64_t orderId, std::int64_t& id);
+    // Queues an order's text, once per order, template and receiver; `once` names the text in
+    // place of its template where one template carries several texts of an order (each move).
+    Relay queueOrderText(const NewText& t, std::int64_t orderId, std::int64_t& id, const std::string& once = "");
     // The customer's latest orders, as their texts may describe them.
     std::vector<OrderTextFacts> orderFacts(std::int64_t customerId, int limit = 50);
     void markDelivered(std::int64_t id, bool sent);

@@ -226,10 +226,10 @@ json TechnicianStore::incomeAndRanking(std::int64_t id) {
 }
 
 std::string TechnicianStore::busyCondition(const char* technician, const char* end, const char* earliest,
-                                           const char* start) {
+                                           const char* start, const char* except) {
     return std::string("EXISTS (SELECT 1 FROM orderform o WHERE o.technician_id = ") + technician + " AND o." +
            kHolding + " AND o.start_at < " + end + " AND o.start_at > " + earliest +
-           " AND o.start_at + o.minutes * 60 > " + start + ")";
+           " AND o.start_at + o.minutes * 60 > " + start + (except ? std::string(" AND o.id <> ") + except : "") + ")";
 }
 
 } // namespace orvessa::store

@@ -50,8 +50,9 @@ public:
     // For bookings, inside the caller's write transaction: an SQL condition, true when one of the
     // technician's orders that is not cancelled overlaps [start, end). The arguments are SQL
     // texts (parameters); earliest is start less the longest order's minutes, which bounds the
-    // index range.
-    static std::string busyCondition(const char* technician, const char* end, const char* earliest, const char* start);
+    // index range. except, when given, is an order left out (the one that moves).
+    static std::string busyCondition(const char* technician, const char* end, const char* earliest, const char* start,
+                                     const char* except = nullptr);
 
 private:
     Database& db_;

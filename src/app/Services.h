@@ -26,6 +26,10 @@ struct Services {
     platform::WorkerThread* background = nullptr;
     platform::LocationSensor* location = nullptr;
     platform::SystemLinks* links = nullptr;
+    /// Writes receipts (PDF on the desktop); none: the app offers none.
+    platform::Receipts* receipts = nullptr;
+    /// Shows reminders outside the window; none: the app reminds of nothing.
+    platform::Notifier* notifier = nullptr;
     platform::WebView* webView = nullptr;
     platform::ShareBridge* share = nullptr;
     platform::MediaPicker* media = nullptr;

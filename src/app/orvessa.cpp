@@ -11,6 +11,7 @@
 #include "app/client/main/ClientMainView.h"
 #include "app/data/Globe.h"
 #include "app/kit/SelListView.h"
+#include "app/manager/Reminders.h"
 #include "artwork/Artwork.h"
 #include "display/EventLoop.h"
 #include "platform/Device.h"
@@ -98,6 +99,8 @@ void orvessa::buildLayers() {
     myLoading = addChild(artwork::make("LoadingPage"));
     myLoading->name = "myLoading";
     myLoading->visible = false;
+    // Reminders need somewhere to show: without a notifier there are none.
+    if (services().notifier) addChild(std::make_shared<Reminders>());
 }
 
 void orvessa::pushBackEvent(const std::string& name) {

@@ -14,6 +14,7 @@
 #include "platform/BrowserWebView.h"
 #include "platform/DesktopDevice.h"
 #include "platform/DesktopMediaPicker.h"
+#include "platform/DesktopNotifier.h"
 #include "platform/Device.h"
 #include "platform/Dispatcher.h"
 #include "platform/FixedLocationSensor.h"
@@ -31,6 +32,7 @@
 #include "platform/WebView.h"
 #include "platform/WorkerThread.h"
 #include "platform/XdgSystemLinks.h"
+#include "render/PdfReceipts.h"
 
 namespace desktop {
 
@@ -120,6 +122,9 @@ display::DisplayObjectPtr OrvessaApp::makeRoot(RunnerContext& ctx) {
         location_ = std::make_unique<platform::NoLocationSensor>();
     }
     links_ = std::make_unique<platform::XdgSystemLinks>();
+    receipts_ = std::make_unique<render::PdfReceipts>();
+    // A headless run (tests, the tour) shows no one its notices: it reminds of nothing.
+    if (!ctx.headless) notifier_ = std::make_unique<platform::DesktopNotifier>();
     webView_ = std::make_unique<platform::BrowserWebView>(*links_);
     share_ = std::make_unique<platform::LoggingShareBridge>();
     media_ = std::make_unique<platform::DesktopMediaPicker>(d);
@@ -137,6 +142,8 @@ display::DisplayObjectPtr OrvessaApp::makeRoot(RunnerContext& ctx) {
     s.background = background_.get();
     s.location = location_.get();
     s.links = links_.get();
+    s.receipts = receipts_.get();
+    s.notifier = notifier_.get();
     s.webView = webView_.get();
     s.share = share_.get();
     s.media = media_.get();

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "platform/Forward.h"
+#include "platform/Notifier.h"
+#include "platform/Receipts.h"
 
 #include "desktop/App.h"
 
@@ -48,6 +50,8 @@ private:
     std::unique_ptr<platform::SecretStore> secrets_;
     std::unique_ptr<platform::LocationSensor> location_;
     std::unique_ptr<platform::SystemLinks> links_;
+    std::unique_ptr<platform::Receipts> receipts_;
+    std::unique_ptr<platform::Notifier> notifier_;
     std::unique_ptr<platform::WebView> webView_;
     std::unique_ptr<platform::ShareBridge> share_;
     std::unique_ptr<platform::DesktopMediaPicker> media_;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
@@ -14,6 +15,33 @@
 namespace desktop {
 
 namespace {
+
+// The window's icon, as the launcher's (assets/desktop/orvessa.svg) draws it: the accent as a
+// rounded square and a white ring, at 64 pixels, edges smoothed by their distance.
+void setIcon(SDL_Window* window) {
+    constexpr int n = 64;
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, n, n, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!icon) return;
+    const double scale = n / 256.0;
+    auto cover = [](double outside) { return std::clamp(0.5 - outside, 0.0, 1.0); };
+    for (int y = 0; y < n; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(icon->pixels) + y * icon->pitch);
+        for (int x = 0; x < n; ++x) {
+            const double px = (x + 0.5) / scale, py = (y + 0.5) / scale;
+            // The square (8..248, corners of 56) by its signed distance.
+            const double qx = std::max(std::abs(px - 128) - (120 - 56), 0.0);
+            const double qy = std::max(std::abs(py - 128) - (120 - 56), 0.0);
+            const double square = cover((std::hypot(qx, qy) - 56) * scale);
+            // The ring: radius 60, 28 wide.
+            const double ring = cover((std::abs(std::hypot(px - 128, py - 128) - 60) - 14) * scale);
+            const double r = 0x0A + (0xFF - 0x0A) * ring, g = 0xBB + (0xFF - 0xBB) * ring,
+                         b = 0x64 + (0xFF - 0x64) * ring;
+            row[x] = (Uint32(square * 255) << 24) | (Uint32(r) << 16) | (Uint32(g) << 8) | Uint32(b);
+        }
+    }
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+}
 
 class SdlWindowSystem final : public WindowSystem {
 public:
@@ -49,6 +77,7 @@ public:
             error = std::string("cannot open a window: ") + SDL_GetError();
             return false;
         }
+        setIcon(window_);
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         if (!renderer_) {
@@ -195,6 +224,8 @@ private:
                     out.key = display::Key::End;
                 else if (key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER)
                     out.key = display::Key::Enter;
+                else if (key.sym == SDLK_TAB)
+                    out.key = (key.mod & KMOD_SHIFT) ? display::Key::BackTab : display::Key::Tab;
                 else if (key.sym == SDLK_v && (key.mod & KMOD_CTRL)) {
                     char* clip = SDL_GetClipboardText();
                     if (!clip) return false;

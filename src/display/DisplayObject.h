@@ -39,6 +39,8 @@ public:
     bool visible = true;
     /// False makes the object transparent to the pointer (hits go to what lies beneath).
     bool mouseEnabled = true;
+    /// A control the keyboard reaches with Tab (the stage's keyFocus), whatever its kind.
+    bool tabEnabled = false;
 
     virtual const char* typeName() const { return staticTypeName; }
 

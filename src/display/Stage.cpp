@@ -1,4 +1,7 @@
 #include "display/Stage.h"
+
+#include <algorithm>
+#include <functional>
 #include "display/PointerEvent.h"
 #include "display/SoftKeyboardEvent.h"
 
@@ -37,6 +40,7 @@ void Stage::dispatchPointer(const char* type, DisplayObject* target, double x, d
 void Stage::pointerDown(double x, double y) {
     pointer_ = {x, y};
     down_ = true;
+    setKeyFocus(nullptr);
     auto* target = targetAt(x, y);
     auto keep = target->weak_from_this().lock();
     pressTarget_ = keep;
@@ -91,6 +95,23 @@ void Stage::textInput(std::string_view text) {
 }
 
 void Stage::keyDown(Key key) {
+    if (key == Key::Tab || key == Key::BackTab) return focusNext(key == Key::BackTab);
+    if (key == Key::Enter) {
+        auto control = keyFocus_.lock();
+        auto* field = dynamic_cast<TextField*>(control.get());
+        if (control && !field) {
+            // A tap at its centre, as a finger would give it; the keyboard stays on it.
+            auto box = control->stageBounds();
+            if (!box) return;
+            const double cx = box->x + box->width / 2, cy = box->y + box->height / 2;
+            pointerDown(cx, cy);
+            pointerUp(cx, cy);
+            if (control->stage() == this && control->visibleInTree()) setKeyFocus(control.get());
+            return;
+        }
+        // A one-line field moves on, as Tab does.
+        if (field && !field->multiline()) return focusNext(false);
+    }
     auto f = focus_.lock();
     if (!f) return;
     switch (key) {
@@ -115,6 +136,9 @@ void Stage::keyDown(Key key) {
         case Key::Enter:
             if (f->multiline()) f->insertText("\n");
             break;
+        case Key::Tab:
+        case Key::BackTab:
+            break;
     }
 }
 
@@ -129,6 +153,90 @@ void Stage::softKeyboard(bool open, double height) {
     keyboardHeight_ = open ? height : 0;
     SoftKeyboardEvent e(open ? EventType::keyboardOpen : EventType::keyboardClose, keyboardHeight_);
     notify(e);
+}
+
+namespace {
+
+bool isControl(const DisplayObject& o) {
+    if (o.tabEnabled) return true;
+    if (auto* field = dynamic_cast<const TextField*>(&o)) return field->isInput();
+    auto* sprite = dynamic_cast<const Sprite*>(&o);
+    return sprite && !sprite->mouseChildren && sprite->numChildren() > 0;
+}
+
+bool within(const DisplayObject* o, const DisplayObject* ancestor) {
+    for (; o; o = o->parent())
+        if (o == ancestor) return true;
+    return false;
+}
+
+} // namespace
+
+std::vector<DisplayObject*> Stage::keyControls() {
+    std::vector<DisplayObject*> out;
+    std::function<void(DisplayObject&)> walk = [&](DisplayObject& o) {
+        if (!o.visible || o.alpha <= 0 || !o.mouseEnabled || &o == keyFocusMark_.get()) return;
+        if (isControl(o)) {
+            // Reachable: a tap at its centre lands on it (not on what covers it), on the stage.
+            if (auto box = o.stageBounds(); box && !box->isEmpty()) {
+                const double cx = box->x + box->width / 2, cy = box->y + box->height / 2;
+                if (cx >= 0 && cy >= 0 && cx < width_ && cy < height_ && within(hitTest(cx, cy), &o)) out.push_back(&o);
+            }
+            // A control's own parts are not controls of their own.
+            return;
+        }
+        if (auto* sprite = dynamic_cast<Sprite*>(&o); sprite && sprite->mouseChildren)
+            for (const auto& child : sprite->children()) walk(*child);
+    };
+    for (const auto& child : children()) walk(*child);
+    return out;
+}
+
+void Stage::focusNext(bool backwards) {
+    auto controls = keyControls();
+    if (controls.empty()) return setKeyFocus(nullptr);
+    auto current = std::find(controls.begin(), controls.end(), keyFocus());
+    DisplayObject* next = nullptr;
+    if (current == controls.end())
+        next = backwards ? controls.back() : controls.front();
+    else if (backwards)
+        next = current == controls.begin() ? controls.back() : *(current - 1);
+    else
+        next = current + 1 == controls.end() ? controls.front() : *(current + 1);
+    setKeyFocus(next);
+}
+
+void Stage::setKeyFocus(DisplayObject* control) {
+    keyFocus_ = control ? control->weak_from_this() : std::weak_ptr<DisplayObject>();
+    auto* field = dynamic_cast<TextField*>(control);
+    if (control) setFocus(field && field->isInput() ? field : nullptr);
+    markKeyFocus();
+}
+
+void Stage::markKeyFocus() {
+    auto control = keyFocus_.lock();
+    auto box = control ? control->stageBounds() : std::nullopt;
+    if (!box) {
+        if (keyFocusMark_) keyFocusMark_->visible = false;
+        return;
+    }
+    if (!keyFocusMark_) {
+        keyFocusMark_ = std::make_shared<Shape>();
+        keyFocusMark_->name = "keyFocusMark";
+        keyFocusMark_->mouseEnabled = false;
+    }
+    if (keyFocusMark_->parent() != this || children().back() != keyFocusMark_) addChild(keyFocusMark_);
+    // The app's accent, just outside the control.
+    ShapeItem frame;
+    frame.kind = ShapeItem::Kind::Rect;
+    frame.box = {box->x - 3, box->y - 3, box->width + 6, box->height + 6};
+    frame.radius = 6;
+    frame.stroke = 0xFF0ABB64;
+    frame.strokeWidth = 3;
+    keyFocusMark_->items = {frame};
+    keyFocusMark_->x = 0;
+    keyFocusMark_->y = 0;
+    keyFocusMark_->visible = true;
 }
 
 } // namespace display

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "display/PointerEvent.h"
+#include "display/Shape.h"
 #include "display/Sprite.h"
 #include "display/TextField.h"
 
@@ -9,7 +10,9 @@
 
 namespace display {
 
-enum class Key { Backspace, Delete, Left, Right, Home, End, Enter };
+/// Keys the stage acts on. Tab and BackTab (Shift-Tab) move the keyboard between the controls
+/// on view; Enter taps the control the keyboard is on (in a one-line field it moves on).
+enum class Key { Backspace, Delete, Left, Right, Home, End, Enter, Tab, BackTab };
 
 /// The root of the display tree, sized in screen pixels. Runners feed it pointer, text and
 /// key input; it hit-tests and dispatches:
@@ -53,6 +56,16 @@ public:
     void textInput(std::string_view utf8);
     void keyDown(Key key);
 
+    /// The control the keyboard is on, or nullptr. Controls are the objects a tap at their
+    /// centre reaches, in the tree's order: input fields, objects marked `tabEnabled` (a page's
+    /// bound controls) and containers that take taps as one (`mouseChildren` false). A frame in
+    /// the accent marks it (`keyFocusMark`); a press of the pointer takes it away.
+    DisplayObject* keyFocus() const { return keyFocus_.lock().get(); }
+    /// Moves the keyboard to the next control on view (the previous with `backwards`), round.
+    void focusNext(bool backwards = false);
+    /// The controls the keyboard can reach now, in order.
+    std::vector<DisplayObject*> keyControls();
+
     /// The platform's back key. Calls `onBackKey`, then raises "backKey" on the stage.
     void backKey();
     std::function<void()> onBackKey;
@@ -81,6 +94,10 @@ private:
     Point pointer_;
     std::weak_ptr<DisplayObject> pressTarget_;
     std::weak_ptr<TextField> focus_;
+    std::weak_ptr<DisplayObject> keyFocus_;
+    ShapePtr keyFocusMark_;
+    void setKeyFocus(DisplayObject* control);
+    void markKeyFocus();
     bool keyboardOpen_ = false;
     double keyboardHeight_ = 0;
 };

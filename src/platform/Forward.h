@@ -8,6 +8,8 @@ class Storage;
 class SecretStore;
 class LocationSensor;
 class SystemLinks;
+class Receipts;
+class Notifier;
 class WebView;
 class ShareBridge;
 class MediaPicker;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,9 @@ public:
     virtual ~SystemLinks() = default;
     /// False when the address was refused or could not be handed over.
     virtual bool open(const std::string& address) = 0;
+    /// Opens a file the app wrote (a calendar entry, a receipt) with the system's program for
+    /// its kind. False when it is not an existing regular file or could not be handed over.
+    virtual bool openFile(const std::filesystem::path& file) = 0;
 };
 
 } // namespace platform

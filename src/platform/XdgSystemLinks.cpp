@@ -15,4 +15,16 @@ bool XdgSystemLinks::open(const std::string& address) {
     return launchDetached({"xdg-open", address});
 }
 
+bool XdgSystemLinks::openFile(const std::filesystem::path& file) {
+    std::error_code ec;
+    // Absolute, so the argument can never read as an option of xdg-open.
+    const auto path = std::filesystem::absolute(file, ec);
+    if (ec || !std::filesystem::is_regular_file(path, ec)) {
+        spdlog::warn("no file to open");
+        return false;
+    }
+    spdlog::debug("handing a file to xdg-open");
+    return launchDetached({"xdg-open", path.string()});
+}
+
 } // namespace platform

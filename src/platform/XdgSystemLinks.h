@@ -9,6 +9,8 @@ namespace platform {
 class XdgSystemLinks final : public SystemLinks {
 public:
     bool open(const std::string& address) override;
+    /// `xdg-open` with the file's absolute path.
+    bool openFile(const std::filesystem::path& file) override;
 };
 
 } // namespace platform

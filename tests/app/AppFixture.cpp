@@ -66,6 +66,7 @@ void AppFixture::makeStage(int w, int h) {
     s.background = background.get();
     s.location = location.get();
     s.links = &links;
+    s.receipts = &receipts;
     s.webView = &webView;
     s.share = &share;
     s.jpeg = jpeg.get();

@@ -34,6 +34,7 @@
 #include "platform/SystemLinks.h"
 #include "platform/WebView.h"
 #include "platform/WorkerThread.h"
+#include "render/PdfReceipts.h"
 
 namespace apptest {
 
@@ -85,6 +86,8 @@ protected:
     support::MemorySecretStore secrets;
     std::unique_ptr<support::ScriptedLocationSensor> location;
     support::RecordingSystemLinks links;
+    /// The real writer: receipts are files a test can read back.
+    render::PdfReceipts receipts;
     support::RecordingWebView webView;
     support::RecordingShareBridge share;
     std::unique_ptr<platform::PictureDecoder> pictures;

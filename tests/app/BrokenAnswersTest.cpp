@@ -686,6 +686,31 @@ const std::vector<Row>& rows() {
          },
          "ClientOrderDetView",
          "banner2"},
+        // The move of a paid order: his days, the starts they hold, the move itself.
+        {api::technician_testNextFourDay,
+         "",
+         {{"message", "1"}, {"dates", Json::array({"2026-03-08", "2026-03-09", "2026-03-10", "2026-03-11"})}},
+         [](BrokenAnswers& f) { f.openReschedule(); },
+         "RescheduleView",
+         "ClientOrderDetView.myPage.titleBar.titleTxt"},
+        {api::technician_queryPlanByDate,
+         "",
+         {{"message", "1"}, {"planTimes", Json::array({"2026-03-09T12:30:00", "2026-03-09T13:00:00"})}},
+         [](BrokenAnswers& f) { f.openReschedule(); },
+         "RescheduleView",
+         "ClientOrderDetView.myPage.titleBar.titleTxt"},
+        {api::orderform_reschedule,
+         "",
+         orderDetailRecord("-1"),
+         [](BrokenAnswers& f) {
+             f.openReschedule();
+             f.runOut();
+             f.chooseRescheduleStart();
+             f.tapOn("RescheduleView.myPage.okBtn");
+         },
+         "RescheduleView ClientOrderDetView",
+         "banner2",
+         toldAndTriesAgain(api::orderform_reschedule, "RescheduleView.myPage.okBtn")},
         // The order review: the check for a review, and a review sent.
         {api::comment_findCommentByOrderformId,
          "",

@@ -303,6 +303,9 @@ public:
     void openOrdersTab();
     void openOrderDetail(int tab);
     void openOrderReview();
+    // The move of order 9 (paid, from list tab 2), and a free start of his second day chosen.
+    void openReschedule();
+    void chooseRescheduleStart();
 };
 
 } // namespace apptest

@@ -14,7 +14,12 @@ public:
         opened.push_back(address);
         return platform::isSystemLink(address);
     }
+    bool openFile(const std::filesystem::path& file) override {
+        openedFiles.push_back(file);
+        return std::filesystem::is_regular_file(file);
+    }
     std::vector<std::string> opened;
+    std::vector<std::filesystem::path> openedFiles;
 };
 
 } // namespace support

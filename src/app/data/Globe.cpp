@@ -20,6 +20,7 @@ void Globe::useServer(const std::string& serverUrl, bool keepGeoconv, bool keepG
 
 void Globe::resetRunState() {
     USER_OBJ = nullptr;
+    USER_TYPE.clear();
     CUR_ACCOUNT.clear();
     CUR_PASSWORD.clear();
     CUR_CITY_ID.clear();

@@ -20,6 +20,8 @@ public:
     // ---- run state ----
     /// The logged-in user's record as the login answered it; null means nobody is logged in.
     static inline nlohmann::json USER_OBJ = nullptr;
+    /// Whose record USER_OBJ is: "customer" or "technician" (the login answer's type).
+    static inline std::string USER_TYPE;
     static inline std::string CUR_ACCOUNT;
     /// Kept in memory for this run only (the silent re-login); never logged or written.
     static inline std::string CUR_PASSWORD;
@@ -70,6 +72,8 @@ public:
     // ---- root event names ----
     static constexpr const char* BACK_TOUCHED = "backTouched";
     static constexpr const char* LOGIN_COM = "loginCom";
+    /// Anyone logged in, customer or technician (LOGIN_COM is the customer's alone).
+    static constexpr const char* SESSION_START = "sessionStart";
     static constexpr const char* INFO_CHANGE_COM = "infoChangeCom";
     static constexpr const char* ORDER_REFRESH = "orderRefresh";
     static constexpr const char* PRO_REFRESH = "proRefresh";

@@ -66,4 +66,18 @@ LocalTime localNow() {
     return {{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday}, tm.tm_hour, tm.tm_min};
 }
 
+std::optional<LocalTime> LocalTime::parse(std::string_view text) {
+    const auto t = text.find('T');
+    if (t == std::string_view::npos || text.size() < t + 6 || text[t + 3] != ':') return std::nullopt;
+    auto day = CivilDay::parse(text.substr(0, t));
+    if (!day) return std::nullopt;
+    auto two = [&](std::size_t at) {
+        const char a = text[at], b = text[at + 1];
+        return a >= '0' && a <= '9' && b >= '0' && b <= '9' ? (a - '0') * 10 + (b - '0') : -1;
+    };
+    const int hour = two(t + 1), minute = two(t + 4);
+    if (hour < 0 || hour > 23 || minute < 0 || minute > 59) return std::nullopt;
+    return LocalTime{*day, hour, minute};
+}
+
 } // namespace app

@@ -35,6 +35,9 @@ struct LocalTime {
 
     /// Minutes since 1970-01-01 00:00 local: what lead times are measured in.
     std::int64_t minutes() const { return date.serial() * 1440 + hour * 60 + minute; }
+    /// A date "T" time as the server writes it ("2026-03-09T14:00:00"; seconds are dropped), or
+    /// nothing for any other text.
+    static std::optional<LocalTime> parse(std::string_view text);
 };
 
 /// The local time now: the platform's calendar clock (Services::localTime) or, without one, the

@@ -138,6 +138,8 @@ RequestHandle MySprite::urlLoad(const std::string& operation, UrlVars vars, Hand
 }
 
 void MySprite::bindTap(const display::DisplayObjectPtr& control, std::function<void()> fn, TapOptions options) {
+    // The keyboard reaches every bound control (Tab, then Enter taps it).
+    control->tabEnabled = true;
     listenOn(*control, display::EventType::tap,
              [this, c = control.get(), fn = std::move(fn), options](display::Event&) {
                  if ((!options.afterDrag && isDrag()) || writing(c)) return;

@@ -111,12 +111,16 @@ void LoginView::loginCom(const Json& answer) {
         Globe::CUR_ACCOUNT = nameTxt_->text();
         Globe::CUR_PASSWORD = codeTxt_->text();
         Globe::USER_OBJ = rec::at(answer, "customer");
+        Globe::USER_TYPE = type;
         AllPages::myCView.changeVisible(true);
         if (auto shell = std::dynamic_pointer_cast<Cmain>(AllPages::myCView.lock())) shell->loginFn();
         orvessa::pushBackEvent(Globe::LOGIN_COM);
+        orvessa::pushBackEvent(Globe::SESSION_START);
         clearFn();
     } else if (type == "technician") {
         Globe::USER_OBJ = rec::at(answer, "technician");
+        Globe::USER_TYPE = type;
+        orvessa::pushBackEvent(Globe::SESSION_START);
         if (auto* host = AllPages::host()) host->addSView();
         outNum = 2;
         clearFn();

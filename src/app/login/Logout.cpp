@@ -15,6 +15,7 @@ void logOut(MySprite& page) {
     // would log in with again, nor the head picture.
     Globe::CUR_PASSWORD.clear();
     Globe::HEAD_BMD.reset();
+    Globe::USER_TYPE.clear();
 }
 
 } // namespace app

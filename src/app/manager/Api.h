@@ -59,6 +59,8 @@ inline constexpr const char* orderform_pageQueryByTechnicianAndState = "orderfor
 inline constexpr const char* orderform_findCurrentOrderform = "orderform_findCurrentOrderform";
 inline constexpr const char* orderform_cancel = "orderform_cancel";
 inline constexpr const char* orderform_beforeStart = "orderform_beforeStart";
+/// Moves a paid order to another start (`id`, `oldTime` the start the page showed, `time`).
+inline constexpr const char* orderform_reschedule = "orderform_reschedule";
 /// The payment page's link (answer "url", relative to the base address), asked for under the
 /// session because the browser it opens in has none.
 inline constexpr const char* orderform_alipayLink = "orderform_alipayLink";

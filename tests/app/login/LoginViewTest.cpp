@@ -103,6 +103,55 @@ TEST_F(Login, CustomerReturnsToTheShellLoggedIn) {
     EXPECT_FALSE(secrets.get(kPhone));
 }
 
+TEST_F(Login, TheKeyboardAloneLogsIn) {
+    openLogin();
+    http->on(api::customer_login).json(customer(kPhone));
+    // Where each Tab puts the keyboard, and Shift-Tab back.
+    auto focused = [&] {
+        auto* f = stage->keyFocus();
+        return f ? f->name : std::string();
+    };
+    auto tabTo = [&](const std::string& name) {
+        for (int i = 0; i < 20 && focused() != name; ++i) stage->keyDown(display::Key::Tab);
+        return focused() == name;
+    };
+    ASSERT_TRUE(tabTo("nameTxt"));
+    EXPECT_EQ(stage->focus(), &field("nameTxt")) << "a field the keyboard is on takes the typing";
+    stage->textInput(kPhone);
+    // Enter in a one-line field moves on, as Tab does.
+    stage->keyDown(display::Key::Enter);
+    EXPECT_EQ(focused(), "codeTxt");
+    stage->textInput("123456");
+    stage->keyDown(display::Key::BackTab);
+    EXPECT_EQ(focused(), "nameTxt");
+    EXPECT_EQ(h().text("nameTxt"), kPhone);
+    ASSERT_TRUE(tabTo("loginBtn"));
+    ASSERT_TRUE(stage->find("keyFocusMark") && stage->find("keyFocusMark")->visible) << "the control is marked";
+    EXPECT_TRUE(http->requestsFor(api::customer_login).empty());
+    stage->keyDown(display::Key::Enter);
+    settle();
+    auto sent = http->last(api::customer_login);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->var("phoneNum"), kPhone);
+    EXPECT_EQ(sent->var("password"), "123456");
+    passTransition();
+    EXPECT_TRUE(shellOnView());
+    // Every control the keyboard reached lay on the login page, and it went round.
+    openLogin();
+    std::vector<std::string> order;
+    for (auto* c : stage->keyControls()) order.push_back(c->debugPath());
+    ASSERT_FALSE(order.empty());
+    for (const auto& p : order) EXPECT_NE(p.find("LoginView"), std::string::npos) << p;
+    for (size_t i = 0; i < order.size(); ++i) stage->keyDown(display::Key::Tab);
+    EXPECT_EQ(stage->keyFocus()->debugPath(), order.back());
+    stage->keyDown(display::Key::Tab);
+    EXPECT_EQ(stage->keyFocus()->debugPath(), order.front());
+    // Escape is the back key: the page leaves.
+    back();
+    passTransition();
+    EXPECT_FALSE(loginPageOpen());
+}
+
 TEST_F(Login, TechnicianGoesOnToTheWorkspaceAndLogsOutBackToTheShell) {
     openLogin();
     http->on(api::customer_login).json(technician("李师傅"));

@@ -57,6 +57,13 @@ TEST(SmsTemplates, AppTextsMatchAndOthersDoNot) {
          "14:00，地址：上海，没关系继续"
          "加油哦！",
          TextKind::orderCancelledPeer},
+        {"【Sorvia】您的订单已改期，新的预约时间：2015-03-08T15:00:"
+         "00，美疗师近处（电话号码13900000011）将按新时间上门服务。"
+         "如需帮助，请致电Tibbun客服：400-820-6166。",
+         TextKind::rescheduled},
+        {"【Sorvia】Tibbun客服提醒您有个订单改期了，顾客：Alice,13900000001，原预约时间：2015-03-08T14:00:00，"
+         "新预约时间：2015-03-08T15:00:00，地址：上海市 杨浦区 国定路1号，记得打电话去确认哦！",
+         TextKind::rescheduledPeer},
         {regText("042"), std::nullopt},
         {regText("04215"), std::nullopt},
         {regText("04a1"), std::nullopt},

@@ -211,11 +211,12 @@ TEST_F(IncomeTally, StartsFromTheOrdersAlreadyThere) {
                 "DROP TRIGGER orderform_income_insert; DROP TRIGGER orderform_income_delete; "
                 "DROP TRIGGER orderform_income_update_old; DROP TRIGGER orderform_income_update_new; "
                 "DROP TABLE income_tally; DROP INDEX orderform_holding; "
-                "DROP INDEX session_by_user; CREATE INDEX session_user ON session(user_kind, user_id);");
+                "DROP INDEX session_by_user; CREATE INDEX session_user ON session(user_kind, user_id); "
+                "DROP TABLE orderform_reschedule;");
         } else {
             c.exec(
                 "DROP TABLE income_tally; DROP FUNCTION orderform_income CASCADE; DROP FUNCTION order_earning; "
-                "DROP FUNCTION income_month; DROP INDEX orderform_holding; "
+                "DROP FUNCTION income_month; DROP INDEX orderform_holding; DROP TABLE orderform_reschedule; "
                 "ALTER TABLE orderform DROP CONSTRAINT orderform_no_overlap; UPDATE schema_version SET version = " +
                 std::to_string(kBeforeTotals));
         }

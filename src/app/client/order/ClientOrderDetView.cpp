@@ -8,6 +8,7 @@
 #include "app/client/Cmain.h"
 #include "app/client/PayWayView.h"
 #include "app/client/main/BookingPages.h"
+#include "app/client/order/OrderTools.h"
 #include "app/data/Globe.h"
 #include "app/kit/ScrollArea.h"
 #include "app/kit/Session.h"
@@ -99,6 +100,7 @@ void ClientOrderDetView::init() {
     drawnStateColor_ = stateTxt_->format().color;
 
     scroll_ = booking::listAboveTabBar(*page_);
+    tools_ = std::make_unique<OrderTools>(*this, *info_, [this] { loadOrder(false); });
     btn3_->y = Globe::SCREEN_HEIGHT - booking::tabBarHeight() - btn3_->height() - BTN3_GAP;
     shareBtn_->visible = false;
     // The paid order's cancel and the additional amount take the pay button's place.
@@ -154,6 +156,8 @@ void ClientOrderDetView::orderUrlCom(const Json& answer, bool afterPayment) {
     if (!cancelled_) showState(order_.stateCode);
     // An answer read before a cancellation went through must not bring its actions back.
     showActions(cancelled_ ? Actions{} : stateActions(order_));
+    // The move takes the row below the state's one action.
+    if (!cancelled_ && tools_->show(order_)) backMc_->setHeight(TWO_ACTIONS_HEIGHT);
     scroll_->settleInside();
     fillFields(order_);
     if (order_.is(rec::OrderState::notStarted) && afterPayment && !bookedTextsSent_) sendBookedTexts();
@@ -270,6 +274,7 @@ void ClientOrderDetView::orderCancelCom(const Json& answer) {
     for (const auto& row : rec::orderStates())
         if (row.state == rec::OrderState::cancelled) showState(row.code);
     for (auto* b : {&btn1_, &btn2_, &btn4_, &btn5_, &btn3_, &shareBtn_}) (*b)->visible = false;
+    tools_->hide();
     backMc_->setHeight(PLAIN_HEIGHT);
     scroll_->settleInside();
     orvessa::pushBackEvent(Globe::ORDER_REFRESH);

@@ -10,6 +10,7 @@
 
 namespace app {
 
+class OrderTools;
 class PayWayView;
 class ScrollArea;
 
@@ -101,6 +102,7 @@ private:
         youhuiTxt_, addressTxt_, remarktxt_;
     display::Color drawnStateColor_ = 0;
     std::unique_ptr<ScrollArea> scroll_;
+    std::unique_ptr<OrderTools> tools_;
     /// The payment choice this page opened, while it is open.
     std::weak_ptr<PayWayView> payWay_;
     bool paying_ = false;

@@ -198,7 +198,7 @@ TEST_F(ServicePages, ScheduleGreysTooSoonAndTakenStarts) {
     EXPECT_EQ(h().text("timeMc.monthTxt"), "2026.3");
     EXPECT_EQ(h().text("dayMc1.dayTxt2"), "2026.3.8");
     EXPECT_EQ(h().text("dayMc2.dayTxt2"), "9");
-    EXPECT_EQ(detail()->curDayPage, 5);
+    EXPECT_EQ(detail()->curDayPage(), 5);
     EXPECT_EQ(http->last(api::technician_testNextFourDay)->var("date"), "2026-03-8");
     auto plans = http->requestsFor(api::technician_queryPlanByDate);
     ASSERT_EQ(plans.size(), 4u);

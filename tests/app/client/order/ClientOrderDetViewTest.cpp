@@ -9,9 +9,12 @@
 #include "app/client/order/ClientOrderDetView.h"
 #include "app/client/order/ClientOrderRecordView.h"
 #include "app/client/order/ClientOrderView.h"
+#include "app/client/order/OrderTools.h"
+#include "app/client/order/RescheduleView.h"
 #include "app/kit/ScrollArea.h"
 #include "app/manager/BalanceEvent.h"
 #include "display/TextField.h"
+#include "wire/SmsTemplates.h"
 
 using namespace app;
 
@@ -139,14 +142,15 @@ TEST_F(OrderDetail, ActionsAndStateFollowTheOrderAsTheServerTellsIt) {
     };
     const Case cases[] = {
         {1, "-3", "btn1 btn4", "未付款", 1465, "btn1 btn4", "未付款", 0, 1465},
-        {2, "-1", "btn2", "未开始", 1385, "btn2", "未开始", GREEN, 1385},
+        // A paid order's second row is its move (the order's tools).
+        {2, "-1", "btn2", "未开始", 1385, "btn2", "未开始", GREEN, 1465},
         {3, "0", "", "进行中", 1225, "", "进行中", GREEN, 1225},
         {3, "2", "", "进行中", 1225, "btn5", "进行中", GREEN, 1385},
         {4, "1", "btn3", "已完成", 1225, "btn3", "已完成", GREEN, 1385},
         {5, "-2", "", "已取消", 1225, "", "已取消", GREY, 1225},
         // Rows that went stale while the list was open.
         {1, "-2", "btn1 btn4", "未付款", 1465, "", "已取消", GREY, 1225},
-        {1, "-1", "btn1 btn4", "未付款", 1465, "btn2", "未开始", GREEN, 1385},
+        {1, "-1", "btn1 btn4", "未付款", 1465, "btn2", "未开始", GREEN, 1465},
         {1, "2", "btn1 btn4", "未付款", 1465, "btn5", "进行中", GREEN, 1385},
         {2, "-2", "btn2", "未开始", 1385, "", "已取消", GREY, 1225},
         {4, "-2", "btn3", "已完成", 1225, "", "已取消", GREY, 1225},
@@ -560,6 +564,185 @@ TEST_F(OrderDetail, TheWindowEndsAboveTheTabBarAndTheContentSpringsBackAfterALoa
     advance(400);
     EXPECT_TRUE(page()->scroll().fits());
     EXPECT_DOUBLE_EQ(page()->scroll().info()->y, page()->scroll().maskTop());
+}
+
+TEST_F(OrderDetail, ToolsFollowTheOrder) {
+    struct Case {
+        const char* state;
+        Json changes;
+        bool calendar, move, receipt;
+    } cases[] = {
+        {"-3", Json::object(), false, false, false},
+        {"-1", Json::object(), true, true, false},
+        {"0", Json::object(), true, false, false},
+        {"2", Json::object(), false, false, false},
+        {"1", Json::object(), false, false, true},
+        {"-2", Json::object(), false, false, false},
+        // On call, not yet assigned: no start to put anywhere.
+        {"-1", {{"technicians", Json::array()}}, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("state ") + c.state);
+        open(2, order(c.state, c.changes));
+        EXPECT_EQ(h().find(at("info.calBtn")).visible, c.calendar);
+        EXPECT_EQ(h().find(at("info.moveBtn")).visible, c.move);
+        EXPECT_EQ(h().find(at("info.receiptBtn")).visible, c.receipt);
+        // The time keeps clear of the pill.
+        const auto& date = field("dateTxt");
+        if (c.calendar) { EXPECT_LE(date.x + date.boxWidth(), h().find(at("info.calBtn")).x); }
+        leave();
+    }
+}
+
+TEST_F(OrderDetail, TheCalendarFileIsWrittenToTheStorageFolderAndOpened) {
+    open(2, order("-1", {{"orderNum", "20260308000009"}}));
+    tapOn(at("info.calBtn"));
+    settle();
+    ASSERT_EQ(links.openedFiles.size(), 1u);
+    EXPECT_EQ(links.openedFiles[0], *storage->resolve("calendar/order-9.ics"));
+    auto bytes = storage->readFile("calendar/order-9.ics");
+    ASSERT_TRUE(bytes);
+    const std::string text(bytes->begin(), bytes->end());
+    for (const char* line : {"UID:order-20260308000009@orvessa\r\n", "DTSTART;TZID=Asia/Shanghai:20260309T223000\r\n",
+                             "DTEND;TZID=Asia/Shanghai:20260309T233000\r\n", "SUMMARY:中式推拿（美疗师李静）\r\n",
+                             "LOCATION:上海市 浦东区 世纪大道1号\r\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << " in " << text;
+    // A server id that is not a number never names a path.
+    EXPECT_EQ(OrderTools::calendarFile(rec::Order::parse({{"id", "../../x"}})), "calendar/order-0.ics");
+}
+
+TEST_F(OrderDetail, AFinishedOrdersReceiptNamesWhatWasServedAndPaid) {
+    const Json changes = {{"orderNum", "20260308000009"}, {"payWay", "balance"}, {"time", "2026-03-09T23:30:00"}};
+    open(4, order("1", changes));
+    tapOn(at("info.receiptBtn"));
+    settle();
+    ASSERT_EQ(links.openedFiles.size(), 1u);
+    EXPECT_EQ(links.openedFiles[0], *storage->resolve("receipts/order-9.pdf"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(links.openedFiles[0]));
+
+    struct Case {
+        const char* what;
+        Json changes;
+        std::vector<std::pair<std::string, std::string>> rows;
+        const char* total;
+    } cases[] = {
+        {"paid from the balance with a coupon and an additional amount",
+         changes,
+         {{"服务项目", "中式推拿/60min"},
+          {"美疗师", "李静"},
+          {"服务时间", "2026-03-09 23:30 - 2026-03-10 00:30"},
+          {"服务地址", "上海市 浦东区 世纪大道1号"},
+          {"项目价格", "￥ 218"},
+          {"优惠券", "20元优惠券"},
+          {"订单金额", "￥ 198"},
+          {"追加金额", "￥ 50.5"},
+          {"支付方式", "余额支付"}},
+         "￥ 248.5"},
+        {"paid online, no coupon, nothing added",
+         {{"payWay", "online"}, {"coupons", nullptr}, {"addMoney", nullptr}, {"time", "2026-03-09T10:00:00"}},
+         {{"服务项目", "中式推拿/60min"},
+          {"美疗师", "李静"},
+          {"服务时间", "2026-03-09 10:00 - 2026-03-09 11:00"},
+          {"服务地址", "上海市 浦东区 世纪大道1号"},
+          {"项目价格", "￥ 218"},
+          {"优惠券", "未使用"},
+          {"订单金额", "￥ 198"},
+          {"追加金额", "￥ 0"},
+          {"支付方式", "在线支付"}},
+         "￥ 198"},
+    };
+    for (const auto& c : cases) {
+        auto o = rec::Order::parse(order("1", c.changes)["orderform"]);
+        auto r = OrderTools::receipt(o, {{2026, 3, 10}, 9, 5});
+        EXPECT_EQ(r.rows, c.rows) << c.what;
+        EXPECT_EQ(r.totalValue, c.total) << c.what;
+        EXPECT_EQ(r.footer, "Orvessa 上门服务 · 开具于 2026-03-10 09:05") << c.what;
+    }
+}
+
+TEST_F(OrderDetail, AMoveIsCheckedByTheServerToldToEveryoneAndShownInTheDetail) {
+    open(2, order("-1", {{"time", "2026-03-08T14:00:00"}}));
+    Json dates = Json::array({"2026-03-08", "2026-03-09", "2026-03-10", "2026-03-11"});
+    http->on(api::technician_testNextFourDay).json({{"message", "1"}, {"dates", dates}});
+    http->on(api::technician_queryPlanByDate).json({{"message", "1"}, {"planTimes", Json::array()}});
+    http->on(api::technician_queryPlanByDate, [](const auto& r) { return r.var("date") == "2026-03-09"; })
+        .json({{"message", "1"}, {"planTimes", Json::array({"2026-03-09T16:00:00"})}});
+    tapOn(at("info.moveBtn"));
+    passTransition();
+    settle();
+    const std::string view = "RescheduleView.myPage.";
+    ASSERT_TRUE(shows(view + "okBtn"));
+    EXPECT_FALSE(page()->visible) << "the detail waits beneath";
+    EXPECT_EQ(h().text(view + "titleBar.titleTxt"), RescheduleView::TITLE);
+    EXPECT_EQ(h().text(view + "info.curTxt"), "2026-03-08 14:00");
+    EXPECT_EQ(*http->last(api::technician_testNextFourDay)->var("id"), "t1");
+    EXPECT_EQ(*http->last(api::technician_queryPlanByDate)->var("projectTime"), "60");
+    EXPECT_EQ(http->requestsFor(api::technician_queryPlanByDate).size(), 4u);
+
+    // Nothing chosen yet.
+    tapOn(view + "okBtn");
+    settle();
+    EXPECT_EQ(toast(), RescheduleView::CHOOSE_TEXT);
+    EXPECT_TRUE(http->requestsFor(api::orderform_reschedule).empty());
+    advance(5000);
+
+    auto reschedule = std::dynamic_pointer_cast<RescheduleView>(tab()->getChildByName("RescheduleView"));
+    ASSERT_TRUE(reschedule);
+    // The second day: its 16:00 is taken, 18:00 is free.
+    tapOn(view + "info.timeMc.dayMc2");
+    EXPECT_EQ(reschedule->slots().currentDay(), 2);
+    const int taken = 12, free = 16; // rows of 16:00 and 18:00
+    tap(*reschedule->slots().cell(2, taken));
+    EXPECT_EQ(reschedule->slots().chosen(), "");
+    tap(*reschedule->slots().cell(2, free));
+    EXPECT_EQ(reschedule->slots().chosen(), "2026-03-09 18:00");
+
+    // A refusal is told and leaves the page for another choice.
+    http->on(api::orderform_reschedule).json({{"message", "0"}, {"cause", "该美疗师此时段不可预约，请重新选择"}});
+    tapOn(view + "okBtn");
+    settle();
+    EXPECT_EQ(toast(), "\r该美疗师此时段不可预约，请重新选择");
+    EXPECT_TRUE(shows(view + "okBtn"));
+    EXPECT_TRUE(texts().empty());
+    advance(5000);
+
+    http->on(api::orderform_reschedule).json(order("-1", {{"time", "2026-03-09T18:00:00"}}));
+    http->on(api::orderform_findById).json(order("-1", {{"time", "2026-03-09T18:00:00"}}));
+    tapOn(view + "okBtn");
+    settle();
+    passTransition();
+    settle();
+    auto sent = http->last(api::orderform_reschedule);
+    EXPECT_EQ(*sent->var("id"), "9");
+    EXPECT_EQ(*sent->var("oldTime"), "2026-03-08 14:00:00");
+    EXPECT_EQ(*sent->var("time"), "2026-03-09 18:00:00");
+    EXPECT_EQ(toast(), RescheduleView::MOVED_TEXT);
+    const std::string peer = wire::sms::rescheduledPeer("王芳", "13700002222", "2026-03-08T14:00:00",
+                                                        "2026-03-09T18:00:00", "上海市 浦东区 世纪大道1号");
+    EXPECT_EQ(texts(), (std::vector<std::string>{
+                           std::string(CUSTOMER_PHONE) + " " +
+                               wire::sms::rescheduled("2026-03-09T18:00:00", "李静", TECHNICIAN_PHONE, Globe::HOTLINE),
+                           std::string(TECHNICIAN_PHONE) + " " + peer, Globe::OPERATOR_MOBILE + " " + peer}));
+    // Back on the detail, which read the order again.
+    EXPECT_FALSE(tab()->getChildByName("RescheduleView"));
+    ASSERT_TRUE(page());
+    EXPECT_TRUE(page()->visible);
+    EXPECT_EQ(field("dateTxt").text(), "2026-03-09 18:00");
+}
+
+TEST_F(OrderDetail, TheBackKeyLeavesTheMoveForTheDetail) {
+    open(2, order("-1"));
+    http->on(api::technician_testNextFourDay).json({{"message", "1"}, {"dates", Json::array()}});
+    tapOn(at("info.moveBtn"));
+    passTransition();
+    settle();
+    ASSERT_TRUE(tab()->getChildByName("RescheduleView"));
+    back();
+    passTransition();
+    EXPECT_FALSE(tab()->getChildByName("RescheduleView"));
+    ASSERT_TRUE(page());
+    EXPECT_TRUE(page()->visible);
+    EXPECT_TRUE(http->requestsFor(api::orderform_reschedule).empty());
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "app/client/ClientMain.h"
 #include "app/client/main/BookingPages.h"
 #include "app/client/main/ClientMainView.h"
+#include "app/client/main/SchedulePlan.h"
 #include "app/client/main/service/OrderServiceView.h"
 #include "app/client/main/service/ServiceText.h"
 #include "app/data/Globe.h"
@@ -113,41 +114,9 @@ void ClientServiceDetView::technicianCom(const Json& answer) {
             picMc_->removeChildren();
             picMc_->addChild(picture);
         });
-    const auto today = localNow().date;
-    urlLoad(api::technician_testNextFourDay,
-            {{"id", serId_}, {"date", fmt::format("{}-{:02}-{}", today.year, today.month, today.day)}},
-            &ClientServiceDetView::fourDayCom);
-}
-
-void ClientServiceDetView::fourDayCom(const Json& answer) {
-    if (!rec::ok(answer)) return;
-    int d = 1;
-    for (const auto& entry : rec::list(answer, "dates")) {
-        if (d > SlotTable::DAYS) break;
-        if (auto date = CivilDay::parse(entry.is_string() ? entry.get<std::string>() : std::string()))
-            slots_.setDate(d, *date);
-        ++d;
-    }
-    curDayPage = 1;
-    askPlan();
-}
-
-void ClientServiceDetView::askPlan() {
-    while (curDayPage <= SlotTable::DAYS && !slots_.date(curDayPage)) ++curDayPage;
-    if (curDayPage > SlotTable::DAYS) {
-        curDayPage = SlotTable::DAYS + 1;
+    plan_.load(serId_, proTime_, [this] {
         if (Globe::loggedIn()) askCollected();
-        return;
-    }
-    urlLoad(api::technician_queryPlanByDate,
-            {{"id", serId_}, {"projectTime", std::to_string(proTime_)}, {"date", slots_.date(curDayPage)->padded()}},
-            &ClientServiceDetView::planCom);
-}
-
-void ClientServiceDetView::planCom(const Json& answer) {
-    if (rec::ok(answer)) slots_.markTaken(curDayPage, rec::list(answer, "planTimes"));
-    ++curDayPage;
-    askPlan();
+    });
 }
 
 void ClientServiceDetView::askCollected() {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "app/client/main/SchedulePlan.h"
 #include "app/client/main/SlotTable.h"
 #include "app/kit/MySprite.h"
 #include "app/records/Records.h"
@@ -33,19 +34,16 @@ public:
 
     /// The answers of the loading chain.
     void technicianCom(const Json& answer);
-    void fourDayCom(const Json& answer);
-    void planCom(const Json& answer);
     void collectCom(const Json& answer);
 
     /// The chosen start, "" until a cell is tapped.
     const std::string& myTime() const { return slots_.chosen(); }
     /// The day whose plan is being loaded (5 when all four are in).
-    int curDayPage = 1;
+    int curDayPage() const { return plan_.curDayPage(); }
     SlotTable& slots() { return slots_; }
     ScrollArea& scroll() { return *scroll_; }
 
 private:
-    void askPlan();
     void askCollected();
     void onTap(display::Event& e);
     void mainButton();
@@ -64,6 +62,7 @@ private:
     display::DisplayObjectPtr btn2_, btn22_;
     std::unique_ptr<ScrollArea> scroll_;
     SlotTable slots_;
+    SchedulePlan plan_{*this, slots_};
     RequestHandle profile_;
 };
 
