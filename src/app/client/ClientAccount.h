@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <string>
+
 #include "app/client/ClientTab.h"
 #include "app/client/account/AddressHost.h"
 #include "app/kit/PageRef.h"
@@ -22,6 +24,14 @@ public:
     bool addChangeAddress(const nlohmann::json& record);
 
     PageRef<ClientChangeAddressView> myChangeAddress;
+
+    /// The favourites, and one favourite project's or technician's own page opened from them.
+    bool addCollect();
+    bool addPro(const std::string& projectId, const std::string& projectName);
+    bool addSer(const std::string& technicianId);
+    /// A favourite technician's projects and ratings.
+    bool addProject(const std::string& technicianId);
+    bool addScore(const std::string& technicianId);
 };
 
 } // namespace app

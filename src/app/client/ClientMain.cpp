@@ -8,6 +8,7 @@
 #include "app/client/main/AppointmentView.h"
 #include "app/client/main/ClientMainView.h"
 #include "app/client/main/MainCouponView.h"
+#include "app/client/main/lesson/LessonListView.h"
 #include "app/client/main/project/ClientProjectDetView.h"
 #include "app/client/main/project/OrderProjectFirstView.h"
 #include "app/client/main/project/OrderProjectSecondView.h"
@@ -88,8 +89,12 @@ bool ClientMain::addCoupon() {
     return true;
 }
 
+bool ClientMain::addLessonList() {
+    nav->push(std::make_shared<LessonListView>());
+    return true;
+}
+
 bool ClientMain::addNewCoupon() { return notYet("the coupon-code entry"); }
-bool ClientMain::addLessonList() { return notYet("the lessons"); }
 bool ClientMain::addProject(const std::string&) { return notYet("a technician's projects"); }
 bool ClientMain::addScore(const std::string&) { return notYet("a technician's ratings"); }
 
