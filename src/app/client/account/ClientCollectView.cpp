@@ -133,7 +133,7 @@ void ClientCollectView::projectsCom(const Json& answer) {
     projects_->show(rec::parseList<rec::Project>(rec::rows(answer)));
     std::vector<std::string> pictures;
     for (const auto& p : projects_->records()) pictures.push_back(p.smallPicture);
-    projectPictures_.start(std::move(pictures), PictureStrip::intoRows(projects_->rows(), "picMc", 0));
+    projectPictures_.start(std::move(pictures), PictureStrip::intoRows(projects_->rows(), "picMc", PHOTO_WIDTH));
 }
 
 } // namespace app

@@ -18,6 +18,8 @@ public:
     static constexpr const char* TITLE = "我的收藏";
     static constexpr const char* NO_PROJECTS_TEXT = "暂无收藏的项目";
     static constexpr const char* NO_TECHNICIANS_TEXT = "暂无收藏的美疗师";
+    /// The width of a row's picture, a technician's photo or a project's picture (the rows'
+    /// picture box).
     static constexpr double PHOTO_WIDTH = 100;
 
     /// The hearts a favourite technician fills: one for every place below the score, so a
