@@ -40,9 +40,11 @@ void ClientCollectProView::init() {
     headMc_ = info_->child<display::Sprite>("headMc");
     descMc_ = info_->child<display::Sprite>("descMc");
     favBtn_ = info_->child<display::Clip>("favBtn");
-    btn2_ = page_->child<display::DisplayObject>("btn2");
+    btn2_ = page_->child<display::Sprite>("btn2");
     for (const char* unused : {"selMc", "timeShowMc"}) page_->child<display::DisplayObject>(unused)->visible = false;
-    for (const char* unused : {"priceTxt", "timesMc"}) info_->child<display::DisplayObject>(unused)->visible = false;
+    for (const char* unused : {"priceTxt", "timesMc", "timesLabel"})
+        info_->child<display::DisplayObject>(unused)->visible = false;
+    btn2_->child<display::TextField>("txt")->setText(BOOK_TEXT);
     auto band = info_->child<display::DisplayObject>("optBg");
     band->setHeight(kMarkBand);
     descMc_->y = band->y + kMarkBand;

@@ -19,6 +19,7 @@ public:
     /// The header picture's place at the top of the content.
     static constexpr double HEAD_WIDTH = 640;
     static constexpr double HEAD_HEIGHT = 360;
+    static constexpr const char* BOOK_TEXT = "立即预约";
 
     ClientCollectProView(std::string proId, std::string proName);
     ~ClientCollectProView() override;
@@ -38,7 +39,7 @@ private:
     std::string proId_, proName_;
     rec::Project project_;
     display::SpritePtr page_, info_, headMc_, descMc_;
-    display::DisplayObjectPtr btn2_;
+    display::SpritePtr btn2_;
     display::ClipPtr favBtn_;
     std::unique_ptr<ScrollArea> scroll_;
     DescriptionLayout description_{*this};

@@ -133,7 +133,13 @@ void ClientCollectView::projectsCom(const Json& answer) {
     projects_->show(rec::parseList<rec::Project>(rec::rows(answer)));
     std::vector<std::string> pictures;
     for (const auto& p : projects_->records()) pictures.push_back(p.smallPicture);
-    projectPictures_.start(std::move(pictures), PictureStrip::intoRows(projects_->rows(), "picMc", PHOTO_WIDTH));
+    // A project's picture is wider than high: it fills the row's square box, cropped.
+    projectPictures_.start(std::move(pictures), [rows = projects_->rows()](std::size_t i, const display::BitmapPtr& b) {
+        if (i >= rows.size()) return;
+        auto holder = rows[i]->child<display::Sprite>("picMc");
+        holder->removeChildren();
+        holder->addChild(PictureStrip::cover(b, PHOTO_WIDTH, PHOTO_WIDTH));
+    });
 }
 
 } // namespace app
