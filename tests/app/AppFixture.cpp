@@ -29,6 +29,7 @@ AppFixture::~AppFixture() {
     background.reset();
     pictures.reset();
     jpeg.reset();
+    media.reset();
     http.reset();
     dispatcher.reset();
     harness.reset();
@@ -41,6 +42,7 @@ void AppFixture::makeStage(int w, int h) {
     background.reset();
     pictures.reset();
     jpeg.reset();
+    media.reset();
     http.reset();
     dispatcher.reset();
     harness = std::make_unique<support::Harness>(w, h);
@@ -51,6 +53,8 @@ void AppFixture::makeStage(int w, int h) {
     pictures = std::make_unique<platform::PictureDecoder>(*dispatcher);
     jpeg = std::make_unique<platform::JpegEncoder>(*dispatcher);
     background = std::make_unique<platform::WorkerThread>(*dispatcher);
+    media = std::make_unique<support::FixtureMediaPicker>(
+        *dispatcher, platform::encodeJpeg(*display::Picture::make(300, 600, 0xFF5599CC), 80));
     app::orvessa::resetAll();
     app::Services s;
     s.loop = loop;
@@ -65,6 +69,7 @@ void AppFixture::makeStage(int w, int h) {
     s.webView = &webView;
     s.share = &share;
     s.jpeg = jpeg.get();
+    s.media = media.get();
     s.pictures = pictures.get();
     s.device = &device;
     s.assetRoot = ORVESSA_ASSET_DIR;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "FixedDevice.h"
+#include "FixtureMediaPicker.h"
 #include "Harness.h"
 #include "MemorySecretStore.h"
 #include "RecordingShareBridge.h"
@@ -89,6 +90,8 @@ protected:
     std::unique_ptr<platform::PictureDecoder> pictures;
     std::unique_ptr<platform::JpegEncoder> jpeg;
     std::unique_ptr<platform::WorkerThread> background;
+    /// Answers every photo pick with a 300 x 600 JPEG; a test may put another in its place.
+    std::unique_ptr<support::FixtureMediaPicker> media;
     support::FixedDevice device{"Linux"};
     display::Stage* stage = nullptr;
     std::shared_ptr<app::orvessa> root;

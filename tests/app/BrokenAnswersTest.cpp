@@ -108,6 +108,22 @@ Json addressRecord() {
     return {{"id", "a1"}, {"name", "王芳"}, {"phoneNum", "13700002222"}, {"addr", "上海市 浦东区 世纪大道1号"}};
 }
 
+/// A coupon list: an amount coupon with a copy of its own end, a rate without a least amount.
+Json couponList(const char* end) {
+    return {{"message", "1"},
+            {"pagination",
+             {{"rows", Json::array({{{"type", "0"},
+                                     {"value", 20},
+                                     {"lmt", 100},
+                                     {"endTime", end},
+                                     {"customerCouponses", Json::array({{{"id", "cc1"}, {"endTime", end}}})}},
+                                    {{"type", "1"},
+                                     {"value", 0.85},
+                                     {"lmt", nullptr},
+                                     {"endTime", end},
+                                     {"customerCouponses", Json::array({{{"id", "cc2"}}})}}})}}}};
+}
+
 /// An order with the fields the detail reads in more than one way: amounts, coupon, lists.
 Json orderDetailRecord(const char* state) {
     return {{"message", "1"},
@@ -445,6 +461,77 @@ const std::vector<Row>& rows() {
          "ClientChangeAddressView ClientAddressListView",
          "myAccount",
          toldAndTriesAgain(api::address_delete, "ClientChangeAddressView.myPage.btn3")},
+        // The account tab: the coupon lists (a chain of three), a code added, the profile saved,
+        // a head uploaded, a recharge asked for and the balance refreshed after it, the logout.
+        {api::coupons_showUsedCouponses,
+         "",
+         couponList("2026-01-05T00:00:00"),
+         [](BrokenAnswers& f) { f.openCoupons(); },
+         "ClientCouponView",
+         "ClientAccountView.myPage.btn4"},
+        {api::coupons_showViableCouponses,
+         "",
+         couponList("2026-06-30T00:00:00"),
+         [](BrokenAnswers& f) { f.openCoupons(); },
+         "ClientCouponView",
+         "ClientAccountView.myPage.btn4"},
+        {api::coupons_showOutOfDateCouponses,
+         "",
+         couponList("2025-12-31T00:00:00"),
+         [](BrokenAnswers& f) { f.openCoupons(); },
+         "ClientCouponView",
+         "ClientAccountView.myPage.btn4"},
+        {api::customer_addCoupons,
+         "",
+         {{"message", "1"}},
+         [](BrokenAnswers& f) {
+             f.openNewCoupon();
+             f.h().type("ClientNewCouponView.myPage.codeTxt", "518518");
+             f.tapOn("ClientNewCouponView.myPage.btn1");
+         },
+         "ClientNewCouponView ClientCouponView",
+         "ClientAccountView.myPage.btn4",
+         toldAndTriesAgain(api::customer_addCoupons, "ClientNewCouponView.myPage.btn1")},
+        {api::customer_personalSetting,
+         "",
+         {{"message", "1"}},
+         [](BrokenAnswers& f) {
+             f.openInfo();
+             f.tapOn("ClientInfoView.myPage.btn4");
+         },
+         "ClientInfoView",
+         "ClientAccountView.myPage.btn3",
+         toldAndTriesAgain(api::customer_personalSetting, "ClientInfoView.myPage.btn4")},
+        {"customer_uploadImg",
+         "",
+         {{"message", "1"}, {"photo", "images/head/c1.jpg"}},
+         [](BrokenAnswers& f) { f.uploadHead(); },
+         "PhotoHeadPic ClientInfoView",
+         "ClientAccountView.myPage.btn3"},
+        {api::orderform_alipayLink,
+         "",
+         {{"message", "1"}, {"url", "orderform_alipay?token=t1"}},
+         [](BrokenAnswers& f) { f.startRecharge(); },
+         "ClientRechargeView ClientBalanceView",
+         "ClientAccountView.myPage.btn1",
+         toldAndTriesAgain(api::orderform_alipayLink, "ClientRechargeView.myPage.btn1")},
+        {api::customer_login,
+         "",
+         {{"message", "1"},
+          {"type", "customer"},
+          {"customer", {{"id", "c1"}, {"phoneNum", "13800001111"}, {"balance", 250.5}}}},
+         [](BrokenAnswers& f) { f.returnFromPayment(); },
+         "ClientRechargeView ClientBalanceView",
+         "ClientAccountView.myPage.btn1"},
+        {api::customer_logout,
+         "",
+         {{"message", "1"}},
+         [](BrokenAnswers& f) {
+             f.openBalance();
+             f.tapOn("ClientBalanceView.myPage.btn1");
+         },
+         "ClientBalanceView",
+         "ClientAccountView.myPage.unlogMc"},
         // The order list: tab 3 asks for "0" and, after a good answer, for "2"; the list never
         // leaves, and its tabs stay on view.
         {api::orderform_pageQueryByCustomerAndState,
@@ -890,6 +977,15 @@ TEST_P(ScreensFit, TextsFitTheirBoxesAndNoControlLiesUnderTheShell) {
            }),
         at("ClientChangeAddressView", [](BrokenAnswers& f) { f.openAddressEdit(); }),
         at("ClientOrderView", [](BrokenAnswers& f) { f.openOrdersTab(); }),
+        at("ClientAccountView", [](BrokenAnswers& f) { f.openAccount(); }),
+        at("ClientAccountView", [](BrokenAnswers& f) { f.openAccountLoggedOut(); }),
+        at("PhotoHeadPic",
+           [](BrokenAnswers& f) {
+               f.openInfo();
+               f.tapOn("ClientInfoView.myPage.btn1");
+           }),
+        at("ClientNewCouponView", [](BrokenAnswers& f) { f.openNewCoupon(); }),
+        at("ClientRechargeView", [](BrokenAnswers& f) { f.openRecharge(); }),
         at("ClientOrderDetView", [](BrokenAnswers& f) { f.openOrderDetail(2); }),
         at("AppointmentView", [](BrokenAnswers& f) { f.openAppointment("2026-03-09 10:30"); }),
         at("ClientSettingView", [](BrokenAnswers& f) { f.openSettings(); }),

@@ -195,6 +195,56 @@ public:
         passTransition();
     }
 
+    // The account tab: its pages open from the account page's entries.
+    void openAccount() {
+        start();
+        login();
+        shell()->selectTab(3);
+        passTransition();
+    }
+    void openAccountLoggedOut() {
+        start();
+        shell()->selectTab(3);
+        passTransition();
+    }
+    void openAccountEntry(const std::string& btn) {
+        openAccount();
+        tapOn("ClientAccountView.myPage." + btn);
+        passTransition();
+    }
+    void openBalance() { openAccountEntry("btn1"); }
+    void openRecharge() {
+        openBalance();
+        tapOn("ClientBalanceView.myPage.btn2");
+        passTransition();
+    }
+    void startRecharge() {
+        given(api::orderform_alipayLink, {{"message", "1"}, {"url", "orderform_alipay?token=t1"}});
+        openRecharge();
+        h().type("ClientRechargeView.myPage.moneyTxt", "50");
+        tapOn("ClientRechargeView.myPage.btn1");
+    }
+    /// Back from the payment page: the refresh login.
+    void returnFromPayment() {
+        Globe::CUR_ACCOUNT = "13800001111";
+        Globe::CUR_PASSWORD = "secret88";
+        startRecharge();
+        runOut();
+        back();
+    }
+    void openInfo() { openAccountEntry("btn3"); }
+    void uploadHead() {
+        openInfo();
+        tapOn("ClientInfoView.myPage.btn1");
+        tapOn("PhotoHeadPic.myPage.selMc.photoBtn");
+    }
+    void openCoupons() { openAccountEntry("btn4"); }
+    void openNewCoupon() {
+        openCoupons();
+        tapOn("ClientCouponView.myPage.titleBar.addBtn");
+        passTransition();
+    }
+
     /// Lets every chained request, picture and transition finish.
 
     void runOut() {

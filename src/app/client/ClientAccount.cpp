@@ -2,19 +2,38 @@
 
 #include <spdlog/spdlog.h>
 
-#include "app/client/ClientTabTitleView.h"
+#include "app/client/account/ClientAccountView.h"
 #include "app/client/account/ClientAddressListView.h"
+#include "app/client/account/ClientBalanceView.h"
 #include "app/client/account/ClientCollectProView.h"
 #include "app/client/account/ClientCollectSerView.h"
 #include "app/client/account/ClientCollectView.h"
+#include "app/client/account/ClientCouponView.h"
+#include "app/client/account/ClientInfoView.h"
 #include "app/client/account/ClientNewAddressView.h"
+#include "app/client/account/ClientNewCouponView.h"
+#include "app/client/account/ClientRechargeView.h"
 
 namespace app {
 
-void ClientAccount::init() { setFirstPage(std::make_shared<ClientTabTitleView>("我的")); }
+void ClientAccount::init() { setFirstPage(std::make_shared<ClientAccountView>()); }
+
+std::shared_ptr<ClientAccountView> ClientAccount::view() const {
+    return std::dynamic_pointer_cast<ClientAccountView>(myPage);
+}
+
+bool ClientAccount::addBalance(const std::string& balanceText) {
+    nav->push(std::make_shared<ClientBalanceView>(balanceText));
+    return true;
+}
+
+bool ClientAccount::addRecharge() {
+    nav->push(std::make_shared<ClientRechargeView>());
+    return true;
+}
 
 bool ClientAccount::addAddress() {
-    myAddress = addChild(std::make_shared<ClientAddressListView>(address::MANAGE));
+    myAddress = nav->push(std::make_shared<ClientAddressListView>(address::MANAGE));
     return true;
 }
 
@@ -25,6 +44,21 @@ bool ClientAccount::addNewAddress() {
 
 bool ClientAccount::addChangeAddress(const nlohmann::json& record) {
     myChangeAddress = addChild(std::make_shared<ClientChangeAddressView>(record));
+    return true;
+}
+
+bool ClientAccount::addInfo() {
+    nav->push(std::make_shared<ClientInfoView>());
+    return true;
+}
+
+bool ClientAccount::addCoupon() {
+    nav->push(std::make_shared<ClientCouponView>());
+    return true;
+}
+
+bool ClientAccount::addNewCoupon() {
+    nav->push(std::make_shared<ClientNewCouponView>(coupon::FROM_ACCOUNT));
     return true;
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <memory>
+#include <string>
+
 #include <nlohmann/json.hpp>
 
 #include <string>
@@ -10,21 +13,30 @@
 
 namespace app {
 
+class ClientAccountView;
 class ClientChangeAddressView;
 
-/// Tab 3, the customer's account.
+/// Tab 3, the customer's account: its first page is the account page, and the pages it opens
+/// go on the tab's stack.
 class ClientAccount : public ClientTab, public AddressHost {
 public:
     ClientAccount() { name = "myAccount"; }
     void init() override;
 
+    std::shared_ptr<ClientAccountView> view() const;
+
+    /// The balance page, given the balance text the account page shows, and its recharge.
+    bool addBalance(const std::string& balanceText);
+    bool addRecharge();
     /// The address list and the new-address page in management mode, and one address's edit page.
     bool addAddress() override;
     bool addNewAddress() override;
     bool addChangeAddress(const nlohmann::json& record);
-
-    PageRef<ClientChangeAddressView> myChangeAddress;
-
+    /// The profile.
+    bool addInfo();
+    /// The coupon lists and the add-coupon page.
+    bool addCoupon();
+    bool addNewCoupon();
     /// The favourites, and one favourite project's or technician's own page opened from them.
     bool addCollect();
     bool addPro(const std::string& projectId, const std::string& projectName);
@@ -32,6 +44,8 @@ public:
     /// A favourite technician's projects and ratings.
     bool addProject(const std::string& technicianId);
     bool addScore(const std::string& technicianId);
+
+    PageRef<ClientChangeAddressView> myChangeAddress;
 };
 
 } // namespace app

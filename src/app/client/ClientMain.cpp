@@ -4,6 +4,7 @@
 
 #include "app/client/account/ClientAddressListView.h"
 #include "app/client/account/ClientNewAddressView.h"
+#include "app/client/account/ClientNewCouponView.h"
 #include "app/client/main/AppointmentAnytimeView.h"
 #include "app/client/main/AppointmentView.h"
 #include "app/client/main/ClientMainView.h"
@@ -94,7 +95,10 @@ bool ClientMain::addLessonList() {
     return true;
 }
 
-bool ClientMain::addNewCoupon() { return notYet("the coupon-code entry"); }
+bool ClientMain::addNewCoupon() {
+    open(std::make_shared<ClientNewCouponView>(coupon::FROM_BOOKING));
+    return true;
+}
 bool ClientMain::addProject(const std::string&) { return notYet("a technician's projects"); }
 bool ClientMain::addScore(const std::string&) { return notYet("a technician's ratings"); }
 

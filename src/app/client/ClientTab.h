@@ -22,6 +22,10 @@ public:
     /// The pages opened in this tab, `myPage` at the bottom.
     const std::shared_ptr<NavStack> nav;
 
+    /// Leaves every page but the first, whether on the stack or opened beside it, and shows the
+    /// first again: after a logout no page of the last customer stays open.
+    void closePages();
+
 protected:
     /// Puts the first page on the tab and makes it the stack's root.
     template <class Page>

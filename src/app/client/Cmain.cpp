@@ -7,6 +7,7 @@
 #include "app/client/ClientMain.h"
 #include "app/client/ClientOrder.h"
 #include "app/client/ClientSetting.h"
+#include "app/client/account/ClientAccountView.h"
 #include "app/client/main/ClientMainView.h"
 #include "app/client/order/ClientOrderView.h"
 #include "app/data/Globe.h"
@@ -174,11 +175,19 @@ void Cmain::matchCity(const Json& geocoded) {
 void Cmain::loginFn() {
     if (auto order = myOrder.lock())
         if (auto list = order->list()) list->refreshAll();
+    if (auto account = myAccount.lock())
+        if (auto view = account->view()) view->loginFn();
 }
 
 void Cmain::logoutFn() {
+    // Every page that shows the last customer's data goes, in every tab, so the next customer
+    // can act on none of it (an order detail left open).
+    for (auto& tab : tabs_)
+        if (auto t = std::dynamic_pointer_cast<ClientTab>(tab)) t->closePages();
     if (auto order = myOrder.lock())
         if (auto list = order->list()) list->clearnAll();
+    if (auto account = myAccount.lock())
+        if (auto view = account->view()) view->logoutFn();
 }
 
 } // namespace app

@@ -122,7 +122,9 @@ RequestHandle MySprite::urlLoad(const std::string& operation, UrlVars vars, Hand
     // Only a request that must outlive the page holds it, and only through the transfer itself.
     std::shared_ptr<void> holder;
     if (options.afterLeaving) holder = self();
-    m.urlLoad(operation, std::move(vars), false, {}, options.loading, std::move(holder));
+    const bool post = options.body.has_value();
+    m.urlLoad(operation, std::move(vars), post, post ? std::move(*options.body) : platform::Bytes{}, options.loading,
+              std::move(holder));
 
     std::weak_ptr<UrlManager> weakUrl = entry->url;
     return RequestHandle(

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "display/EventDispatcher.h"
 #include "display/EventLoop.h"
 #include "display/Sprite.h"
+#include "platform/Http.h"
 
 namespace app {
 
@@ -43,6 +45,8 @@ struct UrlOptions {
     /// Delivered even after the page left (a save that must finish); the page then lives until
     /// the answer or the time limit.
     bool afterLeaving = false;
+    /// Sent as a POST of these bytes (application/octet-stream) instead of a GET: an upload.
+    std::optional<platform::Bytes> body;
 };
 
 /// How a control bound with `bindTap` takes taps.

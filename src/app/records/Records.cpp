@@ -294,4 +294,21 @@ Order Order::parse(const Json& j) {
     return o;
 }
 
+std::string Coupon::dateText(std::string_view time) {
+    const auto date = time.substr(0, time.find('T'));
+    std::string out;
+    std::size_t start = 0;
+    for (int part = 0; part < 3; ++part) {
+        const auto dash = date.find('-', start);
+        const auto piece = date.substr(start, dash == std::string_view::npos ? std::string_view::npos : dash - start);
+        long long n = 0;
+        std::from_chars(piece.data(), piece.data() + piece.size(), n);
+        if (part > 0) out += ".";
+        out += std::to_string(n);
+        if (dash == std::string_view::npos) break;
+        start = dash + 1;
+    }
+    return out;
+}
+
 } // namespace app::rec

@@ -134,6 +134,9 @@ struct Coupon : Parsed {
     std::string condition() const;
     /// The end of a copy: its own, else the kind's.
     std::string endOf(const Copy& copy) const { return copy.endTime.value_or(endTime); }
+    /// An end as the coupon rows show it: its date, each number without leading zeros
+    /// ("2027-03-05T23:59:59" gives "2027.3.5").
+    static std::string dateText(std::string_view time);
     static Coupon parse(const Json& record);
 };
 

@@ -210,7 +210,7 @@ TEST_F(Shell, FavouritesBookingSwitchesToHomeAndBack) {
 TEST_F(Shell, TabFirstPagesShowTheirTitleWithoutBack) {
     answerCities(cities({{"12", "上海"}}));
     openShell();
-    const std::pair<int, const char*> titles[] = {{2, "我的订单"}, {3, "我的"}, {4, "设置"}};
+    const std::pair<int, const char*> titles[] = {{2, "我的订单"}, {3, "账户"}, {4, "设置"}};
     Globe::USER_OBJ = {{"id", "7"}};
     for (auto& [tab, title] : titles) {
         h().tap("banner" + std::to_string(tab));

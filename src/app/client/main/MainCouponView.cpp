@@ -1,7 +1,5 @@
 #include "app/client/main/MainCouponView.h"
 
-#include <cstdlib>
-
 #include "app/AllPages.h"
 #include "app/client/ClientMain.h"
 #include "app/client/main/AppointmentView.h"
@@ -12,6 +10,7 @@
 #include "app/kit/TitleBar.h"
 #include "app/manager/Records.h"
 #include "app/orvessa.h"
+#include "app/records/Records.h"
 #include "artwork/Artwork.h"
 #include "display/Clip.h"
 #include "display/TextField.h"
@@ -55,20 +54,7 @@ void MainCouponView::load() {
             &MainCouponView::couponCom, [this](const UrlFailure&) { list_->showFailure([this] { load(); }); });
 }
 
-std::string MainCouponView::dateText(const std::string& time) {
-    const auto date = time.substr(0, time.find('T'));
-    std::string out;
-    std::size_t start = 0;
-    for (int part = 0; part < 3; ++part) {
-        const auto dash = date.find('-', start);
-        const auto piece = date.substr(start, dash == std::string::npos ? std::string::npos : dash - start);
-        if (part > 0) out += ".";
-        out += std::to_string(std::atoi(piece.c_str()));
-        if (dash == std::string::npos) break;
-        start = dash + 1;
-    }
-    return out;
-}
+std::string MainCouponView::dateText(const std::string& time) { return rec::Coupon::dateText(time); }
 
 void MainCouponView::couponCom(const Json& answer) {
     if (!rec::ok(answer)) return;
