@@ -61,7 +61,7 @@ void ClientCollectSerView::init() {
     bindTap(info_->child<display::DisplayObject>("recordBtn"), [this] {
         if (auto* account = stack() ? stack()->host<ClientAccount>() : nullptr) account->addScore(serId_);
     });
-    bindTap(btn2_, [this] { book(); }, {.afterDrag = true});
+    bindTap(btn2_, [this] { book(); });
     listenRoot(Globe::LOGIN_COM, [this](display::Event&) { askCollected(); });
 
     urlLoad(api::technician_findById,
