@@ -20,6 +20,8 @@ struct ScriptHooks {
     /// Answers the platform's photo picker with this file from now on (`pick`); false when
     /// the app has no picker to answer.
     std::function<bool(const std::string& file)> pick = [](const std::string&) { return false; };
+    /// A file dropped on the window: the photo picker takes it while it waits for a photo.
+    std::function<void(const std::string& file)> drop = [](const std::string&) {};
 };
 
 /// Handed to the app when the runner makes its root.

@@ -151,6 +151,10 @@ display::DisplayObjectPtr OrvessaApp::makeRoot(RunnerContext& ctx) {
         media_->answerWith(file);
         return true;
     };
+    ctx.hooks.drop = [this](const std::string& file) {
+        if (media_) media_->dropped(file);
+    };
+    if (!ctx.headless) media_->acceptDrops();
     ctx.hooks.toastText = [] { return app::orvessa::myAtt ? app::orvessa::myAtt->text() : std::string(); };
     app::OpeningView::install();
     return std::make_shared<app::orvessa>();

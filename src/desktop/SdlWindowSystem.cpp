@@ -166,6 +166,12 @@ private:
                 out.y = e.tfinger.y * ph;
                 return true;
             }
+            case SDL_DROPFILE:
+                if (!e.drop.file) return false;
+                out.kind = K::fileDrop;
+                out.text = e.drop.file;
+                SDL_free(e.drop.file);
+                return true;
             case SDL_TEXTINPUT:
                 out.kind = K::text;
                 out.text = e.text.text;

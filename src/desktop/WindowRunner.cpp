@@ -67,6 +67,9 @@ int runWindow(App& app, const WindowOptions& options) {
             case K::back:
                 stage.backKey();
                 break;
+            case K::fileDrop:
+                session.hooks().drop(e.text);
+                break;
         }
         dirty = true;
     };

@@ -19,7 +19,8 @@ struct WindowEvent {
         pointerUp,
         text, ///< typed, composed or pasted text
         key,
-        back, ///< Escape or the Android back key
+        back,     ///< Escape or the Android back key
+        fileDrop, ///< a file dropped on the window (its path in `text`)
     };
     Kind kind = Kind::none;
     double x = 0, y = 0;

@@ -50,16 +50,40 @@ void DesktopMediaPicker::captureStill(Callback done) {
 }
 
 void DesktopMediaPicker::browseLibrary(Callback done) {
+    auto waiting = std::make_shared<Waiting>(Waiting{std::move(done)});
+    waiting_ = waiting;
+    auto answered = [this, waiting](std::optional<Bytes> file) { deliver(waiting, std::move(file)); };
+    if (answer_.empty() && chooser_.empty()) {
+        // Only a file dropped on the window answers.
+        if (!drops_) deliver(waiting, std::nullopt);
+        return;
+    }
     worker_.run<std::optional<Bytes>>(
         [chooser = chooser_, answer = answer_]() -> std::optional<Bytes> {
             if (!answer.empty()) return readChosen(answer);
-            if (chooser.empty()) return std::nullopt;
             auto chosen = runAndCapture(chooser); // blocks this worker while the dialog is up
             if (!chosen) return std::nullopt;
             while (!chosen->empty() && (chosen->back() == '\n' || chosen->back() == '\r')) chosen->pop_back();
             return readChosen(*chosen);
         },
-        std::move(done));
+        std::move(answered));
+}
+
+void DesktopMediaPicker::dropped(const std::string& file) {
+    if (!waiting_ || waiting_->answered) {
+        spdlog::info("a file was dropped while no photo was asked for");
+        return;
+    }
+    // Read here: the worker may be held by an open chooser. A photo file is read in moments.
+    auto waiting = waiting_;
+    deliver(waiting, readChosen(file));
+}
+
+void DesktopMediaPicker::deliver(std::shared_ptr<Waiting> waiting, std::optional<Bytes> file) {
+    if (waiting->answered) return;
+    waiting->answered = true;
+    if (waiting_ == waiting) waiting_.reset();
+    waiting->done(std::move(file));
 }
 
 } // namespace platform

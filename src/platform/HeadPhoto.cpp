@@ -157,17 +157,6 @@ display::PicturePtr centreSquare(const display::Picture& picture, int side) {
     return out;
 }
 
-display::PicturePtr onWhite(const display::Picture& picture, int side) {
-    auto out = display::Picture::make(side, side, 0xFFFFFFFF);
-    for (int y = 0; y < std::min(side, picture.height); ++y)
-        for (int x = 0; x < std::min(side, picture.width); ++x) {
-            const std::uint32_t p = picture.at(x, y);
-            out->pixels[static_cast<std::size_t>(y) * side + x] =
-                overWhite(p >> 24, (p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
-        }
-    return out;
-}
-
 namespace {
 
 // Phone photos are often larger than any picture the app otherwise decodes: a JPEG is reduced

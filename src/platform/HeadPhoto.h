@@ -19,10 +19,6 @@ display::PicturePtr orient(const display::PicturePtr& picture, int orientation);
 /// so a large photo is scaled down without skipping any of them.
 display::PicturePtr centreSquare(const display::Picture& picture, int side);
 
-/// `picture` drawn unscaled from the top-left corner into a `side` x `side` picture of opaque
-/// white (a head downloaded from the server: larger ones are cut, smaller ones padded).
-display::PicturePtr onWhite(const display::Picture& picture, int side);
-
 /// A chosen photo file as a head picture: decoded (a large JPEG already reduced while it is
 /// decoded), turned upright by its EXIF orientation, and its middle square at `side` pixels.
 /// Nothing for bytes that are no picture this app reads.

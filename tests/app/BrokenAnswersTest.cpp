@@ -986,6 +986,7 @@ TEST_P(ScreensFit, TextsFitTheirBoxesAndNoControlLiesUnderTheShell) {
            }),
         at("ClientNewCouponView", [](BrokenAnswers& f) { f.openNewCoupon(); }),
         at("ClientRechargeView", [](BrokenAnswers& f) { f.openRecharge(); }),
+        at("ClientBalanceView", [](BrokenAnswers& f) { f.openBalance(); }),
         at("ClientOrderDetView", [](BrokenAnswers& f) { f.openOrderDetail(2); }),
         at("AppointmentView", [](BrokenAnswers& f) { f.openAppointment("2026-03-09 10:30"); }),
         at("ClientSettingView", [](BrokenAnswers& f) { f.openSettings(); }),

@@ -23,6 +23,13 @@
 #   pay-online            waits for the demo customer's next new unpaid order and pays it on the
 #                         server's payment page in headless chromium (the page, then its confirm
 #                         link), as a person in the browser would.
+#   recharge-online MONEY recharges the demo customer's balance by MONEY on the server's recharge
+#                         page in headless chromium, the same way.
+#   restart-app           ends this run of the app and starts it again on the same storage and
+#                         server (what a person who closes and reopens the app sees).
+# "{{balance}}" stands for the demo customer's balance as the server keeps it when the line is
+# read (after the lines before it were played), written as the app writes amounts.
+# "{{scenario-dir}}" stands for the folder of the scenario file.
 set -euo pipefail
 
 app="" server_bin="" scenario="" out="" later_run=0 size=640x1136
@@ -146,6 +153,23 @@ def browser(url):
     if os.geteuid() == 0:
         args.insert(1, "--no-sandbox")
     return subprocess.run(args, capture_output=True, timeout=90).stdout.decode("utf-8", "replace")
+def confirm_on_page(url, what):
+    page = browser(api + url)
+    link = re.search(r'id="confirm" href="([^"]+)"', page)
+    if not link:
+        fail("the payment page of %s has no confirm link" % what)
+    return browser(api + htmllib.unescape(link.group(1)))
+def recharge_online(money):
+    caught_up()
+    unpaid()  # logs the customer in
+    asked = json.loads(call("orderform_alipayLink", cId=customer, money=money))
+    if not asked.get("url"):
+        fail("no recharge link for %s: %s" % (money, asked.get("cause")))
+    if "充值成功" not in confirm_on_page(asked["url"], "a recharge of " + money):
+        fail("recharging %s did not succeed" % money)
+def amount_text(value):
+    text = "%.2f" % value
+    return text.rstrip("0").rstrip(".")
 def pay_online():
     global known
     caught_up()
@@ -159,12 +183,7 @@ def pay_online():
             asked = json.loads(call("orderform_alipayLink", id=order))
             if not asked.get("url"):
                 fail("no payment link for order %d: %s" % (order, asked.get("cause")))
-            page = browser(api + asked["url"])
-            link = re.search(r'id="confirm" href="([^"]+)"', page)
-            if not link:
-                fail("the payment page of order %d has no confirm link" % order)
-            done = browser(api + htmllib.unescape(link.group(1)))
-            if "支付成功" not in done:
+            if "支付成功" not in confirm_on_page(asked["url"], "order %d" % order):
                 fail("paying order %d did not succeed" % order)
             return
         idle()
@@ -256,6 +275,9 @@ for line in open(script, encoding="utf-8"):
             fail("pay-online needs a '# unpaid-baseline' line first")
         pay_online()
         continue
+    if words and words[0] == "recharge-online":
+        recharge_online(words[1].strip())
+        continue
     if words and words[0] == "technician":
         technician_step(words[1], words[2].strip() if len(words) > 2 else "")
         continue
@@ -273,6 +295,9 @@ for line in open(script, encoding="utf-8"):
         if os.path.exists(os.path.join(outdir, last_shot)):
             os.remove(os.path.join(outdir, last_shot))
     line = line.replace("{{demo-password}}", password)
+    line = line.replace("{{scenario-dir}}", os.environ.get("SCENARIO_DIR", "."))
+    if "{{balance}}" in line:
+        line = line.replace("{{balance}}", amount_text(balance()))
     if "{{unpaid-order}}" in line:
         if not known:
             fail("{{unpaid-order}} needs a '# unpaid-baseline' line first and an unpaid order then")
@@ -281,16 +306,48 @@ for line in open(script, encoding="utf-8"):
     sys.stdout.flush()
 EOF
 }
-script="$scenario"
-if grep -qE '\{\{(sms-code |demo-password|unpaid-order)|^(pay-online|outbox-count|technician|balance-)' "$scenario"; then
-  script="$work/script.fifo"
-  mkfifo "$script"
-  feed_script "$scenario" >"$script" &
-  feeder_pid=$!
+# A line "restart-app" ends one run of the app; the next part runs on the same storage.
+parts=("$scenario")
+if grep -q '^restart-app' "$scenario"; then
+  python3 - "$scenario" "$work" <<'EOF'
+import sys
+source, work = sys.argv[1:3]
+n = 1
+part = open("%s/part%d.scenario" % (work, n), "w", encoding="utf-8")
+for line in open(source, encoding="utf-8"):
+    if line.strip() == "restart-app":
+        part.close()
+        n += 1
+        part = open("%s/part%d.scenario" % (work, n), "w", encoding="utf-8")
+        continue
+    part.write(line)
+part.close()
+EOF
+  parts=()
+  for n in $(seq 1 "$(find "$work" -maxdepth 1 -name 'part*.scenario' | wc -l)"); do parts+=("$work/part$n.scenario"); done
 fi
+SCENARIO_DIR=$(dirname "$scenario")
+export SCENARIO_DIR
 
 status=0
-(cd "$out" && "$app" --headless --size "$size" --server "http://127.0.0.1:$port" --storage "$work/storage" \
-  --script "$script" ${app_args[@]+"${app_args[@]}"}) || status=$?
+for part in "${parts[@]}"; do
+  script="$part"
+  if grep -qE '\{\{(sms-code |demo-password|unpaid-order|balance\}\}|scenario-dir)|^(pay-online|recharge-online|outbox-count|technician|balance-)' "$part"; then
+    script="$work/script.fifo"
+    rm -f "$script"
+    mkfifo "$script"
+    feed_script "$part" >"$script" &
+    feeder_pid=$!
+  fi
+  (cd "$out" && "$app" --headless --size "$size" --server "http://127.0.0.1:$port" --storage "$work/storage" \
+    --script "$script" ${app_args[@]+"${app_args[@]}"}) || status=$?
+  if [ -n "$feeder_pid" ]; then
+    # A script the app stopped reading early would hold its feeder forever.
+    [ "$status" = 0 ] || kill "$feeder_pid" 2>/dev/null || true
+    wait "$feeder_pid" 2>/dev/null || true
+    feeder_pid=""
+  fi
+  [ "$status" = 0 ] || break
+done
 for shot in "$out"/*.png; do [ -e "$shot" ] && echo "screenshot: $shot"; done
 exit "$status"

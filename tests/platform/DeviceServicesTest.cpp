@@ -209,4 +209,34 @@ TEST(DesktopMediaPicker, AScriptedFileAnswersEveryPickWithoutAChooser) {
     }
 }
 
+// In a window without a chooser a dropped file is the library: it answers the pick that waits,
+// once; a drop with no pick waiting, or a second one, answers nothing.
+TEST(DesktopMediaPicker, ADroppedFileAnswersThePickThatWaits) {
+    namespace fs = std::filesystem;
+    fs::path photo = fs::path(::testing::TempDir()) / ("orvessa-drop-" + std::to_string(::getpid()) + ".jpg");
+    ASSERT_TRUE(writeFileAtomically(photo, Bytes{0xFF, 0xD8, 0x02}));
+    std::string savedPath = std::getenv("PATH");
+    ::setenv("PATH", "/nonexistent", 1);
+    QueuedDispatcher dispatcher;
+    std::vector<std::optional<Bytes>> answers;
+    {
+        DesktopMediaPicker picker(dispatcher);
+        picker.dropped(photo.string()); // nothing asked for yet
+        picker.browseLibrary([&](std::optional<Bytes> b) { answers.push_back(std::move(b)); });
+        EXPECT_EQ(answers.size(), 1u) << "without a chooser or drops the pick is cancelled";
+        picker.acceptDrops();
+        EXPECT_TRUE(picker.librarySupported());
+        picker.browseLibrary([&](std::optional<Bytes> b) { answers.push_back(std::move(b)); });
+        EXPECT_EQ(answers.size(), 1u) << "it waits for a drop";
+        picker.dropped(photo.string());
+        picker.dropped(photo.string());
+    }
+    ::setenv("PATH", savedPath.c_str(), 1);
+    fs::remove(photo);
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_FALSE(answers[0]);
+    ASSERT_TRUE(answers[1]);
+    EXPECT_EQ(*answers[1], (Bytes{0xFF, 0xD8, 0x02}));
+}
+
 } // namespace

@@ -125,6 +125,26 @@ TEST_F(Kit, FailuresAndTheTwentySecondTimeOutReachOnFailWithTheirReason) {
     EXPECT_TRUE(http->requests().back().cancelled) << "the transfer is given up, not left running";
 }
 
+TEST_F(Kit, ARequestWithABodyIsAPostOfThoseBytes) {
+    http->on("upload").json({{"message", "1"}});
+    http->on("read").json({{"message", "1"}});
+    auto p = open("p");
+    int answered = 0;
+    UrlOptions upload;
+    upload.body = platform::Bytes{0xFF, 0xD8, 0x00, 0x7F};
+    p->urlLoad(
+        "upload?id=7", {}, [&](const json& j) { answered += j.value("message", "") == "1"; }, {}, upload);
+    p->urlLoad("read", {{"id", "7"}}, [&](const json&) { ++answered; });
+    settle();
+    EXPECT_EQ(answered, 2);
+    auto sent = http->last("upload");
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->method, platform::HttpMethod::post);
+    EXPECT_EQ(sent->body, (platform::Bytes{0xFF, 0xD8, 0x00, 0x7F})) << "the bytes as they are, a zero byte too";
+    EXPECT_NE(sent->url.find("upload?id=7"), std::string::npos);
+    EXPECT_EQ(http->last("read")->method, platform::HttpMethod::get);
+}
+
 TEST_F(Kit, CancellingBalancesTheLoadingCounterAndCallsNoHandler) {
     http->on("slow").hold().json({{"message", "1"}});
     auto p = open("p");

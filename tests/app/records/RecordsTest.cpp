@@ -286,6 +286,17 @@ TEST(RecordTypes, Coupon) {
     });
 }
 
+TEST(RecordTypes, CouponEndDateAsTheRowsShowIt) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"2027-03-05T23:59:59", "2027.3.5"},
+        {"2027-12-31T00:00:00", "2027.12.31"},
+        {"2027-01-09", "2027.1.9"},
+        {"2027-03", "2027.3"},
+        {"", "0"},
+    };
+    for (auto [time, shown] : cases) EXPECT_EQ(rec::Coupon::dateText(time), shown) << time;
+}
+
 TEST(RecordTypes, Review) {
     using R = rec::Review;
     run<R>({

@@ -94,7 +94,8 @@ void ClientAccountView::loginFn() {
 
 void ClientAccountView::headLoadCom(const display::BitmapPtr& picture) {
     if (!picture || !picture->picture()) return;
-    Globe::HEAD_BMD = platform::onWhite(*picture->picture(), head::SIDE);
+    // The server keeps heads larger than the app shows them: fitted, not cut to a corner.
+    Globe::HEAD_BMD = platform::centreSquare(*picture->picture(), head::SIDE);
     orvessa::pushBackEvent(Globe::HEAD_REFRESH);
 }
 

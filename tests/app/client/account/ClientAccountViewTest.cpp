@@ -77,13 +77,14 @@ TEST_F(AccountPage, EntriesOpenTheirPagesOnTheTabsStack) {
 // without a photo empty it.
 TEST_F(AccountPage, HeadHolderShowsExactlyTheCurrentHead) {
     const std::string holder = "ClientAccountView.myPage.headMc";
-    http->on("c1.jpg").body(jpegOf(120, 80, 0xFF2266AA));
+    // The server keeps heads of 256 x 256.
+    http->on("c1.jpg").body(jpegOf(256, 256, 0xFF2266AA));
     http->on(api::customer_logout).json({{"message", "1"}});
     loginAs(customer({{"photo", "images/head/c1.jpg"}}));
     ASSERT_TRUE(Globe::HEAD_BMD);
     EXPECT_EQ(Globe::HEAD_BMD->width, head::SIDE);
     EXPECT_EQ(Globe::HEAD_BMD->height, head::SIDE);
-    EXPECT_EQ(Globe::HEAD_BMD->at(50, 95), 0xFFFFFFFFu) << "below the 80 rows downloaded: white";
+    EXPECT_NE(Globe::HEAD_BMD->at(99, 99), 0xFFFFFFFFu) << "fitted whole, not cut to its corner";
     EXPECT_EQ(headsIn(holder), 1);
     // The favourite-technician refresh shares the name: it too leaves one picture.
     for (int i = 0; i < 3; ++i) orvessa::pushBackEvent(Globe::SER_REFRESH);

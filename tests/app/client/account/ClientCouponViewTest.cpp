@@ -11,12 +11,8 @@ namespace {
 class Coupons : public apptest::AccountFixture {
 protected:
     static Json listOf(Json rows) { return {{"message", "1"}, {"pagination", {{"rows", rows}}}}; }
-    std::string row(int i, const char* field) {
-        return h().text("coupon" + std::to_string(i) + "." + field);
-    }
-    int rowState(int i) {
-        return h().get<display::Clip>("coupon" + std::to_string(i)).currentState();
-    }
+    std::string row(int i, const char* field) { return h().text("coupon" + std::to_string(i) + "." + field); }
+    int rowState(int i) { return h().get<display::Clip>("coupon" + std::to_string(i)).currentState(); }
 };
 
 TEST_F(Coupons, RowsNameEachCopyInItsTab) {
@@ -116,6 +112,38 @@ TEST_F(Coupons, AddingACode) {
         advance(AttView::HIDE_MS + 100);
     }
     EXPECT_TRUE(h().visible("ClientCouponView"));
+}
+
+// From a booking's coupon choice the same page adds the code and returns to the choice, which
+// lists the coupons again.
+TEST_F(Coupons, AddingACodeFromABookingReturnsToItsChoice) {
+    http->on(api::coupons_showViableCouponses).json(listOf(Json::array()));
+    http->on(api::customer_addCoupons).json({{"message", "1"}});
+    http->failUnscripted = false; // the booking's price, which this does not look at
+    openAppointment();
+    tapOn("content.btn6");
+    passTransition();
+    ASSERT_TRUE(h().visible("MainCouponView"));
+    tapOn("MainCouponView.myPage.titleBar.addBtn");
+    passTransition();
+    ASSERT_TRUE(h().visible("ClientNewCouponView"));
+    EXPECT_FALSE(h().visible("MainCouponView"));
+    back();
+    passTransition();
+    EXPECT_FALSE(h().exists("ClientNewCouponView"));
+    EXPECT_TRUE(h().visible("MainCouponView")) << "back returns to the choice";
+
+    tapOn("MainCouponView.myPage.titleBar.addBtn");
+    passTransition();
+    const auto listed = http->requestsFor(api::coupons_showViableCouponses).size();
+    h().type("ClientNewCouponView.myPage.codeTxt", "518518");
+    tapOn("ClientNewCouponView.myPage.btn1");
+    settle();
+    EXPECT_EQ(toast(), ClientNewCouponView::ADDED_TEXT);
+    passTransition();
+    EXPECT_FALSE(h().exists("ClientNewCouponView"));
+    EXPECT_TRUE(h().visible("MainCouponView"));
+    EXPECT_EQ(http->requestsFor(api::coupons_showViableCouponses).size(), listed + 1);
 }
 
 } // namespace
