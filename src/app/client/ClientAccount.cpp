@@ -42,7 +42,7 @@ bool ClientAccount::addNewAddress() {
     return true;
 }
 
-bool ClientAccount::addChangeAddress(const nlohmann::json& record) {
+bool ClientAccount::addChangeAddress(const rec::Address& record) {
     myChangeAddress = addChild(std::make_shared<ClientChangeAddressView>(record));
     return true;
 }

@@ -10,6 +10,7 @@
 #include "app/client/ClientTab.h"
 #include "app/client/account/AddressHost.h"
 #include "app/kit/PageRef.h"
+#include "app/records/Records.h"
 
 namespace app {
 
@@ -31,7 +32,7 @@ public:
     /// The address list and the new-address page in management mode, and one address's edit page.
     bool addAddress() override;
     bool addNewAddress() override;
-    bool addChangeAddress(const nlohmann::json& record);
+    bool addChangeAddress(const rec::Address& record);
     /// The profile.
     bool addInfo();
     /// The coupon lists and the add-coupon page.

@@ -59,6 +59,8 @@ struct Technician : Parsed {
     std::string workTime;
     std::string sex;
 
+    /// The name, or the phone number when there is none.
+    std::string shownName() const { return name.empty() ? phone : name; }
     /// Filled hearts: the score cut to 0..5, none without a score.
     int hearts() const;
     static Technician parse(const Json& record);
@@ -96,6 +98,21 @@ struct Kind : Parsed {
     std::string picture;
     std::optional<double> sequence;
     static Kind parse(const Json& record);
+};
+
+/// A city the service works in (the `cityList` of `city_findAll`).
+struct City : Parsed {
+    std::string id;
+    std::string name;
+    static City parse(const Json& record);
+};
+
+/// A picture of the opening screen or the home banner (the `pictures` of `picture_findByType`).
+struct Picture : Parsed {
+    std::string url;      // "" = no picture
+    std::string isStatic; // "0": the first run's guide, "1": a later run's splash
+    std::string link;     // picurl: opened when a banner is tapped; "" = none
+    static Picture parse(const Json& record);
 };
 
 /// A service address (rows of `address_showAddresses`).

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/kit/MySprite.h"
+#include "app/records/Records.h"
 #include "display/TextField.h"
 
 namespace app {
@@ -29,7 +30,7 @@ public:
     void clearFnOver() override { removeSelf(); }
 
     /// The address list's choice.
-    void showAddress(const Json& record);
+    void showAddress(const rec::Address& record);
     /// The coupon choice: its label and the customer's copy id; the price is asked again.
     void showCoupon(const std::string& text, const std::string& couponId);
 

@@ -9,8 +9,8 @@
 #include "app/kit/TabbedList.h"
 #include "app/kit/TitleBar.h"
 #include "app/manager/Api.h"
-#include "app/manager/Records.h"
 #include "app/orvessa.h"
+#include "app/records/Records.h"
 #include "artwork/Artwork.h"
 #include "display/TextField.h"
 
@@ -62,6 +62,7 @@ void ClientOrderView::clearnAll() {
         // the emptied list.
         requests_[slot(n)].cancel();
         tabs_->clearRows(n);
+        orders_[slot(n)].clear();
         tabs_->layout(n);
     }
     empty_->say("");
@@ -89,26 +90,29 @@ void ClientOrderView::projectUrlCom(const OrderLoad& load, const Json& answer) {
     if (!rec::ok(answer)) return;
     // The first state of a load replaces the tab's rows; a further one (tab 3's "2" after its
     // "0") comes below them, and only once the first answered.
-    addBars(load.tab, rec::rows(answer), load.step == 0);
+    addBars(load.tab, rec::parseList<rec::Order>(rec::rows(answer)), load.step == 0);
     const bool last = load.step + 1 >= rec::orderTabStates(load.tab).size();
     if (last && load.tab == curPage()) empty_->say(tabs_->info(load.tab)->numChildren() == 0 ? NO_ORDERS_TEXT : "");
     loadOrder({.tab = load.tab, .step = load.step + 1});
 }
 
-void ClientOrderView::addBars(int tab, const Json& records, bool replace) {
-    if (replace) tabs_->clearRows(tab);
+void ClientOrderView::addBars(int tab, const std::vector<rec::Order>& orders, bool replace) {
+    auto& kept = orders_[slot(tab)];
+    if (replace) {
+        tabs_->clearRows(tab);
+        kept.clear();
+    }
     auto& info = *tabs_->info(tab);
-    for (const auto& r : records) {
+    for (const auto& o : orders) {
         auto row = artwork::make("OrderListBar");
         row->name = kRowPrefix + std::to_string(info.numChildren());
-        row->child<display::TextField>("nameTxt")->setText(rec::text(r, "name"));
-        if (!rec::list(r, "projects").empty())
-            row->child<display::TextField>("projectTxt")->setText(rec::text(rec::first(r, "projects"), "name"));
+        row->child<display::TextField>("nameTxt")->setText(o.name);
+        row->child<display::TextField>("projectTxt")->setText(o.projectName);
         // The time too: two orders on one day must be told apart.
-        if (rec::has(r, "time"))
-            row->child<display::TextField>("dateTxt")->setText(rec::startText(rec::text(r, "time")));
-        row->child<display::TextField>("idTxt")->setText(rec::text(r, "id"));
+        row->child<display::TextField>("dateTxt")->setText(rec::startText(o.start));
+        row->child<display::TextField>("idTxt")->setText(o.id);
         tabs_->addRow(tab, row);
+        kept.push_back(o);
     }
     tabs_->layout(tab);
 }
@@ -122,18 +126,17 @@ void ClientOrderView::clickFn(display::Event& e) {
         return;
     }
     const auto& info = *tabs_->info(curPage());
-    for (int i = 0; i < info.numChildren(); ++i) {
-        auto row = std::dynamic_pointer_cast<display::Sprite>(info.childAt(i));
-        if (row && isWithin(e.target, row)) return openOrder(*row);
-    }
+    const auto& orders = orders_[slot(curPage())];
+    for (int i = 0; i < info.numChildren() && static_cast<std::size_t>(i) < orders.size(); ++i)
+        if (isWithin(e.target, info.childAt(i))) return openOrder(orders[static_cast<std::size_t>(i)]);
 }
 
-void ClientOrderView::openOrder(const display::Sprite& row) {
+void ClientOrderView::openOrder(const rec::Order& order) {
     // A second tap while the page slides away would open the order a second time.
     if (!backClickAble) return;
     auto* host = dynamic_cast<ClientOrder*>(parent());
     if (!host) return;
-    const std::string orderId = row.child<display::TextField>("idTxt")->text();
+    const std::string orderId = order.id;
     changeNum = 0;
     changeVisible(false);
     host->addOrderDet(orderId, curPage());

@@ -7,6 +7,7 @@
 #include "app/kit/EmptyLine.h"
 #include "app/kit/MySprite.h"
 #include "app/kit/RequestHandle.h"
+#include "app/records/Records.h"
 
 namespace app {
 
@@ -48,15 +49,17 @@ private:
     void loadOrder(const OrderLoad& load);
     void projectUrlCom(const OrderLoad& load, const Json& answer);
     /// Puts the orders of `records` into `tab`, replacing its rows or below them.
-    void addBars(int tab, const Json& records, bool replace);
+    void addBars(int tab, const std::vector<rec::Order>& orders, bool replace);
     void clickFn(display::Event& e);
-    void openOrder(const display::Sprite& row);
+    void openOrder(const rec::Order& order);
 
     display::SpritePtr page_;
     std::unique_ptr<TabbedList> tabs_;
     /// Per tab: its request in flight. Cancelling one drops its answer, so only the newest
     /// load of a tab is ever heard.
     std::array<RequestHandle, TABS> requests_{};
+    /// Per tab: the orders of its rows, in the rows' order.
+    std::array<std::vector<rec::Order>, TABS> orders_{};
     std::unique_ptr<EmptyLine> empty_;
 };
 

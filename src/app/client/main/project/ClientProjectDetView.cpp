@@ -14,8 +14,8 @@
 #include "app/kit/ScrollArea.h"
 #include "app/kit/Session.h"
 #include "app/kit/TitleBar.h"
-#include "app/manager/Records.h"
 #include "app/orvessa.h"
+#include "app/records/Records.h"
 #include "artwork/Artwork.h"
 
 namespace app {
@@ -110,13 +110,13 @@ void ClientProjectDetView::init() {
 
 void ClientProjectDetView::projectCom(const Json& answer) {
     if (!rec::ok(answer)) return;
-    project_ = rec::at(answer, "project");
+    project_ = rec::Project::parse(rec::at(answer, "project"));
     placeDescription();
-    description_.start(descMc_, 0, rec::text(project_, "descriptionText"), rec::kProjectDescriptionPictures);
-    ClientMainView::curProPic = rec::text(project_, "picture");
+    description_.start(descMc_, 0, project_.description, rec::kProjectDescriptionPictures);
+    ClientMainView::curProPic = project_.picture;
     urlLoad(api::project_pageQueryByPkId, {{"pkId", proId_}, {"rows", "20"}, {"page", "1"}},
             &ClientProjectDetView::timesCom);
-    picLoad(rec::text(project_, "weipic"), [this](const display::BitmapPtr& picture) {
+    picLoad(project_.smallPicture, [this](const display::BitmapPtr& picture) {
         headMc_->addChild(PictureStrip::cover(picture, kHeadWidth, kHeadHeight));
     });
 }
@@ -125,16 +125,17 @@ void ClientProjectDetView::timesCom(const Json& answer) {
     if (rec::ok(answer)) {
         timesMc_->removeChildren();
         options_.clear();
-        for (const auto& r : rec::rows(answer)) {
+        project_.options = rec::parseList<rec::ProjectOption>(rec::rows(answer));
+        for (const auto& r : project_.options) {
             auto option = artwork::make("ProjectTimeMc");
             const auto k = options_.size();
             option->name = "option" + std::to_string(k);
             option->x = static_cast<double>(k % OPTIONS_PER_ROW) * OPTION_STEP_X;
             option->y = static_cast<double>(k / OPTIONS_PER_ROW) * OPTION_STEP_Y;
-            option->child<display::TextField>("txt")->setText(rec::text(r, "time") + " min");
-            option->child<display::TextField>("timeTxt")->setText(rec::text(r, "time"));
-            option->child<display::TextField>("priceTxt")->setText(rec::text(r, "price"));
-            option->child<display::TextField>("idTxt")->setText(rec::text(r, "id"));
+            option->child<display::TextField>("txt")->setText(r.minutes + " min");
+            option->child<display::TextField>("timeTxt")->setText(r.minutes);
+            option->child<display::TextField>("priceTxt")->setText(r.priceText);
+            option->child<display::TextField>("idTxt")->setText(r.id);
             timesMc_->addChild(option);
             options_.push_back(option);
         }
@@ -164,17 +165,17 @@ void ClientProjectDetView::placeDescription() {
 // ---- durations ----
 
 void ClientProjectDetView::chooseOption(size_t k) {
+    if (k >= project_.options.size()) return;
     for (size_t i = 0; i < options_.size(); ++i) {
         auto& o = options_[i];
         o->child<display::Clip>("bg")->gotoAndStop(i == k ? 2 : 1);
         o->child<display::TextField>("txt")->setColor(i == k ? kGreen : kText);
     }
-    const auto& o = options_[k];
-    const auto price = o->child<display::TextField>("priceTxt")->text();
-    priceTxt_->setText("￥ " + price);
-    ClientMainView::curProId = o->child<display::TextField>("idTxt")->text();
-    ClientMainView::curProTime = o->child<display::TextField>("timeTxt")->text();
-    ClientMainView::curProPrice = price;
+    const auto& o = project_.options[k];
+    priceTxt_->setText("￥ " + o.priceText);
+    ClientMainView::curProId = o.id;
+    ClientMainView::curProTime = o.minutes;
+    ClientMainView::curProPrice = o.priceText;
 }
 
 // ---- picker ----
@@ -253,7 +254,7 @@ void ClientProjectDetView::mainButton() {
     if (timeShowMc_->visible && ClientMainView::curSerTime.empty()) return toast(NO_TIME_TEXT);
     if (mode == 0 && chosen_ && booking::tooSoon(chosen_->first, chosen_->second, localNow()))
         return toast(booking::TOO_SOON_TEXT);
-    ClientMainView::curProName = rec::text(project_, "name");
+    ClientMainView::curProName = project_.name;
     auto main = booking::homeTab();
     if (!main) return;
     if (mode == 0) {
@@ -264,8 +265,8 @@ void ClientProjectDetView::mainButton() {
     } else {
         comBol = true;
         if (auto taker = std::dynamic_pointer_cast<ProjectTaker>(main->myAnytime.lock()))
-            taker->showPro(project_, ClientMainView::curProTime, ClientMainView::curProPrice, ClientMainView::curProId,
-                           ClientMainView::curProPrice);
+            taker->showPro({{"name", project_.name}}, ClientMainView::curProTime, ClientMainView::curProPrice,
+                           ClientMainView::curProId, ClientMainView::curProPrice);
         for (MySpritePtr list :
              {MySpritePtr(main->myProjectFirstList.lock()), MySpritePtr(main->myProjectSecondList.lock())}) {
             if (!list) continue;

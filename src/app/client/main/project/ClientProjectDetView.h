@@ -9,6 +9,7 @@
 #include "app/client/main/TimeWheel.h"
 #include "app/data/LocalTime.h"
 #include "app/kit/MySprite.h"
+#include "app/records/Records.h"
 #include "display/Clip.h"
 #include "display/TextField.h"
 
@@ -78,7 +79,7 @@ private:
     void placeDescription();
 
     std::string proId_;
-    Json project_;
+    rec::Project project_;
     display::SpritePtr page_;
     display::SpritePtr info_;
     display::SpritePtr headMc_;

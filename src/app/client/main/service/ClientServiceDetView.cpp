@@ -13,8 +13,8 @@
 #include "app/kit/ScrollArea.h"
 #include "app/kit/Session.h"
 #include "app/kit/TitleBar.h"
-#include "app/manager/Records.h"
 #include "app/orvessa.h"
+#include "app/records/Records.h"
 #include "artwork/Artwork.h"
 
 namespace app {
@@ -87,11 +87,11 @@ void ClientServiceDetView::init() {
 
 void ClientServiceDetView::technicianCom(const Json& answer) {
     if (!rec::ok(answer)) return;
-    record_ = rec::at(answer, "technician");
-    juliTxt_->setText("距我 " + service::distanceText(service::number(record_, "distance")));
-    orderTimeTxt_->setText("累计接单：" + rec::numberText(service::number(record_, "orderCount")) + "次");
-    nameTxt_->setText(rec::text(record_, "name"));
-    detTxt_->setText(rec::textOr(record_, "introduce", "暂无简介"));
+    record_ = rec::Technician::parse(rec::at(answer, "technician"));
+    juliTxt_->setText("距我 " + service::distanceText(record_.distance.value_or(0)));
+    orderTimeTxt_->setText("累计接单：" + rec::numberText(record_.orderCount) + "次");
+    nameTxt_->setText(record_.name);
+    detTxt_->setText(record_.introduce.empty() ? "暂无简介" : record_.introduce);
     // The introduction takes as many lines as it needs.
     detTxt_->setBoxSize(detTxt_->boxWidth(), std::max(1, detTxt_->numLines()) * 37 - 3);
     const double profileBottom = detTxt_->y + detTxt_->boxHeight() + 24;
@@ -104,11 +104,11 @@ void ClientServiceDetView::technicianCom(const Json& answer) {
         btn2_->y = info_->y + profileBottom;
     }
     scroll_->layout();
-    service::showHearts(*info_, record_);
+    service::fillHearts(*info_, record_.hearts());
     const double photoWidth = byTechnician() ? PHOTO_SMALL : PHOTO_LARGE;
     // A technician without a photo keeps the placeholder; there is nothing to ask for.
-    if (const auto photo = rec::text(record_, "photo"); !photo.empty())
-        picLoad(photo, [this, photoWidth](const display::BitmapPtr& picture) {
+    if (!record_.photo.empty())
+        picLoad(record_.photo, [this, photoWidth](const display::BitmapPtr& picture) {
             PictureStrip::fitWidth(*picture, photoWidth);
             picMc_->removeChildren();
             picMc_->addChild(picture);
@@ -181,9 +181,9 @@ void ClientServiceDetView::onTap(display::Event& e) {
 }
 
 void ClientServiceDetView::mainButton() {
-    ClientMainView::curSerId = rec::text(record_, "id");
-    ClientMainView::curSerName = rec::text(record_, "name");
-    ClientMainView::curSerTel = rec::text(record_, "phoneNum");
+    ClientMainView::curSerId = record_.id;
+    ClientMainView::curSerName = record_.name;
+    ClientMainView::curSerTel = record_.phone;
     auto main = booking::homeTab();
     if (!main) return;
     if (!byTechnician()) {

@@ -5,6 +5,7 @@
 
 #include "app/client/main/SlotTable.h"
 #include "app/kit/MySprite.h"
+#include "app/records/Records.h"
 #include "display/Clip.h"
 #include "display/TextField.h"
 
@@ -52,7 +53,7 @@ private:
 
     std::string serId_;
     int proTime_;
-    Json record_;
+    rec::Technician record_;
     display::SpritePtr page_;
     display::SpritePtr info_;
     display::SpritePtr timeMc_;
