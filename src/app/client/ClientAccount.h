@@ -3,10 +3,6 @@
 #include <memory>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
-#include <string>
-
 #include "app/client/ClientTab.h"
 #include "app/client/account/AddressHost.h"
 #include "app/kit/PageRef.h"

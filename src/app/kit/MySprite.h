@@ -46,7 +46,7 @@ struct UrlOptions {
     /// the answer or the time limit.
     bool afterLeaving = false;
     /// Sent as a POST of these bytes (application/octet-stream) instead of a GET: an upload.
-    std::optional<platform::Bytes> body;
+    std::optional<platform::Bytes> body = std::nullopt;
 };
 
 /// How a control bound with `bindTap` takes taps.

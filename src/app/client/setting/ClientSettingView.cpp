@@ -25,7 +25,10 @@ ClientSettingView::~ClientSettingView() = default;
 void ClientSettingView::init() {
     page_ = addChild(artwork::make("ClientSettingPage"));
     page_->name = "myPage";
-    TitleBar::bind(*this, *page_, "设置", {.back = false});
+    // A tab's first page has nowhere to go back to.
+    TitleBar::Options bar;
+    bar.back = false;
+    TitleBar::bind(*this, *page_, "设置", bar);
     page_->child<display::TextField>("btn3.telTxt")->setText(Globe::HOTLINE);
     // The entries do not move with anything, so a drag that ends on one still opens it.
     bindTap(page_->child<display::DisplayObject>("btn1"),

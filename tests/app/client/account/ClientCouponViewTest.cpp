@@ -104,7 +104,7 @@ TEST_F(Coupons, AddingACode) {
         tapOn("ClientNewCouponView.myPage.btn1");
         settle();
         EXPECT_EQ(http->requestsFor(api::customer_addCoupons).size(), sentBefore + (c.sent ? 1 : 0));
-        if (c.sent) EXPECT_EQ(http->last(api::customer_addCoupons)->var("couponsCode"), c.typed);
+        if (c.sent) { EXPECT_EQ(http->last(api::customer_addCoupons)->var("couponsCode"), c.typed); }
         EXPECT_EQ(toast(), c.told);
         passTransition();
         EXPECT_EQ(h().exists("ClientNewCouponView"), !c.left);

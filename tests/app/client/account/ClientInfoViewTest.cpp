@@ -149,11 +149,14 @@ TEST_F(HeadUpload, CountsOnlyWhenTheServerTookIt) {
         EXPECT_EQ(toast(), c.told);
         passTransition();
         EXPECT_EQ(h().exists("PhotoHeadPic"), c.overlayStays);
-        if (c.overlayStays) EXPECT_TRUE(h().visible("PhotoHeadPic.myPage.selMc.photoBtn")) << "the choice shows again";
+        if (c.overlayStays) {
+            EXPECT_TRUE(h().visible("PhotoHeadPic.myPage.selMc.photoBtn")) << "the choice shows again";
+        }
         EXPECT_EQ(headsIn("ClientAccountView.myPage.headMc"), 1);
         EXPECT_EQ(headsIn("ClientInfoView.myPage.headMc"), 1);
-        if (c.replaced)
+        if (c.replaced) {
             EXPECT_EQ(h().get<display::Bitmap>("ClientAccountView.myPage.headMc.headPic").picture(), Globe::HEAD_BMD);
+        }
     }
 }
 
