@@ -735,6 +735,75 @@ const std::vector<Row>& rows() {
          "ClientOrderRecordView",
          "banner2",
          toldAndTriesAgain(api::comment_add, "ClientOrderRecordView.myPage.comBtn")},
+        // The favourites: both lists, a favourite technician's page and its mark, a favourite
+        // project's page.
+        {api::technician_showCollectedTechnicians,
+         "",
+         {{"message", "1"}, {"pagination", {{"rows", Json::array({technicianRecord()})}}}},
+         [](BrokenAnswers& f) { f.openFavourites(); },
+         "ClientCollectView",
+         "myAccount"},
+        {api::projectkk_findProjectByCollection,
+         "",
+         {{"message", "1"},
+          {"pagination", {{"rows", Json::array({{{"id", "7"}, {"name", "中式推拿"}, {"weipic", "images/p7.jpg"}}})}}}},
+         [](BrokenAnswers& f) { f.openFavourites(); },
+         "ClientCollectView",
+         "myAccount"},
+        {api::technician_findById,
+         "",
+         {{"message", "1"}, {"technician", technicianRecord()}},
+         [](BrokenAnswers& f) { f.openFavouriteTechnician(); },
+         "ClientCollectSerView ClientCollectView",
+         "myAccount"},
+        {api::collection_cancelCollect,
+         "",
+         {{"message", "1"}},
+         [](BrokenAnswers& f) {
+             f.openFavouriteTechnician();
+             f.runOut();
+             f.tapOn("ClientCollectSerView.myPage.info.favBtn");
+         },
+         "ClientCollectSerView ClientCollectView",
+         "myAccount",
+         toldAndTriesAgain(api::collection_cancelCollect, "ClientCollectSerView.myPage.info.favBtn")},
+        {api::projectkk_findById,
+         "",
+         {{"message", "1"},
+          {"project",
+           {{"name", "中式推拿"},
+            {"descriptionText", "@text传统中式手法。##p7.jpg##@text第二段"},
+            {"picture", "images/big7.jpg"},
+            {"weipic", "images/p7.jpg"}}}},
+         [](BrokenAnswers& f) { f.openFavouriteProject(); },
+         "ClientCollectProView ClientCollectView",
+         "myAccount"},
+        // The lessons, and feedback.
+        {api::notice_findAll,
+         "",
+         {{"message", "1"},
+          {"pagination",
+           {{"rows", Json::array({{{"id", "1"},
+                                   {"title", "秋季护肤"},
+                                   {"descriptionText", "@text多喝水，少熬夜。##n1.jpg##@text其余"},
+                                   {"picture", "images/b1.jpg"}}})}}}},
+         [](BrokenAnswers& f) { f.openLessons(); },
+         "LessonListView",
+         "btn1"},
+        {api::notice_findById,
+         "",
+         {{"message", "1"},
+          {"notice", {{"title", "秋季护肤"}, {"descriptionText", "@text多喝水，少熬夜。##g1.jpg##@text其余"}}}},
+         [](BrokenAnswers& f) { f.openLesson(); },
+         "LessonDetView LessonListView",
+         "btn1"},
+        {api::feedbackInfo_add,
+         "",
+         {{"message", "1"}},
+         [](BrokenAnswers& f) { f.writeFeedback(); },
+         "FeedBackView",
+         "ClientSettingView",
+         toldAndTriesAgain(api::feedbackInfo_add, "FeedBackView.myPage.comBtn")},
     };
     return table;
 }
@@ -1062,6 +1131,9 @@ TEST_P(ScreensFit, TextsFitTheirBoxesAndNoControlLiesUnderTheShell) {
            [](BrokenAnswers& f) {
                f.openWorkspace({"ServiceMainView.myPage.orderBtn", "ServiceOrderView.myPage.info1.order0"});
            }),
+        at("ClientSettingView", [](BrokenAnswers& f) { f.openSettings(); }),
+        at("FeedBackView", [](BrokenAnswers& f) { f.openFeedback(); }),
+        at("ShareView", [](BrokenAnswers& f) { f.openShare(); }),
     };
     for (const auto& row : more) run(row);
     // The longest notices: both lines show whole.

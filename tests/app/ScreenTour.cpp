@@ -1,8 +1,10 @@
 #include "ScreenTour.h"
 
 #include "app/AllPages.h"
+#include "app/client/ClientAccount.h"
 #include "app/client/ClientOrder.h"
 #include "app/client/Cmain.h"
+#include "app/client/ShareView.h"
 #include "app/client/order/RescheduleView.h"
 
 namespace apptest {
@@ -42,6 +44,69 @@ void ScreenTour::openOrderReview() {
     openOrdersTab();
     Cmain::myOrder.lock()->addOrderRecord("t1", "9");
     passTransition();
+}
+
+void ScreenTour::openFavourites() {
+    start();
+    login();
+    shell()->selectTab(3);
+    passTransition();
+    Cmain::myAccount.lock()->addCollect();
+    passTransition();
+}
+
+void ScreenTour::openFavouriteTechnician() {
+    openFavourites();
+    runOut();
+    tapOn("ClientCollectView.myPage.titleBar2");
+    tapOn("service0");
+    passTransition();
+}
+
+void ScreenTour::openFavouriteProject() {
+    openFavourites();
+    runOut();
+    tapOn("project0");
+    passTransition();
+}
+
+void ScreenTour::openLessons() {
+    start();
+    tapOn("ClientMainView.myPage.info.btn4");
+    passTransition();
+}
+
+void ScreenTour::openLesson() {
+    openLessons();
+    runOut();
+    tapOn("lesson0");
+    passTransition();
+}
+
+void ScreenTour::openSettings() {
+    start();
+    login();
+    shell()->selectTab(4);
+    passTransition();
+}
+
+void ScreenTour::openFeedback() {
+    openSettings();
+    tapOn("ClientSettingView.myPage.btn1");
+    passTransition();
+}
+
+void ScreenTour::writeFeedback() {
+    openFeedback();
+    h().type("FeedBackView.myPage.contentTxt", "希望多些技师");
+    stage->setFocus(nullptr);
+    tapOn("FeedBackView.myPage.comBtn");
+}
+
+void ScreenTour::openShare() {
+    start();
+    ShareView::open("Orvessa+分享测试！", "shareFloder/share.jpg", Globe::SHARE_LINK, "居家按摩第一大");
+    settle();
 }
 
 } // namespace apptest

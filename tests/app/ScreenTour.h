@@ -298,6 +298,18 @@ public:
         runOut();
         tapOn(std::string("ServiceCurrentOrderView.myPage.info.") + button);
     }
+    // The favourites from the account tab, and a favourite technician's and project's pages.
+    void openFavourites();
+    void openFavouriteTechnician();
+    void openFavouriteProject();
+    // The lessons from the home page, and the first lesson.
+    void openLessons();
+    void openLesson();
+    // The settings tab, its feedback page with a text written, and the share sheet.
+    void openSettings();
+    void openFeedback();
+    void writeFeedback();
+    void openShare();
 
     // The orders tab, an order's detail from list tab `tab`, and the review of order 9.
     void openOrdersTab();

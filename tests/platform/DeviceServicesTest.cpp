@@ -1,4 +1,4 @@
-// Location sensor, system links, web view and the process helpers behind them.
+// Location sensor, system links, web view, the share bridge and the process helpers behind them.
 #include "RecordingSystemLinks.h"
 #include "ScriptedLocationSensor.h"
 #include "platform/BrowserWebView.h"
@@ -6,6 +6,7 @@
 #include "platform/Files.h"
 #include "platform/FixedLocationSensor.h"
 #include "platform/LocationSensor.h"
+#include "platform/LoggingShareBridge.h"
 #include "platform/MediaPicker.h"
 #include "platform/Process.h"
 #include "platform/QueuedDispatcher.h"
@@ -14,10 +15,13 @@
 #include "platform/XdgSystemLinks.h"
 
 #include <gtest/gtest.h>
+#include <spdlog/sinks/ostream_sink.h>
+#include <spdlog/spdlog.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 using namespace platform;
 
@@ -107,6 +111,22 @@ TEST(SystemLinks, OnlyCallsTextsAndWebLinksAreHandedOver) {
         EXPECT_EQ(isSystemLink(c.address), c.allowed);
         if (!c.allowed) { EXPECT_FALSE(xdg.open(c.address)); }
     }
+}
+
+TEST(LoggingShareBridge, WritesEachMessageWithItsValuesInOrder) {
+    std::ostringstream out;
+    auto previous = spdlog::default_logger();
+    auto logger = std::make_shared<spdlog::logger>("share", std::make_shared<spdlog::sinks::ostream_sink_mt>(out));
+    logger->set_level(spdlog::level::info);
+    logger->set_pattern("%v");
+    spdlog::set_default_logger(logger);
+    LoggingShareBridge bridge;
+    bridge.send({{"action", "初始化"}, {"appId", "wx1"}});
+    bridge.send({{"action", "分享"}, {"thumbPath", "/data/shareFloder/share.jpg"}, {"pengyouquan", "1"}});
+    spdlog::set_default_logger(previous);
+    EXPECT_EQ(out.str(),
+              "share bridge message: action=初始化, appId=wx1\n"
+              "share bridge message: action=分享, thumbPath=/data/shareFloder/share.jpg, pengyouquan=1\n");
 }
 
 TEST(BrowserWebView, OpensWebPagesThroughTheLinksAndForgetsThemOnClose) {

@@ -1,15 +1,18 @@
 #include "app/client/ClientAccount.h"
 
-#include <spdlog/spdlog.h>
-
 #include "app/client/account/ClientAccountView.h"
 #include "app/client/account/ClientAddressListView.h"
 #include "app/client/account/ClientBalanceView.h"
+#include "app/client/account/ClientCollectProView.h"
+#include "app/client/account/ClientCollectSerView.h"
+#include "app/client/account/ClientCollectView.h"
 #include "app/client/account/ClientCouponView.h"
 #include "app/client/account/ClientInfoView.h"
 #include "app/client/account/ClientNewAddressView.h"
 #include "app/client/account/ClientNewCouponView.h"
 #include "app/client/account/ClientRechargeView.h"
+#include "app/service/ServiceProjectView.h"
+#include "app/service/ServiceScoreView.h"
 
 namespace app {
 
@@ -60,8 +63,28 @@ bool ClientAccount::addNewCoupon() {
 }
 
 bool ClientAccount::addCollect() {
-    spdlog::info("the favourites are not available in this version");
-    return false;
+    nav->push(std::make_shared<ClientCollectView>());
+    return true;
+}
+
+bool ClientAccount::addPro(const std::string& projectId, const std::string& projectName) {
+    nav->push(std::make_shared<ClientCollectProView>(projectId, projectName));
+    return true;
+}
+
+bool ClientAccount::addSer(const std::string& technicianId) {
+    nav->push(std::make_shared<ClientCollectSerView>(technicianId));
+    return true;
+}
+
+bool ClientAccount::addProject(const std::string& technicianId) {
+    nav->push(std::make_shared<ServiceProjectView>(technicianId));
+    return true;
+}
+
+bool ClientAccount::addScore(const std::string& technicianId) {
+    nav->push(std::make_shared<ServiceScoreView>(technicianId));
+    return true;
 }
 
 } // namespace app

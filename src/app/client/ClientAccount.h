@@ -34,8 +34,13 @@ public:
     /// The coupon lists and the add-coupon page.
     bool addCoupon();
     bool addNewCoupon();
-    /// The favourites.
+    /// The favourites, and one favourite project's or technician's own page opened from them.
     bool addCollect();
+    bool addPro(const std::string& projectId, const std::string& projectName);
+    bool addSer(const std::string& technicianId);
+    /// A favourite technician's projects and ratings.
+    bool addProject(const std::string& technicianId);
+    bool addScore(const std::string& technicianId);
 
     PageRef<ClientChangeAddressView> myChangeAddress;
 };

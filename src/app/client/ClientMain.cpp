@@ -1,7 +1,5 @@
 #include "app/client/ClientMain.h"
 
-#include <spdlog/spdlog.h>
-
 #include "app/client/account/ClientAddressListView.h"
 #include "app/client/account/ClientNewAddressView.h"
 #include "app/client/account/ClientNewCouponView.h"
@@ -9,6 +7,7 @@
 #include "app/client/main/AppointmentView.h"
 #include "app/client/main/ClientMainView.h"
 #include "app/client/main/MainCouponView.h"
+#include "app/client/main/lesson/LessonListView.h"
 #include "app/client/main/project/ClientProjectDetView.h"
 #include "app/client/main/project/OrderProjectFirstView.h"
 #include "app/client/main/project/OrderProjectSecondView.h"
@@ -19,15 +18,6 @@
 #include "app/service/ServiceScoreView.h"
 
 namespace app {
-
-namespace {
-
-bool notYet(const char* page) {
-    spdlog::info("{} is not available in this version", page);
-    return false;
-}
-
-} // namespace
 
 void ClientMain::init() { setFirstPage(std::make_shared<ClientMainView>()); }
 
@@ -91,11 +81,15 @@ bool ClientMain::addCoupon() {
     return true;
 }
 
+bool ClientMain::addLessonList() {
+    nav->push(std::make_shared<LessonListView>());
+    return true;
+}
+
 bool ClientMain::addNewCoupon() {
     open(std::make_shared<ClientNewCouponView>(coupon::FROM_BOOKING));
     return true;
 }
-bool ClientMain::addLessonList() { return notYet("the lessons"); }
 bool ClientMain::addProject(const std::string& technicianId) {
     nav->push(std::make_shared<ServiceProjectView>(technicianId));
     return true;

@@ -9,6 +9,9 @@ class ClientSetting : public ClientTab {
 public:
     ClientSetting() { name = "mySetting"; }
     void init() override;
+
+    /// Opens the feedback page over the settings page.
+    bool addFeedBack();
 };
 
 } // namespace app

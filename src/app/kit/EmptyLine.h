@@ -32,7 +32,13 @@ public:
         }
         field_->y = scroll_.maskTop() + (scroll_.maskHeight() - field_->boxHeight()) / 2;
         field_->setText(text);
-        field_->visible = !text.empty();
+        field_->visible = shown_ && !text.empty();
+    }
+    /// Hides the line while its list is not on view (a tab that is not current), and shows what
+    /// it says again when the list is.
+    void setShown(bool shown) {
+        shown_ = shown;
+        if (field_) field_->visible = shown && !field_->text().empty();
     }
     /// The line on view ("" when hidden).
     std::string text() const { return field_ && field_->visible ? field_->text() : std::string(); }
@@ -42,6 +48,7 @@ public:
 private:
     ScrollArea& scroll_;
     display::TextFieldPtr field_;
+    bool shown_ = true;
 };
 
 } // namespace app

@@ -87,6 +87,13 @@ public:
         say(RETRY_TEXT);
     }
 
+    /// Shows or hides the whole list, its rows and its line: one of several lists that share a
+    /// window (the tabs of a page), of which one is on view at a time.
+    void setOnView(bool onView) {
+        scroll_.info()->visible = onView;
+        line_.setShown(onView);
+    }
+
     const std::vector<Record>& records() const { return records_; }
     const std::vector<display::SpritePtr>& rows() const { return rows_; }
     /// The line shown instead of rows ("" while rows show).

@@ -139,6 +139,26 @@ Technician Technician::parse(const Json& j) {
     return t;
 }
 
+Notice Notice::parse(const Json& j) {
+    Notice n;
+    Reader r(j, n);
+    n.id = r.text("id", false);
+    n.title = r.text("title");
+    n.description = r.text("descriptionText");
+    n.picture = r.text("picture", false);
+    return n;
+}
+
+std::string Notice::summary() const {
+    constexpr std::string_view mark = "@text", end = "##";
+    const std::string_view d = description;
+    const auto at = d.find(mark);
+    if (at == std::string_view::npos) return {};
+    const auto from = at + mark.size();
+    const auto to = d.find(end, from);
+    return std::string(d.substr(from, to == std::string_view::npos ? std::string_view::npos : to - from));
+}
+
 ProjectOption ProjectOption::parse(const Json& j) {
     ProjectOption o;
     Reader r(j, o);

@@ -175,6 +175,20 @@ struct Review : Parsed {
     static std::optional<Review> ofCheck(const Json& answer);
 };
 
+/// A lesson the operator publishes (rows of `notice_findAll`, the `notice` of `notice_findById`).
+struct Notice : Parsed {
+    std::string id;
+    std::string title;
+    std::string description; // descriptionText, in the description markup
+    std::string picture;     // the list picture; "" = none
+
+    /// What the list shows of the lesson: the text between the first "@text" and the next
+    /// "##" (or the end); "" for a lesson written without "@text", rather than a piece of
+    /// whatever stands at its start.
+    std::string summary() const;
+    static Notice parse(const Json& record);
+};
+
 /// An order (orderform).
 struct Order : Parsed {
     std::string id;

@@ -99,6 +99,25 @@ TEST_F(RowLists, NoRecordsSayItAndAFailedReadOffersToTryAgain) {
     EXPECT_EQ(p->list->rows().size(), 2u);
 }
 
+TEST_F(RowLists, AListOffViewHidesItsRowsAndItsLineUntilItIsOnViewAgain) {
+    auto p = open();
+    p->list->show({});
+    p->list->setOnView(false);
+    EXPECT_FALSE(h().visible("emptyTxt"));
+    // What it learns meanwhile shows once it is on view again.
+    p->list->show(items(0));
+    EXPECT_FALSE(h().visible("emptyTxt"));
+    p->list->setOnView(true);
+    EXPECT_TRUE(h().visible("emptyTxt"));
+    EXPECT_EQ(p->list->notice(), "暂无项目");
+    p->list->show(items(2));
+    p->list->setOnView(false);
+    EXPECT_FALSE(h().visible("item0"));
+    p->list->setOnView(true);
+    EXPECT_TRUE(h().visible("item0"));
+    EXPECT_FALSE(h().visible("emptyTxt"));
+}
+
 TEST_F(RowLists, AFiveThousandRowAnswerStacksEveryRowBelowTheLast) {
     auto p = open();
     p->list->show(items(5000));

@@ -442,6 +442,41 @@ TEST(RecordTypes, Order) {
     });
 }
 
+TEST(RecordTypes, NoticeAndItsSummary) {
+    using N = rec::Notice;
+    run<N>({
+        {"a lesson",
+         Json::parse(R"({"id":3,"title":"秋季护肤","descriptionText":"@text多喝水##a.jpg##","picture":"n3.jpg"})"),
+         {},
+         [](const N& n) {
+             EXPECT_EQ(n.id, "3");
+             EXPECT_EQ(n.picture, "n3.jpg");
+         }},
+        {"the detail's record has no id or picture",
+         Json::parse(R"({"title":"t","descriptionText":"@text x"})"),
+         {},
+         [](const N& n) { EXPECT_EQ(n.picture, ""); }},
+        {"nulls and wrong forms",
+         Json::parse(R"({"id":null,"title":null,"descriptionText":[1],"picture":{}})"),
+         {"title", "descriptionText", "picture"},
+         [](const N& n) { EXPECT_EQ(n.summary(), ""); }},
+    });
+    // The summary: the text behind the first "@text", up to the next "##".
+    const std::vector<std::pair<const char*, const char*>> summaries = {
+        {"@text多喝水##a.jpg##@text第二段", "多喝水"},
+        {"a.jpg##@text先看图##", "先看图"},
+        {"@text只有一段", "只有一段"},
+        {"@text##@text第二段", ""},
+        {"没有标记的文字", ""},
+        {"", ""},
+    };
+    for (const auto& [description, summary] : summaries) {
+        N n;
+        n.description = description;
+        EXPECT_EQ(n.summary(), summary) << description;
+    }
+}
+
 TEST(RecordTypes, CityAndPicture) {
     run<rec::City>({
         {"a row",

@@ -55,7 +55,8 @@ TEST_F(AccountPage, EntriesOpenTheirPagesOnTheTabsStack) {
     const std::pair<const char*, const char*> entries[] = {{"btn1", "ClientBalanceView"},
                                                            {"btn2", "ClientAddressListView"},
                                                            {"btn3", "ClientInfoView"},
-                                                           {"btn4", "ClientCouponView"}};
+                                                           {"btn4", "ClientCouponView"},
+                                                           {"btn5", "ClientCollectView"}};
     http->failUnscripted = false;
     loginAs(customer({{"balance", 12}}));
     for (auto [control, page] : entries) {
@@ -69,9 +70,6 @@ TEST_F(AccountPage, EntriesOpenTheirPagesOnTheTabsStack) {
         EXPECT_FALSE(h().exists(page));
         EXPECT_TRUE(h().visible("ClientAccountView.myPage.btn1"));
     }
-    // The favourites are not in this version: nothing opens.
-    tapOn("ClientAccountView.myPage.btn5");
-    passTransition();
     EXPECT_EQ(account()->nav->size(), 1u);
 }
 

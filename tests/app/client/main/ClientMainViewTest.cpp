@@ -149,8 +149,12 @@ TEST_F(Home, EntriesSetTheBookingSelectionAndDragsAreIgnored) {
         EXPECT_TRUE(home()->visible && home()->x == 0) << "back from the entry's page";
     }
     ClientMainView::AppointmentState = 9;
+    http->on(app::api::notice_findAll).json({{"message", "1"}, {"pagination", {{"rows", Json::array()}}}});
     h().tap("btn4");
     EXPECT_EQ(ClientMainView::AppointmentState, 9u) << "lessons leave the selection alone";
+    passTransition();
+    EXPECT_TRUE(h().visible("LessonListView"));
+    EXPECT_FALSE(home()->visible);
 }
 
 TEST_F(Home, CityPicker) {

@@ -1,0 +1,109 @@
+#include "app/client/account/ClientCollectProView.h"
+
+#include "app/AllPages.h"
+#include "app/client/main/BookingPages.h"
+#include "app/client/main/ClientMainView.h"
+#include "app/data/Globe.h"
+#include "app/kit/PictureStrip.h"
+#include "app/kit/ScrollArea.h"
+#include "app/kit/Session.h"
+#include "app/kit/TitleBar.h"
+#include "app/orvessa.h"
+#include "artwork/Artwork.h"
+#include "display/TextField.h"
+
+namespace app {
+
+namespace {
+
+/// Room between the book button and the tab bar, and between the window and the button.
+constexpr double kButtonGap = 40;
+/// The band under the header that holds the favourite mark, once the durations are gone.
+constexpr double kMarkBand = 100;
+
+} // namespace
+
+// The name stays this page's own: a booking that may be running in the home tab keeps its
+// selection until the customer starts one from here.
+ClientCollectProView::ClientCollectProView(std::string proId, std::string proName)
+    : proId_(std::move(proId)), proName_(std::move(proName)) {
+    name = "ClientCollectProView";
+}
+
+ClientCollectProView::~ClientCollectProView() = default;
+
+void ClientCollectProView::init() {
+    page_ = addChild(artwork::make("ClientProjectDetPage"));
+    page_->name = "myPage";
+    TitleBar::bind(*this, *page_, proName_);
+    info_ = page_->child<display::Sprite>("info");
+    headMc_ = info_->child<display::Sprite>("headMc");
+    descMc_ = info_->child<display::Sprite>("descMc");
+    favBtn_ = info_->child<display::Clip>("favBtn");
+    btn2_ = page_->child<display::Sprite>("btn2");
+    for (const char* unused : {"selMc", "timeShowMc"}) page_->child<display::DisplayObject>(unused)->visible = false;
+    for (const char* unused : {"priceTxt", "timesMc", "timesLabel"})
+        info_->child<display::DisplayObject>(unused)->visible = false;
+    btn2_->child<display::TextField>("txt")->setText(BOOK_TEXT);
+    auto band = info_->child<display::DisplayObject>("optBg");
+    band->setHeight(kMarkBand);
+    descMc_->y = band->y + kMarkBand;
+
+    const double screen = Globe::SCREEN_HEIGHT, bar = booking::tabBarHeight();
+    btn2_->y = screen - bar - btn2_->height() - kButtonGap;
+    scroll_ = std::make_unique<ScrollArea>(page_->child<display::DisplayObject>("maskMc"), info_);
+    scroll_->setMaskHeight(btn2_->y - kButtonGap - scroll_->maskTop());
+    scroll_->layout();
+
+    bindTap(favBtn_, [this] { favourite(); });
+    bindTap(btn2_, [this] { book(); }, {.afterDrag = true});
+    listenRoot(Globe::LOGIN_COM, [this](display::Event&) { askCollected(); });
+
+    urlLoad(api::projectkk_findById, {{"id", proId_}}, &ClientCollectProView::projectCom);
+}
+
+void ClientCollectProView::projectCom(const Json& answer) {
+    if (!rec::ok(answer)) return;
+    project_ = rec::Project::parse(rec::at(answer, "project"));
+    description_.start(descMc_, 0, project_.description, rec::kProjectDescriptionPictures,
+                       [this] { scroll_->settleInside(); });
+    askCollected();
+    if (!project_.smallPicture.empty())
+        picLoad(project_.smallPicture, [this](const display::BitmapPtr& picture) {
+            headMc_->addChild(PictureStrip::cover(picture, HEAD_WIDTH, HEAD_HEIGHT));
+        });
+}
+
+void ClientCollectProView::askCollected() {
+    if (!Session::loggedIn()) return;
+    urlLoad(api::collection_isCollected, {{"cId", Session::customerId()}, {"pkId", proId_}},
+            [this](const Json& answer) {
+                if (rec::ok(answer)) favBtn_->gotoAndStop(rec::text(answer, "isCollected") == "1" ? 2 : 1);
+            });
+}
+
+void ClientCollectProView::favourite() {
+    const bool isFavourite = favBtn_->currentState() == 2;
+    if (!isFavourite && !Session::loggedIn()) return AllPages::addLogin();
+    const int after = isFavourite ? 1 : 2;
+    urlLoad(isFavourite ? api::collection_cancelCollect : api::collection_addProjectToCollection,
+            {{"cId", Session::customerId()}, {"pkId", proId_}},
+            [this, after](const Json& answer) {
+                if (!rec::ok(answer)) return toastCause(answer);
+                favBtn_->gotoAndStop(after);
+                orvessa::pushBackEvent(Globe::PRO_REFRESH);
+            },
+            {}, {.control = favBtn_.get()});
+}
+
+void ClientCollectProView::book() {
+    // The home tab's project page takes the name and pictures of the booking itself.
+    ClientMainView::collectProId = proId_;
+    ClientMainView::collectProName = proName_;
+    ClientMainView::CollectState = 1;
+    ClientMainView::AppointmentState = 0;
+    orvessa::pushBackEvent(Globe::COL_START);
+    orvessa::pushBackEvent(Globe::COL_PRO_START);
+}
+
+} // namespace app

@@ -1,0 +1,126 @@
+#include "app/client/account/ClientCollectSerView.h"
+
+#include "app/AllPages.h"
+#include "app/client/ClientAccount.h"
+#include "app/client/account/ClientCollectView.h"
+#include "app/client/main/BookingPages.h"
+#include "app/client/main/ClientMainView.h"
+#include "app/client/main/service/ClientServiceDetView.h"
+#include "app/client/main/service/ServiceText.h"
+#include "app/data/Globe.h"
+#include "app/kit/NavStack.h"
+#include "app/kit/PictureStrip.h"
+#include "app/kit/ScrollArea.h"
+#include "app/kit/Session.h"
+#include "app/kit/TitleBar.h"
+#include "app/orvessa.h"
+#include "artwork/Artwork.h"
+
+namespace app {
+
+namespace {
+
+/// Room between the book button and the tab bar, and between the window and the button.
+constexpr double kButtonGap = 40;
+
+} // namespace
+
+ClientCollectSerView::ClientCollectSerView(std::string serId) : serId_(std::move(serId)) {
+    name = "ClientCollectSerView";
+}
+
+ClientCollectSerView::~ClientCollectSerView() = default;
+
+void ClientCollectSerView::init() {
+    page_ = addChild(artwork::make("ClientServiceDetPage"));
+    page_->name = "myPage";
+    TitleBar::bind(*this, *page_, "美疗师详情");
+    info_ = page_->child<display::Sprite>("info");
+    picMc_ = info_->child<display::Sprite>("picMc");
+    nameTxt_ = info_->child<display::TextField>("nameTxt");
+    juliTxt_ = info_->child<display::TextField>("juliTxt");
+    orderTimeTxt_ = info_->child<display::TextField>("orderTimeTxt");
+    detTxt_ = info_->child<display::TextField>("detTxt");
+    proMc_ = info_->child<display::DisplayObject>("proMc");
+    favBtn_ = info_->child<display::Clip>("favBtn");
+    btn2_ = page_->child<display::DisplayObject>("btn2");
+    // No schedule here: the booking picks its time in the home tab.
+    info_->removeChild(info_->child<display::DisplayObject>("timeMc"));
+    page_->child<display::DisplayObject>("btn22")->visible = false;
+
+    const double screen = Globe::SCREEN_HEIGHT, bar = booking::tabBarHeight();
+    btn2_->y = screen - bar - btn2_->height() - kButtonGap;
+    scroll_ = std::make_unique<ScrollArea>(page_->child<display::DisplayObject>("maskMc"), info_);
+    scroll_->setMaskHeight(btn2_->y - kButtonGap - scroll_->maskTop());
+    scroll_->layout();
+
+    bindTap(favBtn_, [this] { favourite(); });
+    bindTap(proMc_, [this] {
+        if (auto* account = stack() ? stack()->host<ClientAccount>() : nullptr) account->addProject(serId_);
+    });
+    bindTap(info_->child<display::DisplayObject>("recordBtn"), [this] {
+        if (auto* account = stack() ? stack()->host<ClientAccount>() : nullptr) account->addScore(serId_);
+    });
+    bindTap(btn2_, [this] { book(); });
+    listenRoot(Globe::LOGIN_COM, [this](display::Event&) { askCollected(); });
+
+    urlLoad(api::technician_findById,
+            {{"id", serId_}, {"longitude", rec::numberText(Globe::LOC_X)}, {"latitude", rec::numberText(Globe::LOC_Y)}},
+            &ClientCollectSerView::technicianCom);
+}
+
+void ClientCollectSerView::technicianCom(const Json& answer) {
+    if (!rec::ok(answer)) return;
+    technician_ = rec::Technician::parse(rec::at(answer, "technician"));
+    const auto& t = technician_;
+    juliTxt_->setText("距我 " + service::distanceText(t.distance.value_or(0)));
+    orderTimeTxt_->setText("累计接单：" + rec::numberText(t.orderCount) + "次");
+    nameTxt_->setText(t.name);
+    detTxt_->setText(t.introduce.empty() ? "暂无简介" : t.introduce);
+    // The introduction takes as many lines as it needs.
+    detTxt_->setBoxSize(detTxt_->boxWidth(), std::max(1, detTxt_->numLines()) * 37 - 3);
+    auto introBg = info_->child<display::DisplayObject>("introBg");
+    introBg->setHeight(detTxt_->y + detTxt_->boxHeight() + 24 - introBg->y);
+    // The technician's projects are offered only where a booking by project would use them.
+    if (ClientMainView::AppointmentState != 0) proMc_->visible = false;
+    scroll_->settleInside();
+    service::fillHearts(*info_, ClientCollectView::hearts(t));
+    if (!t.photo.empty())
+        picLoad(t.photo, [this](const display::BitmapPtr& picture) {
+            PictureStrip::fitWidth(*picture, ClientServiceDetView::PHOTO_LARGE);
+            picMc_->removeChildren();
+            picMc_->addChild(picture);
+        });
+    askCollected();
+}
+
+void ClientCollectSerView::askCollected() {
+    if (!Session::loggedIn()) return;
+    urlLoad(api::collection_isCollected, {{"cId", Session::customerId()}, {"tId", serId_}}, [this](const Json& answer) {
+        if (rec::ok(answer)) favBtn_->gotoAndStop(rec::text(answer, "isCollected") == "1" ? 2 : 1);
+    });
+}
+
+void ClientCollectSerView::favourite() {
+    const bool isFavourite = favBtn_->currentState() == 2;
+    if (!isFavourite && !Session::loggedIn()) return AllPages::addLogin();
+    const int after = isFavourite ? 1 : 2;
+    urlLoad(isFavourite ? api::collection_cancelCollect : api::collection_addTechnicianToCollection,
+            {{"cId", Session::customerId()}, {"tId", serId_}},
+            [this, after](const Json& answer) {
+                if (!rec::ok(answer)) return toastCause(answer);
+                favBtn_->gotoAndStop(after);
+                orvessa::pushBackEvent(Globe::SER_REFRESH);
+            },
+            {}, {.control = favBtn_.get()});
+}
+
+void ClientCollectSerView::book() {
+    // The home tab books the technician this page shows, and comes back here with "colEnd".
+    ClientMainView::collectSerId = serId_;
+    ClientMainView::CollectState = 1;
+    orvessa::pushBackEvent(Globe::COL_START);
+    orvessa::pushBackEvent(Globe::COL_SER_START);
+}
+
+} // namespace app
