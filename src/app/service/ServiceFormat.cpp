@@ -116,12 +116,6 @@ void ServiceFormat::sortProjects(std::vector<rec::Project>& projects) {
     });
 }
 
-std::string ServiceFormat::startText(std::string_view time) {
-    const auto t = time.find('T');
-    if (t == std::string_view::npos) return std::string(time);
-    return std::string(time.substr(0, t)) + " " + std::string(time.substr(t + 1));
-}
-
 std::string ServiceFormat::couponText(const std::optional<rec::Coupon>& coupon) {
     return coupon ? coupon->label() : std::string();
 }
@@ -141,7 +135,8 @@ void ServiceFormat::fillOrder(display::Sprite& content, const rec::Order& order,
         set("moneyTxt", "￥ " + order.project->priceText);
     }
     set("serTxt", order.technician ? order.technician->name : std::string());
-    if (!order.start.empty()) set("dateTxt", startText(order.start));
+    // One date form on both sides: "2027-01-02 10:30".
+    if (!order.start.empty()) set("dateTxt", rec::startText(order.start));
     set(amountField.c_str(), yuan(order.amount));
     set("youhuiTxt", couponText(order.coupon));
     set("addressTxt", order.addr);

@@ -53,8 +53,6 @@ struct ServiceFormat {
     /// holds the fields named as in the artwork (money1Txt is the amount on the current order,
     /// money2Txt on the detail).
     static void fillOrder(display::Sprite& content, const rec::Order& order, const std::string& amountField);
-    /// The start as the pages show it: the day, a blank, the time ("2027-01-02 10:30:00").
-    static std::string startText(std::string_view time);
     /// "20元优惠券", "8折优惠券", or "" without a coupon.
     static std::string couponText(const std::optional<rec::Coupon>& coupon);
     /// "￥ 198"; "￥ 0" without an amount.

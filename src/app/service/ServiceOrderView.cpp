@@ -30,7 +30,8 @@ void ServiceOrderView::init() {
             row.child<display::TextField>("nameTxt")->setText(o.name);
             if (o.project) row.child<display::TextField>("projectTxt")->setText(o.projectName);
             if (!o.start.empty())
-                row.child<display::TextField>("dateTxt")->setText(o.start.substr(0, o.start.find('T')));
+                // The time too: two orders on one day must be told apart.
+                row.child<display::TextField>("dateTxt")->setText(rec::startText(o.start));
             row.child<display::TextField>("idTxt")->setText(o.id);
         });
     list_->onChoose([this](const rec::Order& o) {

@@ -49,7 +49,7 @@ TEST_F(CurrentOrder, ShowsTheOrderAndOnlyTheActionItsStateAllows) {
         EXPECT_EQ(text("proTxt"), "中式推拿/60min");
         EXPECT_EQ(text("moneyTxt"), "￥ 198");
         EXPECT_EQ(text("serTxt"), "李师傅");
-        EXPECT_EQ(text("dateTxt"), "2026-03-09 10:30:00");
+        EXPECT_EQ(text("dateTxt"), "2026-03-09 10:30");
         EXPECT_EQ(text("money1Txt"), "￥ 178");
         EXPECT_EQ(text("youhuiTxt"), "20元优惠券");
         EXPECT_EQ(text("addressTxt"), "上海市 杨浦区 国定路 8 号");

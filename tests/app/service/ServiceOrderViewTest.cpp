@@ -45,7 +45,7 @@ TEST_F(TechnicianOrders, EachTabListsItsStatesOnceWhateverTheTapsOrder) {
     }
     EXPECT_EQ(h().text("ServiceOrderView.myPage.info1.order0.nameTxt"), "王芳");
     EXPECT_EQ(h().text("ServiceOrderView.myPage.info1.order0.projectTxt"), "中式推拿");
-    EXPECT_EQ(h().text("ServiceOrderView.myPage.info1.order0.dateTxt"), "2026-03-09");
+    EXPECT_EQ(h().text("ServiceOrderView.myPage.info1.order0.dateTxt"), "2026-03-09 10:30");
 }
 
 TEST_F(TechnicianOrders, AnEmptyAnswerEmptiesTheTab) {
@@ -80,7 +80,7 @@ TEST_F(TechnicianOrders, DetailShowsTheOrderWithoutActions) {
     EXPECT_EQ(h().text(p + "info.money3Txt"), "￥ 30");
     EXPECT_EQ(h().text(p + "info.youhuiTxt"), "20元优惠券");
     EXPECT_EQ(h().text(p + "info.remarktxt"), "请带按摩油");
-    EXPECT_EQ(h().text(p + "info.dateTxt"), "2026-03-09 10:30:00");
+    EXPECT_EQ(h().text(p + "info.dateTxt"), "2026-03-09 10:30");
     const auto loads = http->requestsFor(api::orderform_pageQueryByTechnicianAndState).size();
     back();
     runOut();
