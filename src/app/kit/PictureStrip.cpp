@@ -1,8 +1,10 @@
 #include "app/kit/PictureStrip.h"
 
-#include <spdlog/spdlog.h>
-
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include <spdlog/spdlog.h>
 
 #include "display/Shape.h"
 
@@ -70,6 +72,36 @@ void PictureStrip::fitWidth(display::Bitmap& picture, double width) {
     if (picture.width() <= 0 || width <= 0) return;
     const double s = width / (picture.width() / picture.scaleX);
     picture.scaleX = picture.scaleY = s;
+}
+
+display::BitmapPtr PictureStrip::round(const display::Bitmap& picture) {
+    const auto& source = picture.picture();
+    auto out = std::make_shared<display::Bitmap>();
+    out->scaleX = picture.scaleX;
+    out->scaleY = picture.scaleY;
+    if (!source || source->width <= 0 || source->height <= 0) return out;
+    auto cut = std::make_shared<display::Picture>(*source);
+    const double cx = source->width / 2.0, cy = source->height / 2.0;
+    const double r = std::min(cx, cy);
+    for (int y = 0; y < source->height; ++y)
+        for (int x = 0; x < source->width; ++x) {
+            // Coverage of the pixel by the circle, over a one-pixel ramp at the edge.
+            const double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
+            const double cover = std::clamp(r - d + 0.5, 0.0, 1.0);
+            if (cover >= 1.0) continue;
+            auto& px = cut->pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(source->width) +
+                                   static_cast<std::size_t>(x)];
+            // Premultiplied: every channel scales with the alpha.
+            std::uint32_t scaled = 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                const auto c = static_cast<std::uint32_t>(((px >> shift) & 0xFFu) * cover + 0.5);
+                scaled |= std::min<std::uint32_t>(c, 0xFFu) << shift;
+            }
+            px = scaled;
+        }
+    out->setPicture(std::move(cut));
+    out->smoothing = picture.smoothing;
+    return out;
 }
 
 display::SpritePtr PictureStrip::cover(const display::BitmapPtr& picture, double width, double height) {

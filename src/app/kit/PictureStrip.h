@@ -54,6 +54,9 @@ public:
     /// A holder `width` x `height` that the picture covers: scaled to fill both, centred,
     /// and cropped to the holder.
     static display::SpritePtr cover(const display::BitmapPtr& picture, double width, double height);
+    /// A copy of the picture cut to the largest circle centred in it (a head in a round
+    /// holder), its edge smoothed; outside the circle the copy is transparent.
+    static display::BitmapPtr round(const display::Bitmap& picture);
     /// A `place` for list rows: picture i goes into `rows[i]`'s child `holder` (its earlier
     /// content removed), scaled to `width` across (0 = unscaled).
     static Place intoRows(std::vector<display::SpritePtr> rows, std::string holder, double width);

@@ -42,9 +42,11 @@ void ServiceMainView::init() {
     locate();
     if (!me.photo.empty())
         picLoad(me.photo, [this](const display::BitmapPtr& picture) {
-            PictureStrip::fitWidth(*picture, 120);
+            // The head sits in the artwork's round ring.
+            auto head = PictureStrip::round(*picture);
+            PictureStrip::fitWidth(*head, 120);
             headMc_->removeChildren();
-            headMc_->addChild(picture);
+            headMc_->addChild(head);
         });
 }
 

@@ -5,6 +5,7 @@
 #include "AppFixture.h"
 #include "app/AllPages.h"
 #include "app/kit/MySprite.h"
+#include "app/kit/PictureStrip.h"
 #include "app/kit/SelListView.h"
 #include "app/kit/SwipeTracker.h"
 #include "app/kit/TitleBar.h"
@@ -300,4 +301,28 @@ TEST_F(Kit, HostLoginStateAndTheToastReachEveryPage) {
     EXPECT_TRUE(Globe::loggedIn());
     MySprite::toast("\r好");
     EXPECT_EQ(toast(), "\r好");
+}
+
+TEST(PictureStripRound, CutsTheLargestCentredCircleWithASmoothPremultipliedEdge) {
+    auto opaque = std::make_shared<display::Bitmap>(display::Picture::make(40, 20, 0xFF80C040));
+    opaque->scaleX = opaque->scaleY = 3;
+    auto round = PictureStrip::round(*opaque);
+    const auto& p = *round->picture();
+    ASSERT_EQ(p.width, 40);
+    ASSERT_EQ(p.height, 20);
+    EXPECT_EQ(round->scaleX, 3) << "placed as the picture was";
+    EXPECT_EQ(p.at(20, 10), 0xFF80C040u) << "inside: untouched";
+    EXPECT_EQ(p.at(0, 0), 0u) << "a corner: transparent";
+    EXPECT_EQ(p.at(5, 10), 0u) << "beside a circle as wide as the picture is high";
+    bool partial = false;
+    for (std::uint32_t px : p.pixels) {
+        const std::uint32_t a = px >> 24;
+        for (int shift = 0; shift < 24; shift += 8) EXPECT_LE((px >> shift) & 0xFFu, a) << "premultiplied";
+        partial |= a > 0 && a < 0xFF;
+    }
+    EXPECT_TRUE(partial) << "the edge is smoothed";
+    EXPECT_EQ(opaque->picture()->at(0, 0), 0xFF80C040u) << "the picture itself is shared and unchanged";
+
+    display::Bitmap empty;
+    EXPECT_EQ(PictureStrip::round(empty)->picture(), nullptr);
 }
