@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/data/Globe.h"
-#include "app/manager/Records.h"
+#include "app/records/Records.h"
 
 namespace app {
 
@@ -11,9 +11,11 @@ namespace app {
 /// the login keeps and the logout clears.
 struct Session {
     static bool loggedIn() { return Globe::loggedIn(); }
+    /// The logged-in person's record ("" fields when nobody is logged in).
+    static rec::Customer customer() { return rec::Customer::parse(Globe::USER_OBJ); }
     /// The customer's id ("" when nobody is logged in).
-    static std::string customerId() { return rec::text(Globe::USER_OBJ, "id"); }
-    static std::string phone() { return rec::text(Globe::USER_OBJ, "phoneNum"); }
+    static std::string customerId() { return customer().id; }
+    static std::string phone() { return customer().phone; }
 };
 
 } // namespace app
