@@ -3,6 +3,8 @@
 #include "app/AllPages.h"
 #include "app/client/ClientOrder.h"
 #include "app/client/Cmain.h"
+#include "app/client/order/ClientOrderDetView.h"
+#include "app/client/order/ClientOrderRecordView.h"
 
 namespace apptest {
 
@@ -17,13 +19,13 @@ void ScreenTour::openOrdersTab() {
 
 void ScreenTour::openOrderDetail(int tab) {
     openOrdersTab();
-    Cmain::myOrder.lock()->addOrderDet("9", tab);
+    Cmain::myOrder.lock()->nav->push(std::make_shared<ClientOrderDetView>("9", std::to_string(tab)));
     passTransition();
 }
 
 void ScreenTour::openOrderReview() {
     openOrdersTab();
-    Cmain::myOrder.lock()->addOrderRecord("t1", "9");
+    Cmain::myOrder.lock()->nav->push(std::make_shared<ClientOrderRecordView>("t1", "9"));
     passTransition();
 }
 

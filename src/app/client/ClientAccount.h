@@ -1,27 +1,15 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include "app/client/ClientTab.h"
-#include "app/client/account/AddressHost.h"
-#include "app/kit/PageRef.h"
 
 namespace app {
 
-class ClientChangeAddressView;
-
-/// Tab 3, the customer's account.
-class ClientAccount : public ClientTab, public AddressHost {
+/// Tab 3, the customer's account: its page at the root of the stack, and the pages opened over
+/// it (the addresses in management mode).
+class ClientAccount : public ClientTab {
 public:
     ClientAccount() { name = "myAccount"; }
     void init() override;
-
-    /// The address list and the new-address page in management mode, and one address's edit page.
-    bool addAddress() override;
-    bool addNewAddress() override;
-    bool addChangeAddress(const nlohmann::json& record);
-
-    PageRef<ClientChangeAddressView> myChangeAddress;
 };
 
 } // namespace app

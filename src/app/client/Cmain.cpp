@@ -43,9 +43,8 @@ void Cmain::reset() {
 
 void Cmain::init() {
     backable = false;
-    // A new run starts a new booking selection.
+    // A new run forgets the favourite handed over in the last one.
     ClientMainView::resetSelection();
-    ClientMain::appointmentBol = false;
 
     if (auto* host = AllPages::host()) host->addBackGround();
 
@@ -72,7 +71,7 @@ void Cmain::init() {
     listenOn(*myBtns, display::EventType::tap, [this](display::Event& e) { onBarTap(e); });
 
     listenRoot(Globe::COL_END, [this](display::Event&) {
-        ClientMainView::CollectState = 0;
+        if (auto main = myMain.lock(); main && main->draft()) main->draft()->fromFavourites = false;
         moveHighlight(3);
         if (auto home = myMain.lock()) home->hidePage();
         selectTab(3);

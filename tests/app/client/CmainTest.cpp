@@ -191,7 +191,7 @@ TEST_F(Shell, FavouritesBookingSwitchesToHomeAndBack) {
     openShell();
     h().tap("banner3");
     advance(500);
-    ClientMainView::CollectState = 1;
+    auto draft = Cmain::myMain.lock()->startDraft(BookingDraft::Mode::byProject, true);
     orvessa::pushBackEvent(Globe::COL_START);
     EXPECT_FALSE(Cmain::myAccount.lock()->visible) << "the account tab disappears at once";
     EXPECT_EQ(marked(), 1);
@@ -200,7 +200,7 @@ TEST_F(Shell, FavouritesBookingSwitchesToHomeAndBack) {
     EXPECT_EQ(shown(), "1000");
 
     orvessa::pushBackEvent(Globe::COL_END);
-    EXPECT_EQ(ClientMainView::CollectState, 0u);
+    EXPECT_FALSE(draft->fromFavourites);
     EXPECT_FALSE(Cmain::myMain.lock()->visible) << "the home tab disappears at once";
     EXPECT_EQ(marked(), 3);
     advance(500);

@@ -1,23 +1,13 @@
 #include "app/client/main/BookingPages.h"
 
-#include "app/client/ClientMain.h"
+#include <spdlog/spdlog.h>
+
 #include "app/client/Cmain.h"
 #include "app/data/Globe.h"
 #include "app/kit/ScrollArea.h"
 #include "display/Sprite.h"
 
 namespace app::booking {
-
-std::shared_ptr<ClientMain> homeTab() { return Cmain::myMain.lock(); }
-
-bool homeTabShown() {
-    auto main = homeTab();
-    return main && main->visible;
-}
-
-void showTabBar(bool show) {
-    if (Cmain::myBtns) Cmain::myBtns->visible = show;
-}
 
 double tabBarHeight() { return Cmain::myBtns ? Cmain::myBtns->height() : 0; }
 
@@ -28,5 +18,7 @@ std::unique_ptr<ScrollArea> listAboveTabBar(display::Sprite& page) {
     scroll->layout();
     return scroll;
 }
+
+void notYet(const char* page) { spdlog::info("{} is not available in this version", page); }
 
 } // namespace app::booking

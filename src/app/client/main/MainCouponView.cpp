@@ -3,10 +3,10 @@
 #include <cstdlib>
 
 #include "app/AllPages.h"
-#include "app/client/ClientMain.h"
 #include "app/client/main/AppointmentView.h"
 #include "app/client/main/BookingPages.h"
 #include "app/data/Globe.h"
+#include "app/kit/NavStack.h"
 #include "app/kit/ScrollArea.h"
 #include "app/kit/Session.h"
 #include "app/kit/TitleBar.h"
@@ -25,10 +25,8 @@ MainCouponView::~MainCouponView() = default;
 void MainCouponView::init() {
     page_ = addChild(artwork::make("AllListPage"));
     page_->name = "myPage";
-    TitleBar::bind(*this, *page_, "优惠券", {.onRight = [this] {
-        if (isDrag()) return;
-        auto main = booking::homeTab();
-        if (main && main->addNewCoupon()) changeVisible();
+    TitleBar::bind(*this, *page_, "优惠券", {.onRight = [] {
+        if (!isDrag()) booking::notYet("the coupon-code entry");
     }});
     scroll_ = booking::listAboveTabBar(*page_);
     list_ = std::make_unique<RowList<Copy>>(
@@ -80,15 +78,9 @@ void MainCouponView::couponCom(const Json& answer) {
 
 void MainCouponView::chosen(const Copy& c) {
     const auto label = rec::couponValueText(c.coupon) + rec::couponKindText(c.coupon);
-    if (auto main = booking::homeTab())
-        if (auto appointment = main->myAppointment.lock()) appointment->showCoupon(label, rec::text(c.copy, "id"));
+    if (auto nav = stack())
+        if (auto appointment = nav->find<AppointmentView>()) appointment->showCoupon(label, rec::text(c.copy, "id"));
     orvessa::pushBackEvent(Globe::BACK_TOUCHED);
-}
-
-void MainCouponView::backClick() {
-    if (!booking::homeTabShown()) return;
-    clearFn();
-    if (auto main = booking::homeTab()) main->myAppointment.changeVisible(true);
 }
 
 } // namespace app

@@ -35,7 +35,6 @@ public:
     ~ClientOrderRecordView() override;
 
     void init() override;
-    void backClick() override;
     void clearFnOver() override { removeSelf(); }
 
     Mode mode() const { return mode_; }

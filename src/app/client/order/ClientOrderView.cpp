@@ -1,9 +1,10 @@
 #include "app/client/order/ClientOrderView.h"
 
 #include "app/AllPages.h"
-#include "app/client/ClientOrder.h"
 #include "app/client/main/BookingPages.h"
+#include "app/client/order/ClientOrderDetView.h"
 #include "app/data/Globe.h"
+#include "app/kit/NavStack.h"
 #include "app/kit/ScrollArea.h"
 #include "app/kit/Session.h"
 #include "app/kit/TabbedList.h"
@@ -131,12 +132,10 @@ void ClientOrderView::clickFn(display::Event& e) {
 void ClientOrderView::openOrder(const display::Sprite& row) {
     // A second tap while the page slides away would open the order a second time.
     if (!backClickAble) return;
-    auto* host = dynamic_cast<ClientOrder*>(parent());
-    if (!host) return;
+    auto nav = stack();
+    if (!nav) return;
     const std::string orderId = row.child<display::TextField>("idTxt")->text();
-    changeNum = 0;
-    changeVisible(false);
-    host->addOrderDet(orderId, curPage());
+    nav->push(std::make_shared<ClientOrderDetView>(orderId, std::to_string(curPage())));
 }
 
 } // namespace app

@@ -17,14 +17,13 @@
 #include "display/Clip.h"
 
 using namespace app;
-using Sel = app::ClientMainView;
 
 namespace {
 
 class Appointment : public apptest::BookingFixture {
 protected:
     std::shared_ptr<ClientMain> main() { return Cmain::myMain.lock(); }
-    std::shared_ptr<AppointmentView> page() { return main()->myAppointment.lock(); }
+    std::shared_ptr<AppointmentView> page() { return main()->nav->find<AppointmentView>(); }
     std::shared_ptr<PayWayView> sheet() {
         if (!orvessa::myTop || orvessa::myTop->numChildren() == 0) return nullptr;
         return std::dynamic_pointer_cast<PayWayView>(orvessa::myTop->children().back());
@@ -47,17 +46,7 @@ protected:
     void open(const std::string& startAt = "2026-03-09 10:30") {
         start();
         login();
-        Sel::AppointmentState = 0;
-        Sel::curProId = "o0";
-        Sel::curProName = "中式推拿";
-        Sel::curProTime = "60";
-        Sel::curProPrice = "198";
-        Sel::curSerId = "t1";
-        Sel::curSerName = "李静";
-        Sel::curSerTel = "13900001111";
-        Sel::curSerTime = startAt;
-        main()->addAppointment();
-        home()->changeVisible(false);
+        openAppointmentPage(startAt);
         passTransition();
     }
     void chooseAddress() {
@@ -246,7 +235,7 @@ TEST_F(Appointment, CouponChoiceAsksThePriceAgainAndARefusalPutsTheOldOneBack) {
                                         {"customerCouponses", Json::array({{{"id", "cc3"}}})}}})}}}});
     tapOn("content.btn6");
     passTransition();
-    ASSERT_TRUE(main()->myCoupon);
+    ASSERT_TRUE(main()->nav->find<MainCouponView>());
     EXPECT_EQ(h().text("titleTxt"), "优惠券");
     EXPECT_EQ(*http->last(api::coupons_showViableCouponses)->var("cId"), "c1");
     EXPECT_EQ(h().get<display::Clip>("coupon0").currentState(), 2);
@@ -268,7 +257,7 @@ TEST_F(Appointment, CouponChoiceAsksThePriceAgainAndARefusalPutsTheOldOneBack) {
     tapOn("coupon1");
     settle();
     passTransition();
-    EXPECT_FALSE(main()->myCoupon);
+    EXPECT_FALSE(main()->nav->find<MainCouponView>());
     EXPECT_EQ(h().text("youhuiTxt"), "20元优惠券");
     EXPECT_EQ(*http->last(api::orderform_calculatePrice)->var("ccId"), "cc2");
     EXPECT_EQ(h().text("priceTxt"), "￥178");
@@ -338,8 +327,8 @@ TEST_F(Appointment, SaveClosesTheFlowAndPayingFromTheBalanceSendsTheTextsOnce) {
     EXPECT_EQ(http->requestsFor(api::orderform_findById).size(), 1u);
     EXPECT_FALSE(shows("content.btn8"));
     // The booking selection changes later; the texts keep what was saved.
-    Sel::curSerName = "别人";
-    Sel::curSerTime = "2026-03-11 09:00";
+    main()->draft()->technicianName = "别人";
+    main()->draft()->start = "2026-03-11 09:00";
     settle();
     const std::vector<std::string> expected = {
         "13800001111 "
@@ -506,13 +495,15 @@ TEST_F(Appointment, SaveClosesTheBookingPagesBehind) {
     tapOn("ClientServiceDetView.myPage.btn2");
     passTransition();
     ASSERT_TRUE(page());
-    for (bool open : {bool(main()->myProjectFirstList), bool(main()->myProjectSecondList), bool(main()->myService),
-                      bool(main()->myProjectDet), bool(main()->myServiceDet)})
+    for (bool open : {bool(main()->nav->find<OrderProjectFirstView>()),
+                      bool(main()->nav->find<OrderProjectSecondView>()), bool(main()->nav->find<OrderServiceView>()),
+                      bool(main()->nav->find<ClientProjectDetView>()), bool(main()->nav->find<ClientServiceDetView>())})
         EXPECT_TRUE(open);
     chooseAddress();
     save();
-    for (bool open : {bool(main()->myProjectFirstList), bool(main()->myProjectSecondList), bool(main()->myService),
-                      bool(main()->myProjectDet), bool(main()->myServiceDet)})
+    for (bool open : {bool(main()->nav->find<OrderProjectFirstView>()),
+                      bool(main()->nav->find<OrderProjectSecondView>()), bool(main()->nav->find<OrderServiceView>()),
+                      bool(main()->nav->find<ClientProjectDetView>()), bool(main()->nav->find<ClientServiceDetView>())})
         EXPECT_FALSE(open);
     answerState("-3");
     tapOn("PayWayView.myPage.sheetMc.canBtn");
@@ -526,12 +517,9 @@ TEST_F(Appointment, SaveClosesTheBookingPagesBehind) {
 TEST_F(Appointment, OnCallChecksAndOutcomes) {
     start();
     login();
-    Sel::AnytimeBol = true;
-    Sel::AppointmentState = 2;
-    main()->addAnytime();
-    home()->changeVisible(false);
+    main()->nav->push(std::make_shared<AppointmentAnytimeView>(main()->startDraft(BookingDraft::Mode::onCall)));
     passTransition();
-    auto anytime = std::dynamic_pointer_cast<AppointmentAnytimeView>(main()->myAnytime.lock());
+    auto anytime = std::dynamic_pointer_cast<AppointmentAnytimeView>(main()->nav->find<AppointmentAnytimeView>());
     ASSERT_TRUE(anytime);
     EXPECT_EQ(h().text("titleTxt"), "随叫随到");
     EXPECT_FALSE(shows("AppointmentAnytimeView.myPage.titleBar.addBtn"));
@@ -550,7 +538,7 @@ TEST_F(Appointment, OnCallChecksAndOutcomes) {
     tapOn("comBtn");
     settle();
     EXPECT_EQ(toast(), AppointmentAnytimeView::REFUSED_TEXT);
-    ASSERT_TRUE(main()->myAnytime);
+    ASSERT_TRUE(main()->nav->find<AppointmentAnytimeView>());
     const auto sent = http->last(api::orderform_saveOnCallOrderform);
     EXPECT_EQ(*sent->var("projectId"), "o5");
     EXPECT_EQ(*sent->var("addressId"), "a1");
@@ -566,7 +554,7 @@ TEST_F(Appointment, OnCallChecksAndOutcomes) {
     settle();
     EXPECT_EQ(toast(), AppointmentAnytimeView::DONE_TEXT);
     passTransition();
-    EXPECT_FALSE(main()->myAnytime);
+    EXPECT_FALSE(main()->nav->find<AppointmentAnytimeView>());
     EXPECT_TRUE(home()->visible);
 }
 

@@ -19,8 +19,13 @@ namespace {
 class ProjectPages : public apptest::BookingFixture {
 protected:
     std::shared_ptr<ClientMain> main() { return Cmain::myMain.lock(); }
-    std::shared_ptr<ClientProjectDetView> detail() { return main()->myProjectDet.lock(); }
+    std::shared_ptr<ClientProjectDetView> detail() { return main()->nav->find<ClientProjectDetView>(); }
     std::string timeBar() { return h().text("timeShowMc.txt"); }
+    /// The detail of 中式推拿 opened again over the page on top, in a booking of its own.
+    void pushDetail(BookingDraft::Mode mode = BookingDraft::Mode::byProject, bool fromFavourites = false) {
+        main()->nav->push(
+            std::make_shared<ClientProjectDetView>(main()->startDraft(mode, fromFavourites), "7", "中式推拿"));
+    }
 };
 
 TEST_F(ProjectPages, KindTilesInTwoColumnsOpenTheirProjects) {
@@ -29,7 +34,7 @@ TEST_F(ProjectPages, KindTilesInTwoColumnsOpenTheirProjects) {
     start();
     tapOn("btn1");
     passTransition();
-    auto kinds = main()->myProjectFirstList.lock();
+    auto kinds = main()->nav->find<OrderProjectFirstView>();
     ASSERT_TRUE(kinds);
     EXPECT_EQ(h().text("titleTxt"), "项目列表");
     auto q = http->last(api::kind_pageQuery);
@@ -78,16 +83,16 @@ TEST_F(ProjectPages, DetailShowsDurationsDescriptionAndTakesTheFirstOption) {
     ASSERT_EQ(page->options().size(), 3u);
     EXPECT_EQ(h().text("option1.txt"), "90 min");
     EXPECT_EQ(h().text("priceTxt"), "￥ 198");
-    EXPECT_EQ(ClientMainView::curProId, "o0");
-    EXPECT_EQ(ClientMainView::curProTime, "60");
-    EXPECT_EQ(ClientMainView::curProPrice, "198");
-    EXPECT_EQ(ClientMainView::curProPic, "images/big7.jpg");
+    EXPECT_EQ(main()->draft()->optionId, "o0");
+    EXPECT_EQ(main()->draft()->minutes, "60");
+    EXPECT_EQ(main()->draft()->price, "198");
+    EXPECT_EQ(main()->draft()->picture, "images/big7.jpg");
     EXPECT_EQ(http->last(api::project_pageQueryByPkId)->var("rows"), "20");
     EXPECT_FALSE(http->last(api::collection_isCollected).has_value()) << "nobody is logged in";
 
     tapOn("option2");
     EXPECT_EQ(h().text("priceTxt"), "￥ 368");
-    EXPECT_EQ(ClientMainView::curProTime, "120");
+    EXPECT_EQ(main()->draft()->minutes, "120");
     EXPECT_EQ(h().get<display::Clip>("option2.bg").currentState(), 2);
     EXPECT_EQ(h().get<display::Clip>("option0.bg").currentState(), 1);
 
@@ -108,7 +113,7 @@ TEST_F(ProjectPages, OneDurationIsChosenAtOnceAndStays) {
     EXPECT_EQ(h().text("priceTxt"), "￥ 198");
     tapOn("option0");
     EXPECT_EQ(h().get<display::Clip>("option0.bg").currentState(), 2);
-    EXPECT_EQ(ClientMainView::curProId, "o0");
+    EXPECT_EQ(main()->draft()->optionId, "o0");
 }
 
 TEST_F(ProjectPages, MainButtonChecksInOrder) {
@@ -121,8 +126,7 @@ TEST_F(ProjectPages, MainButtonChecksInOrder) {
 
     setNow(10, 45);
     answerProject();
-    main()->myProjectSecondList.changeVisible(false);
-    main()->addProjectDet("7", "中式推拿");
+    pushDetail();
     passTransition();
     tapOn("btn2");
     EXPECT_EQ(toast(), "\r请选择服务时间！");
@@ -157,10 +161,10 @@ TEST_F(ProjectPages, LeadTimeOnTheWheelAndOnTheWire) {
         EXPECT_EQ(page->curTime2, c.firstRow);
         EXPECT_FALSE(h().find("timeMcBlack.row" + std::to_string(c.firstRow - 1)).visible);
         EXPECT_TRUE(h().find("timeMcBlack.row" + std::to_string(c.firstRow)).visible);
-        EXPECT_EQ(ClientMainView::curSerTime, c.sentStart);
+        EXPECT_EQ(main()->draft()->start, c.sentStart);
         tapOn("btn2");
         passTransition();
-        ASSERT_TRUE(main()->myService) << toast();
+        ASSERT_TRUE(main()->nav->find<OrderServiceView>()) << toast();
         EXPECT_EQ(http->last(api::technician_findTechnicianByProjectkkAndDatetime)->var("datetime"), c.sentStart);
         back();
         passTransition();
@@ -198,8 +202,7 @@ TEST_F(ProjectPages, StartsAfterMidnightNameTheirDay) {
             // The days are counted when the page opens.
             detail()->clearFn();
             passTransition();
-            main()->myProjectSecondList.changeVisible(false);
-            main()->addProjectDet("7", "中式推拿");
+            pushDetail();
             passTransition();
         }
         EXPECT_EQ(h().text("dayMcBlack.row0.txt"), c.hour == 0 ? "3月7日 周六" : "3月8日 周日");
@@ -211,14 +214,13 @@ TEST_F(ProjectPages, StartsAfterMidnightNameTheirDay) {
         EXPECT_TRUE(h().find("timeMcBlack.row" + std::to_string(first)).visible);
         EXPECT_EQ(h().text("timeMcBlack.row" + std::to_string(first) + ".txt"), c.firstRowLabel);
         EXPECT_EQ(timeBar(), c.timeBar);
-        EXPECT_EQ(ClientMainView::curSerTime, c.sentStart);
+        EXPECT_EQ(main()->draft()->start, c.sentStart);
     }
     // Once the whole night is too soon, yesterday is offered no more.
     setNow(0, 31);
     detail()->clearFn();
     passTransition();
-    main()->myProjectSecondList.changeVisible(false);
-    main()->addProjectDet("7", "中式推拿");
+    pushDetail();
     passTransition();
     EXPECT_EQ(h().text("dayMcBlack.row0.txt"), "3月8日 周日");
 }
@@ -230,11 +232,11 @@ TEST_F(ProjectPages, PickerWithoutDraggingGivesTomorrowHalfPastTen) {
     EXPECT_TRUE(shows("selMc"));
     tapOn("canBtn");
     EXPECT_FALSE(shows("selMc"));
-    EXPECT_EQ(ClientMainView::curSerTime, "") << "cancel changes nothing";
+    EXPECT_EQ(main()->draft()->start, "") << "cancel changes nothing";
     tapOn("timeShowMc");
     tapOn("comBtn");
     EXPECT_EQ(timeBar(), "3月9日 周一 / 10:30 >");
-    EXPECT_EQ(ClientMainView::curSerTime, "2026-3-9 10:30");
+    EXPECT_EQ(main()->draft()->start, "2026-3-9 10:30");
 }
 
 TEST_F(ProjectPages, FavouriteNeedsALoginAndIgnoresTapsWhileItIsSent) {
@@ -273,6 +275,9 @@ TEST_F(ProjectPages, FavouriteNeedsALoginAndIgnoresTapsWhileItIsSent) {
 TEST_F(ProjectPages, BackDestinations) {
     answerProject();
     openProjectDetail();
+    // Each case opens a detail of its own over the project list.
+    detail()->clearFn();
+    passTransition();
     struct Case {
         unsigned mode, collect;
         const char* shows;
@@ -286,13 +291,18 @@ TEST_F(ProjectPages, BackDestinations) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " collect " << c.collect);
-        ClientMainView::AppointmentState = c.mode;
-        ClientMainView::CollectState = c.collect;
-        main()->myProjectSecondList.changeVisible(false);
-        main()->myPage->changeVisible(false);
-        main()->addProjectDet("7", "中式推拿");
+        const auto mode = c.mode == 0 ? BookingDraft::Mode::byProject : BookingDraft::Mode::byTechnician;
+        if (c.colEnd) {
+            // As the favourites begin it: the detail straight over the home page.
+            ClientMainView::collectProId = "7";
+            ClientMainView::collectProName = "中式推拿";
+            orvessa::pushBackEvent(Globe::COL_START);
+            orvessa::pushBackEvent(Globe::COL_PRO_START);
+        } else {
+            pushDetail(mode, c.collect == 1);
+        }
         passTransition();
-        ClientMainView::curSerTime = "2026-3-9 10:30";
+        main()->draft()->start = "2026-3-9 10:30";
         int ends = 0;
         auto sub = orvessa::root()->listen(Globe::COL_END, [&](display::Event&) { ++ends; });
         back();
@@ -306,8 +316,8 @@ TEST_F(ProjectPages, BackDestinations) {
         }
         EXPECT_TRUE(Cmain::myBtns->visible);
         EXPECT_EQ(ends, c.colEnd ? 1 : 0);
-        EXPECT_EQ(ClientMainView::curProName, "");
-        EXPECT_EQ(ClientMainView::curSerTime.empty(), c.mode == 0 && c.collect == 0);
+        EXPECT_EQ(main()->draft()->projectName, "");
+        EXPECT_EQ(main()->draft()->start.empty(), c.mode == 0 && c.collect == 0);
     }
 }
 
@@ -316,9 +326,9 @@ TEST_F(ProjectPages, ColStartClosesEveryBookingPage) {
     openProjectDetail();
     orvessa::pushBackEvent(Globe::COL_START);
     passTransition();
-    EXPECT_FALSE(main()->myProjectFirstList);
-    EXPECT_FALSE(main()->myProjectSecondList);
-    EXPECT_FALSE(main()->myProjectDet);
+    EXPECT_FALSE(main()->nav->find<OrderProjectFirstView>());
+    EXPECT_FALSE(main()->nav->find<OrderProjectSecondView>());
+    EXPECT_FALSE(main()->nav->find<ClientProjectDetView>());
 }
 
 } // namespace
@@ -341,26 +351,20 @@ TEST_F(ProjectPages, OnCallTakesTheProjectAndClosesTheCatalogue) {
     answerProjects();
     answerProject();
     start();
-    ClientMainView::AppointmentState = 2;
-    ClientMainView::AnytimeBol = true;
-    auto onCall = std::make_shared<OnCallStandIn>();
-    main()->addChild(onCall);
-    main()->myAnytime = std::static_pointer_cast<MySprite>(onCall);
-    home()->changeVisible(false);
+    auto draft = main()->startDraft(BookingDraft::Mode::onCall);
+    auto onCall = main()->nav->push(std::make_shared<OnCallStandIn>());
     passTransition();
 
     // Back from the kinds goes to the on-call page.
-    main()->addProjectFirstList();
-    onCall->changeVisible(false);
+    main()->nav->push(std::make_shared<OrderProjectFirstView>(draft));
     passTransition();
     back();
     passTransition();
-    EXPECT_FALSE(main()->myProjectFirstList);
+    EXPECT_FALSE(main()->nav->find<OrderProjectFirstView>());
     EXPECT_TRUE(onCall->visible);
     EXPECT_FALSE(home()->visible);
 
-    main()->addProjectFirstList();
-    onCall->changeVisible(false);
+    main()->nav->push(std::make_shared<OrderProjectFirstView>(draft));
     passTransition();
     tapOn("kind0");
     passTransition();
@@ -372,11 +376,11 @@ TEST_F(ProjectPages, OnCallTakesTheProjectAndClosesTheCatalogue) {
     passTransition();
     ASSERT_EQ(onCall->taken.size(), 1u);
     EXPECT_EQ(onCall->taken[0], (std::vector<std::string>{"中式推拿", "90", "288", "o1", "288"}));
-    EXPECT_FALSE(main()->myProjectFirstList) << "the catalogue closed";
-    EXPECT_FALSE(main()->myProjectSecondList);
-    EXPECT_FALSE(main()->myProjectDet) << "and the detail went back";
+    EXPECT_FALSE(main()->nav->find<OrderProjectFirstView>()) << "the catalogue closed";
+    EXPECT_FALSE(main()->nav->find<OrderProjectSecondView>());
+    EXPECT_FALSE(main()->nav->find<ClientProjectDetView>()) << "and the detail went back";
     EXPECT_TRUE(onCall->visible);
-    EXPECT_EQ(ClientMainView::curProId, "") << "going back clears the choice; the on-call page holds it";
+    EXPECT_EQ(main()->draft()->optionId, "") << "going back clears the choice; the on-call page holds it";
 }
 
 } // namespace
@@ -414,7 +418,7 @@ TEST_F(ProjectPages, WheelsFollowTheFingerAndSnapToARow) {
         EXPECT_DOUBLE_EQ(h().find("timeMcBlack").y, wheel.y()) << "both stacks move together";
     }
     tapOn("comBtn");
-    EXPECT_EQ(ClientMainView::curSerTime, "2026-3-10 02:00") << "the night after the 9th";
+    EXPECT_EQ(main()->draft()->start, "2026-3-10 02:00") << "the night after the 9th";
 }
 
 } // namespace

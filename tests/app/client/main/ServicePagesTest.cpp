@@ -21,8 +21,8 @@ namespace {
 class ServicePages : public apptest::BookingFixture {
 protected:
     std::shared_ptr<ClientMain> main() { return Cmain::myMain.lock(); }
-    std::shared_ptr<OrderServiceView> list() { return main()->myService.lock(); }
-    std::shared_ptr<ClientServiceDetView> detail() { return main()->myServiceDet.lock(); }
+    std::shared_ptr<OrderServiceView> list() { return main()->nav->find<OrderServiceView>(); }
+    std::shared_ptr<ClientServiceDetView> detail() { return main()->nav->find<ClientServiceDetView>(); }
 
     std::vector<std::string> shownNames() {
         std::vector<std::string> names;
@@ -118,8 +118,8 @@ TEST_F(ServicePages, NoTechnicianDialogRetriesOrCalls) {
         passTransition();
         EXPECT_FALSE(dialog.visible);
         EXPECT_FALSE(list()) << "the list went back";
-        EXPECT_TRUE(main()->myProjectDet.lock()->visible) << "to the project, for another time";
-        EXPECT_EQ(ClientMainView::curSerTime, "2026-3-9 10:30") << "the chosen time stays";
+        EXPECT_TRUE(main()->nav->find<ClientProjectDetView>()->visible) << "to the project, for another time";
+        EXPECT_EQ(main()->draft()->start, "2026-3-9 10:30") << "the chosen time stays";
         EXPECT_EQ(links.opened.size(), c.calls ? 1u : 0u);
     }
     EXPECT_EQ(links.opened.back(), "tel:" + Globe::HOTLINE);
@@ -168,9 +168,8 @@ TEST_F(ServicePages, ListBackDestinations) {
     answerProject();
     answerKinds(1);
     answerProjects();
-    ClientMainView::AppointmentState = 0;
-    home()->changeVisible(false);
-    main()->addProjectDet("7", "中式推拿");
+    main()->nav->push(
+        std::make_shared<ClientProjectDetView>(main()->startDraft(BookingDraft::Mode::byProject), "7", "中式推拿"));
     passTransition();
     pickTime(0, 0);
     tapOn("btn2");
@@ -178,7 +177,7 @@ TEST_F(ServicePages, ListBackDestinations) {
     ASSERT_TRUE(list());
     back();
     passTransition();
-    EXPECT_TRUE(main()->myProjectDet.lock()->visible) << "by project: back to the project";
+    EXPECT_TRUE(main()->nav->find<ClientProjectDetView>()->visible) << "by project: back to the project";
     EXPECT_FALSE(Cmain::myBtns->visible);
 }
 
@@ -233,9 +232,9 @@ TEST_F(ServicePages, ScheduleGreysTooSoonAndTakenStarts) {
         .json({{"message", "1"}, {"pagination", {{"rows", Json::array()}}}});
     tapOn("btn22");
     passTransition();
-    EXPECT_EQ(ClientMainView::curSerTime, "2026-03-10 01:00");
-    EXPECT_EQ(ClientMainView::curSerId, "t1");
-    EXPECT_EQ(ClientMainView::curSerTel, "13900001111");
+    EXPECT_EQ(main()->draft()->start, "2026-03-10 01:00");
+    EXPECT_EQ(main()->draft()->technicianId, "t1");
+    EXPECT_EQ(main()->draft()->technicianPhone, "13900001111");
     EXPECT_EQ(http->last(api::projectkk_findProjectByTechnicianId)->var("tId"), "t1");
     EXPECT_EQ(h().text("titleTxt"), "项目列表");
     back();
@@ -275,7 +274,7 @@ TEST_F(ServicePages, ByProjectNoScheduleAndTheAppointmentNeedsALogin) {
     tapOn("btn2");
     passTransition();
     EXPECT_TRUE(AllPages::myLogin) << "nobody is logged in";
-    EXPECT_EQ(ClientMainView::curSerName, "李静");
+    EXPECT_EQ(main()->draft()->technicianName, "李静");
 }
 
 TEST_F(ServicePages, DetailBackDestinations) {
@@ -288,16 +287,22 @@ TEST_F(ServicePages, DetailBackDestinations) {
     };
     for (auto c : {Case{0, false}, Case{1, true}}) {
         SCOPED_TRACE(c.collect);
-        ClientMainView::CollectState = c.collect;
-        tapOn("service0");
+        if (c.collect) {
+            // As the favourites begin it: the technician's detail straight over the home page.
+            ClientMainView::collectSerId = "t1";
+            orvessa::pushBackEvent(Globe::COL_START);
+            orvessa::pushBackEvent(Globe::COL_SER_START);
+        } else {
+            tapOn("service0");
+        }
         passTransition();
-        ClientMainView::curSerTime = "2026-03-09 10:00";
+        main()->draft()->start = "2026-03-09 10:00";
         int ends = 0;
         auto sub = orvessa::root()->listen(Globe::COL_END, [&](display::Event&) { ++ends; });
         back();
         passTransition();
         EXPECT_FALSE(detail());
-        EXPECT_EQ(ClientMainView::curSerId, "");
+        EXPECT_EQ(main()->draft()->technicianId, "");
         EXPECT_EQ(ends, c.colEnd ? 1 : 0);
         EXPECT_TRUE(Cmain::myBtns->visible);
         if (c.colEnd) {
@@ -305,7 +310,7 @@ TEST_F(ServicePages, DetailBackDestinations) {
             EXPECT_TRUE(home()->visible);
         } else {
             EXPECT_TRUE(shows("OrderServiceView"));
-            EXPECT_EQ(ClientMainView::curSerTime, "") << "by technician the time goes with the technician";
+            EXPECT_EQ(main()->draft()->start, "") << "by technician the time goes with the technician";
         }
     }
 }

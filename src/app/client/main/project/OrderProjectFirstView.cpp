@@ -1,9 +1,9 @@
 #include "app/client/main/project/OrderProjectFirstView.h"
 
-#include "app/client/ClientMain.h"
 #include "app/client/main/BookingPages.h"
-#include "app/client/main/ClientMainView.h"
+#include "app/client/main/project/OrderProjectSecondView.h"
 #include "app/data/Globe.h"
+#include "app/kit/NavStack.h"
 #include "app/kit/ScrollArea.h"
 #include "app/kit/TitleBar.h"
 #include "app/manager/Records.h"
@@ -13,7 +13,9 @@
 
 namespace app {
 
-OrderProjectFirstView::OrderProjectFirstView() { name = "OrderProjectFirstView"; }
+OrderProjectFirstView::OrderProjectFirstView(BookingDraftPtr draft) : draft_(std::move(draft)) {
+    name = "OrderProjectFirstView";
+}
 
 OrderProjectFirstView::~OrderProjectFirstView() = default;
 
@@ -57,23 +59,11 @@ void OrderProjectFirstView::onTap(display::Event& e) {
     if (isDrag()) return;
     for (const auto& tile : tiles_) {
         if (!isWithin(e.target, tile)) continue;
-        auto main = booking::homeTab();
         const auto id = tile->child<display::TextField>("idTxt")->text();
         const auto title = tile->child<display::TextField>("titleTxt")->text();
-        if (main && main->addProjectSecondList(id, "0", title)) changeVisible();
+        if (auto nav = stack()) nav->push(std::make_shared<OrderProjectSecondView>(draft_, id, "0", title));
         return;
     }
-}
-
-void OrderProjectFirstView::backClick() {
-    if (!booking::homeTabShown()) return;
-    clearFn();
-    auto main = booking::homeTab();
-    if (!main) return;
-    if (ClientMainView::AnytimeBol)
-        main->myAnytime.changeVisible(true);
-    else if (main->myPage)
-        main->myPage->changeVisible(true);
 }
 
 } // namespace app

@@ -3,12 +3,12 @@
 #include <fmt/format.h>
 
 #include "app/AllPages.h"
-#include "app/client/ClientMain.h"
+#include "app/client/main/AppointmentView.h"
 #include "app/client/main/BookingPages.h"
-#include "app/client/main/ClientMainView.h"
-#include "app/client/main/service/OrderServiceView.h"
+#include "app/client/main/project/OrderProjectSecondView.h"
 #include "app/client/main/service/ServiceText.h"
 #include "app/data/Globe.h"
+#include "app/kit/NavStack.h"
 #include "app/kit/PictureStrip.h"
 #include "app/kit/ScrollArea.h"
 #include "app/kit/Session.h"
@@ -19,15 +19,10 @@
 
 namespace app {
 
-namespace {
-
-bool byTechnician() { return ClientMainView::AppointmentState == 1; }
-
-} // namespace
-
-ClientServiceDetView::ClientServiceDetView(std::string serId, std::string, int proTime)
-    : serId_(std::move(serId)), proTime_(proTime) {
+ClientServiceDetView::ClientServiceDetView(BookingDraftPtr draft, std::string serId, int proTime)
+    : draft_(std::move(draft)), serId_(std::move(serId)), proTime_(proTime) {
     name = "ClientServiceDetView";
+    tabBar = false;
 }
 
 ClientServiceDetView::~ClientServiceDetView() = default;
@@ -49,7 +44,6 @@ void ClientServiceDetView::init() {
     btn2_ = page_->child<display::DisplayObject>("btn2");
     btn22_ = page_->child<display::DisplayObject>("btn22");
 
-    booking::showTabBar(false);
     const double screen = Globe::SCREEN_HEIGHT;
     // In a booking by project the time is already chosen: no schedule, and btn2 goes on.
     btn2_->visible = false;
@@ -167,11 +161,10 @@ void ClientServiceDetView::onTap(display::Event& e) {
     if (isDrag()) return;
     const auto* t = e.target;
     if (byTechnician() && slots_.tap(t)) return;
-    auto main = booking::homeTab();
     if (isWithin(t, proMc_)) {
-        if (main && main->addProject(serId_)) changeVisible();
+        booking::notYet("a technician's projects");
     } else if (isWithin(t, recordBtn_)) {
-        if (main && main->addScore(serId_)) changeVisible();
+        booking::notYet("a technician's ratings");
     } else if (hits(t, favBtn_)) {
         favourite();
     } else if ((btn2_->visible && hits(t, btn2_)) || (btn22_->visible && hits(t, btn22_))) {
@@ -181,19 +174,19 @@ void ClientServiceDetView::onTap(display::Event& e) {
 }
 
 void ClientServiceDetView::mainButton() {
-    ClientMainView::curSerId = rec::text(record_, "id");
-    ClientMainView::curSerName = rec::text(record_, "name");
-    ClientMainView::curSerTel = rec::text(record_, "phoneNum");
-    auto main = booking::homeTab();
-    if (!main) return;
+    draft_->technicianId = rec::text(record_, "id");
+    draft_->technicianName = rec::text(record_, "name");
+    draft_->technicianPhone = rec::text(record_, "phoneNum");
+    auto nav = stack();
+    if (!nav) return;
     if (!byTechnician()) {
         if (!Globe::loggedIn()) return AllPages::addLogin();
-        if (main->addAppointment()) changeVisible();
+        nav->push(std::make_shared<AppointmentView>(draft_));
         return;
     }
     if (myTime().empty()) return toast(CHOOSE_TIME_TEXT);
-    ClientMainView::curSerTime = myTime();
-    if (main->addProjectSecondList("0", serId_)) changeVisible();
+    draft_->start = myTime();
+    nav->push(std::make_shared<OrderProjectSecondView>(draft_, "0", serId_));
 }
 
 void ClientServiceDetView::favourite() {
@@ -211,25 +204,17 @@ void ClientServiceDetView::favourite() {
 }
 
 void ClientServiceDetView::backClick() {
-    if (!booking::homeTabShown()) return;
-    ClientMainView::curSerId.clear();
-    ClientMainView::curSerName.clear();
-    auto main = booking::homeTab();
-    if (ClientMainView::CollectState == 1) {
-        booking::showTabBar(true);
-        if (!byTechnician()) {
-            if (main) main->myService.changeVisible(true);
-        } else {
-            outNum = 2;
-            orvessa::pushBackEvent(Globe::COL_END);
-            if (main && main->myPage) main->myPage->changeVisible(true);
-        }
-    } else {
-        if (byTechnician()) ClientMainView::curSerTime.clear();
-        booking::showTabBar(true);
-        if (main) main->myService.changeVisible(true);
-    }
-    clearFn();
+    auto nav = stack();
+    if (!nav || !nav->answersBack(*this)) return;
+    draft_->forgetTechnician();
+    // A booking begun from a favourite technician ends here: the shell returns to the account tab.
+    const bool ends = draft_->fromFavourites && nav->flowStart().get() == this;
+    if (ends)
+        outNum = 2;
+    else if (byTechnician())
+        draft_->start.clear();
+    nav->back();
+    if (ends) orvessa::pushBackEvent(Globe::COL_END);
 }
 
 } // namespace app
