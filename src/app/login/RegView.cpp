@@ -5,8 +5,8 @@
 #include "app/kit/ScrollArea.h"
 #include "app/kit/SelListView.h"
 #include "app/login/Common.h"
-#include "app/manager/Records.h"
 #include "app/orvessa.h"
+#include "app/records/Records.h"
 #include "wire/SmsTemplates.h"
 
 namespace app {
@@ -117,9 +117,9 @@ void RegView::registCom(const Json& answer) {
 
 void RegView::loginCom(const Json& answer) {
     if (!rec::ok(answer)) return;
-    const auto id = rec::text(answer, "customer.id");
-    urlLoad(api::customer_addCoupons, {{"id", id}, {"couponsCode", Globe::WELCOME_COUPON_CODE}}, &RegView::couponCom,
-            {}, {.control = comBtn_.get()});
+    const auto customer = rec::Customer::parse(rec::at(answer, "customer"));
+    urlLoad(api::customer_addCoupons, {{"id", customer.id}, {"couponsCode", Globe::WELCOME_COUPON_CODE}},
+            &RegView::couponCom, {}, {.control = comBtn_.get()});
 }
 
 void RegView::couponCom(const Json& answer) {

@@ -5,8 +5,8 @@
 #include "app/kit/ScrollArea.h"
 #include "app/kit/TitleBar.h"
 #include "app/login/Logout.h"
-#include "app/manager/Records.h"
 #include "app/orvessa.h"
+#include "app/records/Records.h"
 #include "artwork/Artwork.h"
 #include "display/TextField.h"
 
@@ -19,8 +19,7 @@ void ServiceStandInView::init() {
     inNum = 0;
     auto page = addChild(artwork::make("ServiceStandInPage"));
     TitleBar::bind(*this, *page, "工作台");
-    const auto& user = Globe::USER_OBJ;
-    page->child<display::TextField>("nameTxt")->setText(rec::textOr(user, "name", rec::text(user, "phoneNum")));
+    page->child<display::TextField>("nameTxt")->setText(rec::Technician::parse(Globe::USER_OBJ).shownName());
     auto logoutBtn = page->child<display::DisplayObject>("logoutBtn");
     listenOn(*logoutBtn, display::EventType::tap, [this](display::Event&) {
         if (!isDrag()) logout();

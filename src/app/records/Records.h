@@ -59,6 +59,8 @@ struct Technician : Parsed {
     std::string workTime;
     std::string sex;
 
+    /// The name, or the phone number when there is none.
+    std::string shownName() const { return name.empty() ? phone : name; }
     /// Filled hearts: the score cut to 0..5, none without a score.
     int hearts() const;
     static Technician parse(const Json& record);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/kit/MySprite.h"
+#include "app/records/Records.h"
 
 namespace app {
 
@@ -16,7 +16,7 @@ inline constexpr int CHOOSE = 2;
 class AddressTaker {
 public:
     virtual ~AddressTaker() = default;
-    virtual void showAddress(const MySprite::Json& record) = 0;
+    virtual void showAddress(const rec::Address& record) = 0;
 };
 
 } // namespace app

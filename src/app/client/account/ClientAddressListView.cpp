@@ -9,8 +9,8 @@
 #include "app/kit/ScrollArea.h"
 #include "app/kit/Session.h"
 #include "app/kit/TitleBar.h"
-#include "app/manager/Records.h"
 #include "app/orvessa.h"
+#include "app/records/Records.h"
 #include "artwork/Artwork.h"
 #include "display/TextField.h"
 
@@ -28,15 +28,15 @@ void ClientAddressListView::init() {
         if (auto nav = stack()) nav->push(std::make_shared<ClientNewAddressView>());
     }});
     scroll_ = booking::listAboveTabBar(*page_);
-    list_ = std::make_unique<RowList<Json>>(
-        *this, *scroll_, RowList<Json>::Options{"AddressListBar", "address", EMPTY_TEXT},
-        [](display::Sprite& row, const Json& r) {
-            row.child<display::TextField>("nameTxt")->setText(rec::text(r, "name"));
-            row.child<display::TextField>("telTxt")->setText(rec::text(r, "phoneNum"));
-            row.child<display::TextField>("addressTxt")->setText(rec::text(r, "addr"));
-            row.child<display::TextField>("idTxt")->setText(rec::text(r, "id"));
+    list_ = std::make_unique<RowList<rec::Address>>(
+        *this, *scroll_, RowList<rec::Address>::Options{"AddressListBar", "address", EMPTY_TEXT},
+        [](display::Sprite& row, const rec::Address& a) {
+            row.child<display::TextField>("nameTxt")->setText(a.name);
+            row.child<display::TextField>("telTxt")->setText(a.phone);
+            row.child<display::TextField>("addressTxt")->setText(a.addr);
+            row.child<display::TextField>("idTxt")->setText(a.id);
         });
-    list_->onChoose([this](const Json& r) { chosen(r); });
+    list_->onChoose([this](const rec::Address& a) { chosen(a); });
     listenRoot(Globe::ADDRESS_REFRESH, [this](display::Event&) { addressDet(); });
     addressDet();
 }
@@ -50,11 +50,10 @@ void ClientAddressListView::addressDet() {
 
 void ClientAddressListView::addressCom(const Json& answer) {
     if (!rec::ok(answer)) return;
-    const Json& rows = rec::rows(answer);
-    list_->show({rows.begin(), rows.end()});
+    list_->show(rec::parseList<rec::Address>(rec::rows(answer)));
 }
 
-void ClientAddressListView::chosen(const Json& record) {
+void ClientAddressListView::chosen(const rec::Address& record) {
     auto nav = stack();
     if (!nav) return;
     if (mode_ == address::MANAGE) {

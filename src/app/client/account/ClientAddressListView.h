@@ -6,6 +6,7 @@
 #include "app/client/account/AddressMode.h"
 #include "app/kit/MySprite.h"
 #include "app/kit/RowList.h"
+#include "app/records/Records.h"
 
 namespace app {
 
@@ -28,16 +29,16 @@ public:
     int mode() const { return mode_; }
     static constexpr const char* EMPTY_TEXT = "暂无地址";
 
-    const std::vector<Json>& records() const { return list_->records(); }
+    const std::vector<rec::Address>& records() const { return list_->records(); }
     ScrollArea& scroll() { return *scroll_; }
 
 private:
-    void chosen(const Json& record);
+    void chosen(const rec::Address& record);
 
     int mode_;
     display::SpritePtr page_;
     std::unique_ptr<ScrollArea> scroll_;
-    std::unique_ptr<RowList<Json>> list_;
+    std::unique_ptr<RowList<rec::Address>> list_;
 };
 
 } // namespace app

@@ -10,8 +10,8 @@
 #include "app/kit/SelListView.h"
 #include "app/kit/Session.h"
 #include "app/kit/TitleBar.h"
-#include "app/manager/Records.h"
 #include "app/orvessa.h"
+#include "app/records/Records.h"
 #include "artwork/Artwork.h"
 #include "display/Utf8.h"
 
@@ -113,15 +113,15 @@ void ClientNewAddressView::save() {
 
 // ---- edit ----
 
-ClientChangeAddressView::ClientChangeAddressView(Json record) : record_(std::move(record)) {
+ClientChangeAddressView::ClientChangeAddressView(rec::Address record) : record_(std::move(record)) {
     name = "ClientChangeAddressView";
 }
 
 void ClientChangeAddressView::init() {
     buildForm("编辑地址", true);
-    nameTxt_->setText(rec::text(record_, "name"));
-    telTxt_->setText(rec::text(record_, "phoneNum"));
-    const auto parts = address::parse(rec::text(record_, "addr"));
+    nameTxt_->setText(record_.name);
+    telTxt_->setText(record_.phone);
+    const auto parts = address::parse(record_.addr);
     cityTxt_->setText(parts.city);
     dTxt_->setText(parts.district);
     addressTxt_->setText(parts.detail);
@@ -140,10 +140,7 @@ void ClientChangeAddressView::init() {
 void ClientChangeAddressView::save() {
     if (auto failed = checkFields(false); !failed.empty()) return toast(failed);
     urlLoad(api::address_updateAddress,
-            {{"id", rec::text(record_, "id")},
-             {"name", nameTxt_->text()},
-             {"phoneNum", telTxt_->text()},
-             {"addr", addressText()}},
+            {{"id", record_.id}, {"name", nameTxt_->text()}, {"phoneNum", telTxt_->text()}, {"addr", addressText()}},
             [this](const Json& answer) {
                 if (!rec::ok(answer)) return toastCause(answer);
                 done("\r地址修改成功！");
@@ -152,7 +149,7 @@ void ClientChangeAddressView::save() {
 }
 
 void ClientChangeAddressView::remove() {
-    urlLoad(api::address_delete, {{"id", rec::text(record_, "id")}},
+    urlLoad(api::address_delete, {{"id", record_.id}},
             [this](const Json& answer) {
                 if (!rec::ok(answer)) return toastCause(answer);
                 done("\r地址删除成功！");

@@ -4,6 +4,7 @@
 
 #include "app/kit/MySprite.h"
 #include "app/kit/Placeholder.h"
+#include "app/records/Records.h"
 #include "display/TextField.h"
 
 namespace app {
@@ -49,7 +50,7 @@ private:
 /// Edits or deletes one address of the management list.
 class ClientChangeAddressView : public AddressFormView {
 public:
-    explicit ClientChangeAddressView(Json record);
+    explicit ClientChangeAddressView(rec::Address record);
     void init() override;
 
 private:
@@ -57,7 +58,7 @@ private:
     void remove();
     void done(const char* text);
 
-    Json record_;
+    rec::Address record_;
 };
 
 } // namespace app

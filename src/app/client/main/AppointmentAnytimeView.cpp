@@ -45,15 +45,14 @@ void AppointmentAnytimeView::init() {
 void AppointmentAnytimeView::showPro(const nlohmann::json& project, const std::string& time, const std::string& price,
                                      const std::string& id, const std::string& price2) {
     // The duration and price as the project path shows them, under the name.
-    projectTxt_->setText(rec::text(project, "name") + "\r" + time + "min ￥" + price);
+    projectTxt_->setText(rec::Project::parse(project).name + "\r" + time + "min ￥" + price);
     curPro_ = id;
     curMoney_ = price2;
 }
 
-void AppointmentAnytimeView::showAddress(const Json& record) {
-    addressTxt_->setText(rec::text(record, "name") + " " + rec::text(record, "phoneNum") + "\r" +
-                         rec::text(record, "addr"));
-    draft_->addressId = rec::text(record, "id");
+void AppointmentAnytimeView::showAddress(const rec::Address& record) {
+    addressTxt_->setText(record.name + " " + record.phone + "\r" + record.addr);
+    draft_->addressId = record.id;
 }
 
 void AppointmentAnytimeView::send() {

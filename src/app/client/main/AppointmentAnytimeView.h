@@ -6,6 +6,7 @@
 #include "app/client/main/BookingDraft.h"
 #include "app/client/main/project/ClientProjectDetView.h"
 #include "app/kit/MySprite.h"
+#include "app/records/Records.h"
 #include "display/TextField.h"
 
 namespace app {
@@ -25,7 +26,8 @@ public:
 
     void showPro(const nlohmann::json& project, const std::string& time, const std::string& price,
                  const std::string& id, const std::string& price2) override;
-    void showAddress(const Json& record) override;
+    void showAddress(const rec::Address& record) override;
+    void showAddress(const Json& record) { showAddress(rec::Address::parse(record)); }
 
     const std::string& curPro() const { return curPro_; }
     const std::string& curMoney() const { return curMoney_; }

@@ -100,11 +100,11 @@ void AppointmentView::init() {
 
 // ---- choices ----
 
-void AppointmentView::showAddress(const Json& record) {
-    draft_->addressId = rec::text(record, "id");
-    draft_->addressName = rec::text(record, "name");
-    draft_->addressPhone = rec::text(record, "phoneNum");
-    draft_->addressText = rec::text(record, "addr");
+void AppointmentView::showAddress(const rec::Address& record) {
+    draft_->addressId = record.id;
+    draft_->addressName = record.name;
+    draft_->addressPhone = record.phone;
+    draft_->addressText = record.addr;
     addressTxt_->setText(draft_->addressText);
     addressNameTxt_->setText(draft_->addressName + " " + draft_->addressPhone);
     addressNameTxt_->y = addressNameY_;
@@ -204,9 +204,10 @@ void AppointmentView::saved(const Json& answer) {
     // A refusal (the slot was taken meanwhile) says why; the page stays as it was.
     if (!rec::ok(answer)) return toastCause(answer);
     // Without the order's id nothing can be paid: the page stays as it was, so the person may try again.
-    if (rec::text(answer, "orderform.id").empty()) return;
-    curOrderId_ = rec::text(answer, "orderform.id");
-    curOrderNum_ = rec::text(answer, "orderform.orderNum");
+    const auto order = rec::Order::parse(rec::at(answer, "orderform"));
+    if (order.id.empty()) return;
+    curOrderId_ = order.id;
+    curOrderNum_ = order.orderNum;
     btn8_->visible = true;
     for (auto* b : {&btn4_, &btn5_, &btn6_}) (*b)->removeFromParent();
     // The address and coupon no longer change: their rows stop looking like choices.
@@ -236,11 +237,12 @@ void AppointmentView::checkState(display::Event& e) {
     paying_ = false;
     urlLoad(api::orderform_findById, {{"id", curOrderId_}}, [this](const Json& answer) {
         if (!rec::ok(answer)) return;
-        const auto state = rec::text(answer, "orderform.state");
-        if (state == "-1") {
+        const auto order = rec::Order::parse(rec::at(answer, "orderform"));
+        if (order.is(rec::OrderState::notStarted)) {
             btn8_->visible = false;
             if (!textsSent_) sendTexts();
-        } else if (state == "2") {
+        } else if (order.is(rec::OrderState::extraDue)) {
+            // Here the state means the payment did not go through.
             toast(NOT_PAID_TEXT);
             btn8_->visible = true;
         }

@@ -6,6 +6,7 @@
 #include "app/client/account/AddressMode.h"
 #include "app/client/main/BookingDraft.h"
 #include "app/kit/MySprite.h"
+#include "app/records/Records.h"
 #include "display/TextField.h"
 
 namespace app {
@@ -30,7 +31,7 @@ public:
     void clearFnOver() override { removeSelf(); }
 
     /// The address list's choice.
-    void showAddress(const Json& record) override;
+    void showAddress(const rec::Address& record) override;
     /// The coupon choice: its label and the customer's copy id; the price is asked again.
     void showCoupon(const std::string& text, const std::string& couponId);
 

@@ -13,8 +13,8 @@
 #include "app/kit/Session.h"
 #include "app/kit/TextChain.h"
 #include "app/kit/TitleBar.h"
-#include "app/manager/Records.h"
 #include "app/orvessa.h"
+#include "app/records/Records.h"
 #include "artwork/Artwork.h"
 #include "display/Tween.h"
 #include "wire/SmsTemplates.h"
@@ -29,10 +29,8 @@ constexpr display::Color GREY = 0xFF999999;
 constexpr double BTN3_GAP = 20;
 constexpr double BTN3_MARGIN = 40;
 
-std::string amountOrZero(const MySprite::Json& order, std::string_view field) {
-    const auto value = rec::text(order, field);
-    return value.empty() ? "0" : value;
-}
+/// An amount as the detail shows and pays it: "0" when the order has none.
+std::string amountOrZero(const std::optional<rec::Money>& amount) { return amount ? amount->text() : "0"; }
 
 } // namespace
 
@@ -53,13 +51,14 @@ ClientOrderDetView::Actions ClientOrderDetView::tabActions(std::string_view tab)
     return {};
 }
 
-ClientOrderDetView::Actions ClientOrderDetView::stateActions(std::string_view state, bool assigned) {
-    const auto* row = rec::orderState(state);
+ClientOrderDetView::Actions ClientOrderDetView::stateActions(const rec::Order& order) {
+    const auto* row = order.state;
     // A code this app does not know: nothing to do.
     if (!row) return {};
     // An order on call without its technician has nothing to pay yet: cancelling alone stands
     // where paying would (btn2 is that control whether paid or not).
-    if (row->state == rec::OrderState::unpaid && !assigned) return {.cancelPaid = true, .height = ONE_ACTION_HEIGHT};
+    if (row->state == rec::OrderState::unpaid && !order.assigned())
+        return {.cancelPaid = true, .height = ONE_ACTION_HEIGHT};
     const auto& a = row->actions;
     const int shown = a.pay + a.cancelUnpaid + a.cancelPaid + a.payExtra + a.review;
     return {.pay = a.pay,
@@ -70,11 +69,6 @@ ClientOrderDetView::Actions ClientOrderDetView::stateActions(std::string_view st
             .height = shown == 2   ? TWO_ACTIONS_HEIGHT
                       : shown == 1 ? ONE_ACTION_HEIGHT
                                    : PLAIN_HEIGHT};
-}
-
-std::string ClientOrderDetView::couponText(const Json& coupons) {
-    if (!coupons.is_object() || coupons.empty()) return "";
-    return rec::couponName(coupons);
 }
 
 // ---- opening ----
@@ -153,47 +147,43 @@ void ClientOrderDetView::loadOrder(bool afterPayment) {
 
 void ClientOrderDetView::orderUrlCom(const Json& answer, bool afterPayment) {
     if (!rec::ok(answer)) return;
-    const Json& order = rec::at(answer, "orderform");
+    const Json& record = rec::at(answer, "orderform");
     // An answer that carries no order says nothing about it.
-    if (!order.is_object()) return;
-    order_ = order;
-    const auto state = rec::text(order, "state");
-    const bool assigned = !rec::text(rec::first(order, "technicians"), "id").empty();
-    if (!cancelled_) showState(state);
+    if (!record.is_object()) return;
+    order_ = rec::Order::parse(record);
+    if (!cancelled_) showState(order_.stateCode);
     // An answer read before a cancellation went through must not bring its actions back.
-    showActions(cancelled_ ? Actions{} : stateActions(state, assigned));
+    showActions(cancelled_ ? Actions{} : stateActions(order_));
     scroll_->settleInside();
-    fillFields(order, assigned);
-    if (state == "-1" && afterPayment && !bookedTextsSent_) sendBookedTexts();
-    if (state == "1") loadScore();
+    fillFields(order_);
+    if (order_.is(rec::OrderState::notStarted) && afterPayment && !bookedTextsSent_) sendBookedTexts();
+    if (order_.is(rec::OrderState::finished)) loadScore();
 }
 
-void ClientOrderDetView::fillFields(const Json& order, bool assigned) {
-    const Json& technician = rec::first(order, "technicians");
-    technicianId_ = rec::text(technician, "id");
-    money_ = amountOrZero(order, "mony");
-    addMoney_ = amountOrZero(order, "addMoney");
+void ClientOrderDetView::fillFields(const rec::Order& order) {
+    technicianId_ = order.technician ? order.technician->id : std::string();
+    money_ = amountOrZero(order.amount);
+    addMoney_ = amountOrZero(order.additional);
 
-    nameTxt_->setText(rec::text(order, "name"));
-    serTxt_->setText(rec::text(technician, "name"));
-    const Json& project = rec::first(order, "projects");
-    if (!rec::list(order, "projects").empty()) {
-        proTxt_->setText(rec::text(project, "name") + "/" + rec::text(project, "time") + "min");
-        moneyTxt_->setText("￥ " + rec::text(project, "price"));
+    nameTxt_->setText(order.name);
+    serTxt_->setText(order.technician ? order.technician->name : std::string());
+    if (order.project) {
+        proTxt_->setText(order.projectName + "/" + order.project->minutes + "min");
+        moneyTxt_->setText("￥ " + order.project->priceText);
     }
     // An order on call has no start until its technician is assigned; its time is when it was placed.
-    const auto time = assigned ? rec::text(order, "time") : std::string();
+    const auto time = order.assigned() ? order.start : std::string();
     dateTxt_->setText(time.empty() ? std::string() : rec::startText(time));
     money2Txt_->setText("￥ " + money_);
     money3Txt_->setText("￥ " + addMoney_);
-    youhuiTxt_->setText(couponText(rec::at(order, "coupons")));
-    addressTxt_->setText(rec::text(order, "addr"));
-    if (rec::has(order, "remark")) remarktxt_->setText(rec::text(order, "remark"));
+    youhuiTxt_->setText(order.coupon ? order.coupon->label() : std::string());
+    addressTxt_->setText(order.addr);
+    if (order.remark) remarktxt_->setText(*order.remark);
 }
 
 void ClientOrderDetView::loadScore() {
     urlLoad(api::comment_findCommentByOrderformId, {{"orderformId", orderId_}}, [this](const Json& answer) {
-        if (!rec::ok(answer) || !rec::hasReview(answer)) return;
+        if (!rec::ok(answer) || !rec::Review::ofCheck(answer)) return;
         reviewed_ = true;
         btn3_->visible = false;
     });
@@ -295,10 +285,8 @@ void ClientOrderDetView::openReview() {
 
 void ClientOrderDetView::sendBookedTexts() {
     bookedTextsSent_ = true;
-    const Json& technician = rec::first(order_, "technicians");
-    sendTexts(
-        wire::sms::bookingConfirmed(rec::text(technician, "name"), rec::text(technician, "phoneNum"), Globe::HOTLINE),
-        wire::sms::newOrder);
+    const auto technician = order_.technician.value_or(rec::Technician{});
+    sendTexts(wire::sms::bookingConfirmed(technician.name, technician.phone, Globe::HOTLINE), wire::sms::newOrder);
 }
 
 void ClientOrderDetView::sendCancelTexts() {
@@ -307,9 +295,8 @@ void ClientOrderDetView::sendCancelTexts() {
 
 void ClientOrderDetView::sendTexts(std::string customerText, StaffText staffText) {
     // The staff text names the order as it was kept when the chain began.
-    const std::string staff = staffText(rec::text(order_, "name"), rec::text(order_, "phone"),
-                                        rec::text(order_, "time"), rec::text(order_, "addr"));
-    const auto serPhone = rec::text(rec::first(order_, "technicians"), "phoneNum");
+    const std::string staff = staffText(order_.name, order_.phone, order_.start, order_.addr);
+    const auto serPhone = order_.technician ? order_.technician->phone : std::string();
     std::vector<Text> texts{{Session::phone(), std::move(customerText)}};
     // An order on call has no technician yet to tell.
     if (!serPhone.empty()) texts.push_back({serPhone, staff});

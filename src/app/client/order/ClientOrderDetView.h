@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/kit/MySprite.h"
+#include "app/records/Records.h"
 #include "display/TextField.h"
 
 namespace app {
@@ -43,9 +44,6 @@ public:
     const std::string& shownState() const { return shownState_; }
     ScrollArea& scroll() { return *scroll_; }
 
-    /// The coupon as the detail names it: "" without one.
-    static std::string couponText(const Json& coupons);
-
 private:
     /// Which of the action controls a state offers.
     struct Actions {
@@ -53,9 +51,9 @@ private:
         double height = PLAIN_HEIGHT;
     };
     static Actions tabActions(std::string_view tab);
-    /// `assigned`: the order has its technician (an order on call has none until the service
-    /// assigns one, and cannot be paid before).
-    static Actions stateActions(std::string_view state, bool assigned);
+    /// An order without its technician (one on call, until the service assigns one) cannot be
+    /// paid yet.
+    static Actions stateActions(const rec::Order& order);
 
     void onTap(display::Event& e);
     void checkState(display::Event& e);
@@ -63,7 +61,7 @@ private:
     void orderUrlCom(const Json& answer, bool afterPayment);
     void showState(std::string_view state);
     void showActions(const Actions& a);
-    void fillFields(const Json& order, bool assigned);
+    void fillFields(const rec::Order& order);
     void loadScore();
     void pay(const std::string& state, const std::string& money);
     void cancel(const display::DisplayObjectPtr& control);
@@ -91,7 +89,7 @@ private:
     std::string money_ = "0", addMoney_ = "0";
     std::string shownState_;
     /// The last order record the server sent; the texts are written from it.
-    Json order_;
+    rec::Order order_;
     bool reviewed_ = false;
     bool bookedTextsSent_ = false;
     bool cancelled_ = false;

@@ -9,8 +9,8 @@
 #include "app/kit/ScrollArea.h"
 #include "app/kit/Session.h"
 #include "app/kit/TitleBar.h"
-#include "app/manager/Records.h"
 #include "app/orvessa.h"
+#include "app/records/Records.h"
 #include "artwork/Artwork.h"
 #include "display/Stage.h"
 
@@ -19,7 +19,6 @@ namespace app {
 namespace {
 
 // The answer's fields for the three scales, in the order of the page's groups.
-constexpr const char* SCALE_FIELDS[] = {"credit", "major", "timeKeeping"};
 
 } // namespace
 
@@ -76,17 +75,18 @@ void ClientOrderRecordView::checkReview() {
     urlLoad(api::comment_findCommentByOrderformId, {{"orderformId", orderId_}}, &ClientOrderRecordView::reviewCom);
 }
 
-int ClientOrderRecordView::filledMarks(const Json& review, const char* field) {
+int ClientOrderRecordView::filledMarks(std::optional<double> rating) {
     // Every mark whose index lies below the value: 2.5 fills three; no number fills none.
-    return static_cast<int>(std::ceil(std::clamp(service::number(review, field), 0.0, 5.0)));
+    return static_cast<int>(std::ceil(std::clamp(rating.value_or(0), 0.0, 5.0)));
 }
 
 void ClientOrderRecordView::reviewCom(const Json& answer) {
     if (!rec::ok(answer)) return;
-    if (!rec::hasReview(answer)) return setMode(Mode::editable);
-    const Json& review = rec::firstReview(answer);
-    comment_.setText(rec::text(review, "comment"));
-    for (int s = 0; s < 3; ++s) service::fillHearts(*scales_[s].group, filledMarks(review, SCALE_FIELDS[s]));
+    const auto review = rec::Review::ofCheck(answer);
+    if (!review) return setMode(Mode::editable);
+    comment_.setText(review->text);
+    const std::optional<double> ratings[] = {review->credit, review->major, review->timeKeeping};
+    for (int s = 0; s < 3; ++s) service::fillHearts(*scales_[s].group, filledMarks(ratings[s]));
     setMode(Mode::readOnly);
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/kit/MySprite.h"
@@ -44,7 +45,7 @@ public:
 
     /// How many marks the rating `field` of a review fills: those whose index lies below it, so a
     /// value past either end of the scale fills none or all, and one that is no number none.
-    static int filledMarks(const Json& review, const char* field);
+    static int filledMarks(std::optional<double> rating);
 
 private:
     struct Scale {

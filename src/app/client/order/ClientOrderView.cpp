@@ -10,8 +10,8 @@
 #include "app/kit/TabbedList.h"
 #include "app/kit/TitleBar.h"
 #include "app/manager/Api.h"
-#include "app/manager/Records.h"
 #include "app/orvessa.h"
+#include "app/records/Records.h"
 #include "artwork/Artwork.h"
 #include "display/TextField.h"
 
@@ -90,25 +90,23 @@ void ClientOrderView::projectUrlCom(const OrderLoad& load, const Json& answer) {
     if (!rec::ok(answer)) return;
     // The first state of a load replaces the tab's rows; a further one (tab 3's "2" after its
     // "0") comes below them, and only once the first answered.
-    addBars(load.tab, rec::rows(answer), load.step == 0);
+    addBars(load.tab, rec::parseList<rec::Order>(rec::rows(answer)), load.step == 0);
     const bool last = load.step + 1 >= rec::orderTabStates(load.tab).size();
     if (last && load.tab == curPage()) empty_->say(tabs_->info(load.tab)->numChildren() == 0 ? NO_ORDERS_TEXT : "");
     loadOrder({.tab = load.tab, .step = load.step + 1});
 }
 
-void ClientOrderView::addBars(int tab, const Json& records, bool replace) {
+void ClientOrderView::addBars(int tab, const std::vector<rec::Order>& orders, bool replace) {
     if (replace) tabs_->clearRows(tab);
     auto& info = *tabs_->info(tab);
-    for (const auto& r : records) {
+    for (const auto& o : orders) {
         auto row = artwork::make("OrderListBar");
         row->name = kRowPrefix + std::to_string(info.numChildren());
-        row->child<display::TextField>("nameTxt")->setText(rec::text(r, "name"));
-        if (!rec::list(r, "projects").empty())
-            row->child<display::TextField>("projectTxt")->setText(rec::text(rec::first(r, "projects"), "name"));
+        row->child<display::TextField>("nameTxt")->setText(o.name);
+        row->child<display::TextField>("projectTxt")->setText(o.projectName);
         // The time too: two orders on one day must be told apart.
-        if (rec::has(r, "time"))
-            row->child<display::TextField>("dateTxt")->setText(rec::startText(rec::text(r, "time")));
-        row->child<display::TextField>("idTxt")->setText(rec::text(r, "id"));
+        row->child<display::TextField>("dateTxt")->setText(rec::startText(o.start));
+        row->child<display::TextField>("idTxt")->setText(o.id);
         tabs_->addRow(tab, row);
     }
     tabs_->layout(tab);

@@ -7,6 +7,7 @@
 #include "app/kit/EmptyLine.h"
 #include "app/kit/MySprite.h"
 #include "app/kit/RequestHandle.h"
+#include "app/records/Records.h"
 
 namespace app {
 
@@ -48,7 +49,7 @@ private:
     void loadOrder(const OrderLoad& load);
     void projectUrlCom(const OrderLoad& load, const Json& answer);
     /// Puts the orders of `records` into `tab`, replacing its rows or below them.
-    void addBars(int tab, const Json& records, bool replace);
+    void addBars(int tab, const std::vector<rec::Order>& orders, bool replace);
     void clickFn(display::Event& e);
     void openOrder(const display::Sprite& row);
 
