@@ -41,7 +41,23 @@ void ClientOrderView::init() {
     auto mask = page_->child<display::DisplayObject>("maskMc");
     tabs_ = std::make_unique<TabbedList>(*page_, "bar", TABS, mask);
     tabs_->scroll().setMaskHeight(Globe::SCREEN_HEIGHT - booking::tabBarHeight() - mask->y);
-    for (int n = 1; n <= TABS; ++n) tabs_->layout(n);
+    for (int n = 1; n <= TABS; ++n) {
+        // The tab's line is the page's own: it speaks of the tab on view once its orders came.
+        lists_[slot(n)] = std::make_unique<RowList<rec::Order>>(
+            *this, tabs_->scroll(), RowList<rec::Order>::Options{"OrderListBar", kRowPrefix, "", tabs_->info(n)},
+            [](display::Sprite& row, const rec::Order& o) {
+                row.child<display::TextField>("nameTxt")->setText(o.name);
+                row.child<display::TextField>("projectTxt")->setText(o.projectName);
+                // The time too: two orders on one day must be told apart.
+                row.child<display::TextField>("dateTxt")->setText(rec::startText(o.start));
+                row.child<display::TextField>("idTxt")->setText(o.id);
+            });
+        lists_[slot(n)]->onChoose([this](const rec::Order& o) {
+            if (!Globe::loggedIn()) return AllPages::addLogin();
+            openOrder(o);
+        });
+        tabs_->layout(n);
+    }
     empty_ = std::make_unique<EmptyLine>(tabs_->scroll());
 
     listenOn(*this, display::EventType::tap, [this](display::Event& e) { clickFn(e); });
@@ -62,8 +78,7 @@ void ClientOrderView::clearnAll() {
         // An answer still on its way belongs to the customer who just left: it must not fill
         // the emptied list.
         requests_[slot(n)].cancel();
-        tabs_->clearRows(n);
-        tabs_->layout(n);
+        lists_[slot(n)]->show({});
     }
     empty_->say("");
 }
@@ -90,26 +105,15 @@ void ClientOrderView::projectUrlCom(const OrderLoad& load, const Json& answer) {
     if (!rec::ok(answer)) return;
     // The first state of a load replaces the tab's rows; a further one (tab 3's "2" after its
     // "0") comes below them, and only once the first answered.
-    addBars(load.tab, rec::parseList<rec::Order>(rec::rows(answer)), load.step == 0);
+    auto& list = *lists_[slot(load.tab)];
+    auto orders = rec::parseList<rec::Order>(rec::rows(answer));
+    if (load.step == 0)
+        list.show(std::move(orders));
+    else
+        list.append(std::move(orders));
     const bool last = load.step + 1 >= rec::orderTabStates(load.tab).size();
-    if (last && load.tab == curPage()) empty_->say(tabs_->info(load.tab)->numChildren() == 0 ? NO_ORDERS_TEXT : "");
+    if (last && load.tab == curPage()) empty_->say(list.rows().empty() ? NO_ORDERS_TEXT : "");
     loadOrder({.tab = load.tab, .step = load.step + 1});
-}
-
-void ClientOrderView::addBars(int tab, const std::vector<rec::Order>& orders, bool replace) {
-    if (replace) tabs_->clearRows(tab);
-    auto& info = *tabs_->info(tab);
-    for (const auto& o : orders) {
-        auto row = artwork::make("OrderListBar");
-        row->name = kRowPrefix + std::to_string(info.numChildren());
-        row->child<display::TextField>("nameTxt")->setText(o.name);
-        row->child<display::TextField>("projectTxt")->setText(o.projectName);
-        // The time too: two orders on one day must be told apart.
-        row->child<display::TextField>("dateTxt")->setText(rec::startText(o.start));
-        row->child<display::TextField>("idTxt")->setText(o.id);
-        tabs_->addRow(tab, row);
-    }
-    tabs_->layout(tab);
 }
 
 void ClientOrderView::clickFn(display::Event& e) {
@@ -118,22 +122,13 @@ void ClientOrderView::clickFn(display::Event& e) {
     if (const int tab = tabs_->tabOf(e.target)) {
         tabs_->switchTo(tab);
         loadTab(tab);
-        return;
-    }
-    const auto& info = *tabs_->info(curPage());
-    for (int i = 0; i < info.numChildren(); ++i) {
-        auto row = std::dynamic_pointer_cast<display::Sprite>(info.childAt(i));
-        if (row && isWithin(e.target, row)) return openOrder(*row);
     }
 }
 
-void ClientOrderView::openOrder(const display::Sprite& row) {
+void ClientOrderView::openOrder(const rec::Order& order) {
     // A second tap while the page slides away would open the order a second time.
     if (!backClickAble) return;
-    auto nav = stack();
-    if (!nav) return;
-    const std::string orderId = row.child<display::TextField>("idTxt")->text();
-    nav->push(std::make_shared<ClientOrderDetView>(orderId, std::to_string(curPage())));
+    if (auto nav = stack()) nav->push(std::make_shared<ClientOrderDetView>(order.id, std::to_string(curPage())));
 }
 
 } // namespace app
