@@ -91,6 +91,20 @@ display::SpritePtr PictureStrip::cover(const display::BitmapPtr& picture, double
     return holder;
 }
 
+display::SpritePtr PictureStrip::contain(const display::BitmapPtr& picture, double width, double height) {
+    auto holder = std::make_shared<display::Sprite>();
+    const double w = picture->width() / picture->scaleX;
+    const double h = picture->height() / picture->scaleY;
+    if (w > 0 && h > 0) {
+        const double s = std::min(width / w, height / h);
+        picture->scaleX = picture->scaleY = s;
+        picture->x = (width - w * s) / 2;
+        picture->y = (height - h * s) / 2;
+    }
+    holder->addChild(picture);
+    return holder;
+}
+
 PictureStrip::Place PictureStrip::intoRows(std::vector<display::SpritePtr> rows, std::string holder, double width) {
     std::vector<std::weak_ptr<display::Sprite>> weakRows(rows.begin(), rows.end());
     return [weakRows, holder, width](std::size_t index, const display::BitmapPtr& picture) {

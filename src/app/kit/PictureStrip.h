@@ -54,6 +54,9 @@ public:
     /// A holder `width` x `height` that the picture covers: scaled to fill both, centred,
     /// and cropped to the holder.
     static display::SpritePtr cover(const display::BitmapPtr& picture, double width, double height);
+    /// A holder `width` x `height` that shows the whole picture: scaled to fit inside both and
+    /// centred, so nothing drawn on it is cut off.
+    static display::SpritePtr contain(const display::BitmapPtr& picture, double width, double height);
     /// A `place` for list rows: picture i goes into `rows[i]`'s child `holder` (its earlier
     /// content removed), scaled to `width` across (0 = unscaled).
     static Place intoRows(std::vector<display::SpritePtr> rows, std::string holder, double width);

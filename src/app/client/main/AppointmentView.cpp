@@ -24,7 +24,8 @@ namespace app {
 
 namespace {
 
-// The project's picture covers a square tile, as in the project lists.
+// The project's picture stands whole in a square tile: the header pictures are wide and carry
+// the project's name across them, which a square crop would cut.
 constexpr double PICTURE_SIZE = 140;
 
 } // namespace
@@ -94,7 +95,7 @@ void AppointmentView::init() {
     if (!d.picture.empty())
         picLoad(d.picture, [this](const display::BitmapPtr& picture) {
             headMc_->removeChildren();
-            headMc_->addChild(PictureStrip::cover(picture, PICTURE_SIZE, PICTURE_SIZE));
+            headMc_->addChild(PictureStrip::contain(picture, PICTURE_SIZE, PICTURE_SIZE));
         });
 }
 

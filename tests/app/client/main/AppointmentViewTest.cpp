@@ -148,6 +148,37 @@ TEST_F(Appointment, TheLayoutFitsTheTallScreens) {
     }
 }
 
+TEST_F(Appointment, TheProjectPictureStandsWholeInItsSquare) {
+    struct Size {
+        int w, h;
+    };
+    for (auto size : {Size{1080, 1920}, Size{1080, 2400}}) {
+        SCOPED_TRACE(std::to_string(size.w) + " x " + std::to_string(size.h));
+        if (root) {
+            stage->removeChildren();
+            root.reset();
+            orvessa::resetAll();
+        }
+        useStage(size.w, size.h);
+        answerPrice("198");
+        // A header picture as the server draws them: wide, the project's name across its middle.
+        http->on("big7.jpg").body(jpegOf(640, 360));
+        start();
+        login();
+        openAppointmentPage("2026-03-09 10:30", "images/big7.jpg");
+        passTransition();
+        settle();
+        auto& holder = h().get<display::Sprite>("content.headMc");
+        ASSERT_EQ(holder.numChildren(), 1u);
+        const auto picture = holder.childAt(0)->bounds();
+        ASSERT_TRUE(picture);
+        EXPECT_DOUBLE_EQ(picture->width, 140) << "the whole width, in the square's width";
+        EXPECT_DOUBLE_EQ(picture->height, 140.0 * 360 / 640) << "nothing of its height cut";
+        EXPECT_GE(picture->y, 0);
+        EXPECT_LE(picture->bottom(), 140) << "inside its square";
+    }
+}
+
 TEST_F(Appointment, SavingNeedsAnAddressAndAPriceForTheChoiceShown) {
     http->on(api::orderform_calculatePrice).json({{"message", "0"}});
     open();

@@ -81,7 +81,8 @@ BookingFixture::Json BookingFixture::technician(const char* id, const char* name
             {"starLevel", stars}, {"orderCount", orders}, {"distance", distance}};
 }
 
-std::shared_ptr<AppointmentView> BookingFixture::openAppointmentPage(const std::string& startAt) {
+std::shared_ptr<AppointmentView> BookingFixture::openAppointmentPage(const std::string& startAt,
+                                                                     const std::string& picture) {
     auto main = Cmain::myMain.lock();
     auto d = main->startDraft(BookingDraft::Mode::byProject);
     d->optionId = "o0";
@@ -92,6 +93,7 @@ std::shared_ptr<AppointmentView> BookingFixture::openAppointmentPage(const std::
     d->technicianName = "李静";
     d->technicianPhone = "13900001111";
     d->start = startAt;
+    d->picture = picture;
     return main->nav->push(std::make_shared<AppointmentView>(d));
 }
 

@@ -32,8 +32,9 @@ protected:
     static Json technician(const char* id, const char* name, Json stars, Json orders, Json distance);
 
     /// The appointment of a booking by project of 中式推拿 (option o0, 60 minutes, ￥198) with 李静
-    /// (t1) starting `startAt`, opened straight over the home page.
-    std::shared_ptr<app::AppointmentView> openAppointmentPage(const std::string& startAt);
+    /// (t1) starting `startAt`, opened straight over the home page; `picture` is the project's.
+    std::shared_ptr<app::AppointmentView> openAppointmentPage(const std::string& startAt,
+                                                              const std::string& picture = "");
     /// The home tab's stack.
     std::shared_ptr<app::NavStack> homeStack() const;
 
