@@ -1,74 +1,12 @@
-// The project kinds, a kind's projects and the project detail, driven as a customer would.
+// The project detail: durations, description, the start picker, the main button and back, driven as a customer would.
 #include <gtest/gtest.h>
 
-#include "BookingFixture.h"
-#include "app/AllPages.h"
-#include "app/AttView.h"
-#include "app/client/main/TimeWheel.h"
-#include "app/client/main/project/ClientProjectDetView.h"
-#include "app/client/main/project/OrderProjectFirstView.h"
-#include "app/client/main/project/OrderProjectSecondView.h"
-#include "app/client/main/service/OrderServiceView.h"
-#include "display/Clip.h"
-#include "display/TextField.h"
+#include "ProjectPages.h"
 
 using namespace app;
+using apptest::ProjectPages;
 
 namespace {
-
-class ProjectPages : public apptest::BookingFixture {
-protected:
-    std::shared_ptr<ClientMain> main() { return Cmain::myMain.lock(); }
-    std::shared_ptr<ClientProjectDetView> detail() { return main()->nav->find<ClientProjectDetView>(); }
-    std::string timeBar() { return h().text("timeShowMc.txt"); }
-    /// The detail of 中式推拿 opened again over the page on top, in a booking of its own.
-    void pushDetail(BookingDraft::Mode mode = BookingDraft::Mode::byProject, bool fromFavourites = false) {
-        main()->nav->push(
-            std::make_shared<ClientProjectDetView>(main()->startDraft(mode, fromFavourites), "7", "中式推拿"));
-    }
-};
-
-TEST_F(ProjectPages, KindTilesInTwoColumnsOpenTheirProjects) {
-    answerKinds(5);
-    answerProjects();
-    start();
-    tapOn("btn1");
-    passTransition();
-    auto kinds = main()->nav->find<OrderProjectFirstView>();
-    ASSERT_TRUE(kinds);
-    EXPECT_EQ(h().text("titleTxt"), "项目列表");
-    auto q = http->last(api::kind_pageQuery);
-    EXPECT_EQ(q->var("cityId"), "sh");
-    EXPECT_EQ(q->var("rows"), "100");
-    ASSERT_EQ(kinds->tiles().size(), 5u);
-    const double row = kinds->tiles()[0]->height();
-    const std::pair<double, double> places[] = {{0, 0}, {300, 0}, {0, row}, {300, row}, {0, 2 * row}};
-    for (size_t i = 0; i < 5; ++i) {
-        EXPECT_EQ(kinds->tiles()[i]->x, places[i].first) << i;
-        EXPECT_EQ(kinds->tiles()[i]->y, places[i].second) << i;
-    }
-    // Kind 1 has no picture; the ones after it still load.
-    EXPECT_EQ(h().get<display::Sprite>("kind1.picMc").numChildren(), 0);
-    EXPECT_EQ(h().get<display::Sprite>("kind2.picMc").numChildren(), 1);
-
-    tapOn("kind0");
-    passTransition();
-    auto p = http->last(api::projectkk_pageQueryByKindId);
-    EXPECT_EQ(p->var("kId"), "k0");
-    EXPECT_EQ(p->var("rows"), "100");
-    EXPECT_FALSE(p->var("page").has_value()) << "no page for this one";
-    EXPECT_EQ(h().text("titleTxt"), "种类0");
-    EXPECT_FALSE(kinds->visible);
-    EXPECT_EQ(h().text("project1.titleTxt"), "精油SPA");
-    EXPECT_EQ(h().text("project0.desTxt"), "");
-    {
-        // No description: the title stands in the middle of its row.
-        const auto& row = h().find("project0");
-        const auto& title = h().get<display::TextField>("project0.titleTxt");
-        const double above = title.y, below = row.height() - title.y - title.boxHeight();
-        EXPECT_NEAR(above, below, 1.0);
-    }
-}
 
 TEST_F(ProjectPages, DetailShowsDurationsDescriptionAndTakesTheFirstOption) {
     answerProject("@text第一段##gone.jpg##@text第二段##p2.jpg##@text第三段");
@@ -176,8 +114,6 @@ TEST_F(ProjectPages, LeadTimeOnTheWheelAndOnTheWire) {
     }
 }
 
-// Starts after midnight say they fall on the next day; just after midnight the rest of that
-// night still stands under yesterday's column, the lead time applied.
 TEST_F(ProjectPages, StartsAfterMidnightNameTheirDay) {
     answerProject();
     struct Case {
@@ -331,10 +267,6 @@ TEST_F(ProjectPages, ColStartClosesEveryBookingPage) {
     EXPECT_FALSE(main()->nav->find<ClientProjectDetView>());
 }
 
-} // namespace
-
-namespace {
-
 /// Stands in for the on-call page: it takes the chosen project.
 class OnCallStandIn : public MySprite, public ProjectTaker {
 public:
@@ -381,44 +313,6 @@ TEST_F(ProjectPages, OnCallTakesTheProjectAndClosesTheCatalogue) {
     EXPECT_FALSE(main()->nav->find<ClientProjectDetView>()) << "and the detail went back";
     EXPECT_TRUE(onCall->visible);
     EXPECT_EQ(main()->draft()->optionId, "") << "going back clears the choice; the on-call page holds it";
-}
-
-} // namespace
-
-namespace {
-
-TEST_F(ProjectPages, WheelsFollowTheFingerAndSnapToARow) {
-    answerProject();
-    openProjectDetail();
-    tapOn("timeShowMc");
-    auto page = detail();
-    auto& wheel = page->timeWheel();
-    auto band = centreOf(h().find("timeMcGreen.row1"));
-    struct Case {
-        double dy;
-        int index;
-    };
-    const Case cases[] = {
-        {-71 * 3 - 20, 4}, // three rows and a bit: the nearest row
-        {71 * 10, 0},      // past the first row: back to it
-        {-71 * 3 + 30, 3},
-        {-71 * 40, 32}, // past the last row: the last
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.dy);
-        press(band.x, band.y);
-        move(band.x, band.y + c.dy / 2);
-        EXPECT_DOUBLE_EQ(wheel.y(), TimeWheel::REST_Y - 71 * page->curTime2 + c.dy / 2) << "it follows the finger";
-        move(band.x, band.y + c.dy);
-        release(band.x, band.y + c.dy);
-        passTransition();
-        EXPECT_EQ(wheel.index(), c.index);
-        EXPECT_EQ(page->curTime2, c.index);
-        EXPECT_DOUBLE_EQ(wheel.y(), TimeWheel::REST_Y - TimeWheel::ROW_HEIGHT * c.index);
-        EXPECT_DOUBLE_EQ(h().find("timeMcBlack").y, wheel.y()) << "both stacks move together";
-    }
-    tapOn("comBtn");
-    EXPECT_EQ(main()->draft()->start, "2026-3-10 02:00") << "the night after the 9th";
 }
 
 } // namespace

@@ -1,0 +1,171 @@
+// The technician detail: the schedule, the main button, back and the favourite, driven as a customer would.
+#include <gtest/gtest.h>
+
+#include "ServicePages.h"
+
+using namespace app;
+using apptest::ServicePages;
+
+namespace {
+
+TEST_F(ServicePages, ScheduleGreysTooSoonAndTakenStarts) {
+    setNow(22, 40);
+    answerTechnicians(Json::array({technician("t1", "李静", 5, 10, 800)}));
+    answerDetail(fourDays(), {"2026-03-09T14:00:00", "2026-03-09T14:15:00", "2026-03-10T00:30:00"});
+    openList();
+    tapOn("service0");
+    passTransition();
+    ASSERT_TRUE(detail());
+    EXPECT_EQ(h().text("nameTxt"), "李静");
+    EXPECT_EQ(h().text("juliTxt"), "距我 1.2 km");
+    EXPECT_EQ(h().text("orderTimeTxt"), "累计接单：0次");
+    EXPECT_EQ(h().text("detTxt"), "暂无简介");
+    EXPECT_EQ(h().text("timeMc.monthTxt"), "2026.3");
+    EXPECT_EQ(h().text("dayMc1.dayTxt2"), "2026.3.8");
+    EXPECT_EQ(h().text("dayMc2.dayTxt2"), "9");
+    EXPECT_EQ(detail()->curDayPage, 5);
+    EXPECT_EQ(http->last(api::technician_testNextFourDay)->var("date"), "2026-03-8");
+    auto plans = http->requestsFor(api::technician_queryPlanByDate);
+    ASSERT_EQ(plans.size(), 4u);
+    EXPECT_EQ(plans[3].var("date"), "2026-03-11");
+    EXPECT_EQ(plans[0].var("projectTime"), "60");
+
+    // Today at 22:40: everything up to 00:00 (80 minutes) is too soon; 00:30 is the first start.
+    for (const char* s : {"10:00", "22:30", "23:30", "00:00"}) EXPECT_EQ(cellState(1, s), 4) << s;
+    for (const char* s : {"00:30", "02:00"}) EXPECT_EQ(cellState(1, s), 1) << s;
+    // Other days only by what the server says; a quarter past never matches a start.
+    EXPECT_EQ(cellState(2, "14:00"), 4);
+    EXPECT_EQ(cellState(2, "14:30"), 1);
+    EXPECT_EQ(cellState(2, "10:00"), 1);
+    EXPECT_EQ(h().find("daysMc2").visible, false);
+
+    // The schedule lies below the profile: bring it up.
+    drag({320, 900}, 0, -500, 6);
+    passTransition();
+    tap(*detail()->slots().cell(1, booking::startRow("23:30")));
+    EXPECT_EQ(detail()->myTime(), "") << "an unavailable start cannot be chosen";
+    tapOn("dayMc2");
+    EXPECT_TRUE(shows("daysMc2"));
+    EXPECT_EQ(h().get<display::Clip>("dayMc2.bg").currentState(), 2);
+    EXPECT_EQ(cellState(2, "00:30"), 4) << "the night after the 9th is on the 10th";
+    tap(*detail()->slots().cell(2, booking::startRow("01:00")));
+    EXPECT_EQ(cellState(2, "01:00"), 2);
+    EXPECT_EQ(detail()->myTime(), "2026-03-10 01:00") << "after midnight: the next date";
+    tapOn("dayMc3");
+    EXPECT_EQ(detail()->myTime(), "2026-03-10 01:00") << "another day keeps the choice";
+    EXPECT_EQ(cellState(2, "01:00"), 1);
+
+    http->on(api::projectkk_findProjectByTechnicianId)
+        .json({{"message", "1"}, {"pagination", {{"rows", Json::array()}}}});
+    tapOn("btn22");
+    passTransition();
+    EXPECT_EQ(main()->draft()->start, "2026-03-10 01:00");
+    EXPECT_EQ(main()->draft()->technicianId, "t1");
+    EXPECT_EQ(main()->draft()->technicianPhone, "13900001111");
+    EXPECT_EQ(http->last(api::projectkk_findProjectByTechnicianId)->var("tId"), "t1");
+    EXPECT_EQ(h().text("titleTxt"), "项目列表");
+    back();
+    passTransition();
+    EXPECT_TRUE(detail()->visible) << "the technician's projects go back to the technician";
+    EXPECT_FALSE(Cmain::myBtns->visible);
+}
+
+TEST_F(ServicePages, DaysWithoutADateOfferNothing) {
+    answerTechnicians(Json::array({technician("t1", "李静", 5, 10, 800)}));
+    answerDetail({"2026-03-08", "not a date"});
+    openList();
+    tapOn("service0");
+    passTransition();
+    EXPECT_EQ(http->requestsFor(api::technician_queryPlanByDate).size(), 1u) << "only the day the server gave";
+    tapOn("dayMc2");
+    tap(*detail()->slots().cell(2, booking::startRow("14:00")));
+    EXPECT_EQ(detail()->myTime(), "");
+    tapOn("btn22");
+    EXPECT_EQ(toast(), "\r请先选择时间！");
+    EXPECT_TRUE(detail()->visible);
+}
+
+TEST_F(ServicePages, ByProjectNoScheduleAndTheAppointmentNeedsALogin) {
+    answerProject();
+    answerDetail(fourDays());
+    answerTechnicians(Json::array({technician("t1", "李静", 5, 10, 800)}));
+    openProjectDetail();
+    pickTime(0, 0);
+    tapOn("btn2");
+    passTransition();
+    tapOn("service0");
+    passTransition();
+    ASSERT_TRUE(detail());
+    EXPECT_FALSE(h().exists("ClientServiceDetView.myPage.info.timeMc")) << "no schedule";
+    EXPECT_FALSE(shows("btn22"));
+    tapOn("btn2");
+    passTransition();
+    EXPECT_TRUE(AllPages::myLogin) << "nobody is logged in";
+    EXPECT_EQ(main()->draft()->technicianName, "李静");
+}
+
+TEST_F(ServicePages, DetailBackDestinations) {
+    answerDetail(fourDays());
+    answerTechnicians(Json::array({technician("t1", "李静", 5, 10, 800)}));
+    openList();
+    struct Case {
+        unsigned collect;
+        bool colEnd;
+    };
+    for (auto c : {Case{0, false}, Case{1, true}}) {
+        SCOPED_TRACE(c.collect);
+        if (c.collect) {
+            // As the favourites begin it: the technician's detail straight over the home page.
+            ClientMainView::collectSerId = "t1";
+            orvessa::pushBackEvent(Globe::COL_START);
+            orvessa::pushBackEvent(Globe::COL_SER_START);
+        } else {
+            tapOn("service0");
+        }
+        passTransition();
+        main()->draft()->start = "2026-03-09 10:00";
+        int ends = 0;
+        auto sub = orvessa::root()->listen(Globe::COL_END, [&](display::Event&) { ++ends; });
+        back();
+        passTransition();
+        EXPECT_FALSE(detail());
+        EXPECT_EQ(main()->draft()->technicianId, "");
+        EXPECT_EQ(ends, c.colEnd ? 1 : 0);
+        EXPECT_TRUE(Cmain::myBtns->visible);
+        if (c.colEnd) {
+            EXPECT_EQ(shell()->currentTab(), 3);
+            EXPECT_TRUE(home()->visible);
+        } else {
+            EXPECT_TRUE(shows("OrderServiceView"));
+            EXPECT_EQ(main()->draft()->start, "") << "by technician the time goes with the technician";
+        }
+    }
+}
+
+TEST_F(ServicePages, FavouriteTapsWaitForTheirAnswer) {
+    Globe::USER_OBJ = {{"id", "c1"}};
+    answerDetail(fourDays());
+    answerTechnicians(Json::array({technician("t1", "李静", 5, 10, 800)}));
+    http->on(api::collection_isCollected).json({{"message", "1"}, {"isCollected", "1"}});
+    openList();
+    tapOn("service0");
+    passTransition();
+    EXPECT_EQ(http->last(api::collection_isCollected)->var("tId"), "t1");
+    EXPECT_EQ(h().get<display::Clip>("favBtn").currentState(), 2);
+    int refreshes = 0;
+    auto sub = orvessa::root()->listen(Globe::SER_REFRESH, [&](display::Event&) { ++refreshes; });
+    http->on(api::collection_cancelCollect).hold().json({{"message", "1"}});
+    tapOn("favBtn");
+    tapOn("favBtn");
+    EXPECT_EQ(http->requestsFor(api::collection_cancelCollect).size(), 1u);
+    http->release();
+    settle();
+    EXPECT_EQ(h().get<display::Clip>("favBtn").currentState(), 1);
+    EXPECT_EQ(refreshes, 1);
+    http->on(api::collection_addTechnicianToCollection).json({{"message", "0"}});
+    tapOn("favBtn");
+    EXPECT_EQ(h().get<display::Clip>("favBtn").currentState(), 1) << "refused: unchanged";
+    EXPECT_EQ(refreshes, 1);
+}
+
+} // namespace
