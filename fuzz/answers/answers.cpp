@@ -1,6 +1,7 @@
 // A server answer, decoded the way every screen reads one: the body becomes JSON (as the
 // request channel does), then every record in it goes through the record helpers with the
-// field names the screens read, the coupon texts, the money amounts and the order-state table.
+// field names the screens read, through every typed record (which must never throw and must
+// name what it could not read), the coupon texts, the money amounts and the order-state table.
 // The coordinate service's answer (a Base64 text in `message`) is read as the locator does.
 
 #include <charconv>
@@ -11,6 +12,7 @@
 #include "app/data/Globe.h"
 #include "app/location/BaiduMapGetLocation.h"
 #include "app/manager/Records.h"
+#include "app/records/Records.h"
 #include "support/Fuzz.h"
 
 namespace rec = app::rec;
@@ -67,11 +69,36 @@ void checkMoneyText(std::string_view t) {
     FUZZ_CHECK(again && again->fen == m->fen);
 }
 
+// A record that is no object cannot be read whole.
+template <typename R>
+R parsed(const Json& r) {
+    R out = R::parse(r);
+    if (!r.is_object()) FUZZ_CHECK(!out.complete());
+    return out;
+}
+
+void readTyped(const Json& r) {
+    (void)parsed<rec::Customer>(r).shownName();
+    const int hearts = parsed<rec::Technician>(r).hearts();
+    FUZZ_CHECK(hearts >= 0 && hearts <= 5);
+    (void)parsed<rec::Project>(r);
+    (void)parsed<rec::ProjectOption>(r);
+    (void)parsed<rec::Kind>(r);
+    (void)parsed<rec::Address>(r);
+    const auto coupon = parsed<rec::Coupon>(r);
+    (void)coupon.label();
+    (void)coupon.condition();
+    for (const auto& copy : coupon.copies) (void)coupon.endOf(copy);
+    (void)parsed<rec::Review>(r);
+    (void)rec::Review::ofCheck(r);
+    const auto order = parsed<rec::Order>(r);
+    // A state is known exactly when its code is in the table.
+    FUZZ_CHECK((order.state != nullptr) == (rec::orderState(order.stateCode) != nullptr));
+}
+
 void readRecord(const Json& r) {
     for (auto path : kPaths) {
         const auto t = rec::text(r, path);
-        (void)rec::textOr(r, path, "fallback");
-        FUZZ_CHECK(rec::has(r, path) == !rec::at(r, path).is_null());
         FUZZ_CHECK(rec::list(r, path).is_array());
         (void)rec::first(r, path);
         (void)rec::orderStateText(t);
@@ -81,9 +108,7 @@ void readRecord(const Json& r) {
     }
     FUZZ_CHECK(rec::rows(r).is_array());
     (void)rec::ok(r);
-    (void)rec::couponName(r);
-    (void)rec::couponCondition(r);
-    (void)rec::couponKindText(r);
+    readTyped(r);
     if (r.is_object()) {
         for (const auto& [key, value] : r.items()) {
             (void)rec::text(r, key);

@@ -12,8 +12,8 @@
 #include "app/data/Globe.h"
 #include "app/manager/PicEvent.h"
 #include "app/manager/PicLoader.h"
-#include "app/manager/Records.h"
 #include "app/orvessa.h"
+#include "app/records/Records.h"
 #include "artwork/Artwork.h"
 #include "display/Backend.h"
 #include "display/Stage.h"
@@ -83,8 +83,8 @@ void OpeningView::init() {
 void OpeningView::openUrlCom(const Json& answer) {
     const std::string wanted = firstRun_ ? "0" : "1";
     std::vector<std::string> urls;
-    for (const auto& p : rec::list(answer, "pictures"))
-        if (rec::text(p, "isStatic") == wanted) urls.push_back(rec::text(p, "url"));
+    for (const auto& p : rec::parseList<rec::Picture>(rec::list(answer, "pictures")))
+        if (p.isStatic == wanted) urls.push_back(p.url);
     pictures_.start(
         std::move(urls), [this](std::size_t, const display::BitmapPtr& b) { place(b); },
         [this](bool complete) {

@@ -13,8 +13,8 @@
 #include "app/kit/ScrollArea.h"
 #include "app/location/BaiduLocationEvent.h"
 #include "app/location/BaiduMapGetLocation.h"
-#include "app/manager/Records.h"
 #include "app/orvessa.h"
+#include "app/records/Records.h"
 #include "artwork/Artwork.h"
 #include "display/Clip.h"
 
@@ -135,15 +135,13 @@ void Cmain::cityUrlCom(const Json& answer) {
     }
     Globe::CITY_ARR.clear();
     Globe::CITY_ID_ARR.clear();
-    for (const auto& city : rec::list(answer, "cityList")) {
-        auto cityName = rec::text(city, "name");
-        auto id = rec::text(city, "id");
-        if (cityName == kDefaultCity) {
-            Globe::CUR_CITY_ID = id;
-            Globe::CUR_CITY = cityName;
+    for (const auto& city : rec::parseList<rec::City>(rec::list(answer, "cityList"))) {
+        if (city.name == kDefaultCity) {
+            Globe::CUR_CITY_ID = city.id;
+            Globe::CUR_CITY = city.name;
         }
-        Globe::CITY_ARR.push_back(cityName);
-        Globe::CITY_ID_ARR.push_back(id);
+        Globe::CITY_ARR.push_back(city.name);
+        Globe::CITY_ID_ARR.push_back(city.id);
     }
     if (auto main = myMain.lock())
         if (auto home = main->home()) home->setCityText(Globe::CUR_CITY.empty() ? kDefaultCity : Globe::CUR_CITY);

@@ -55,8 +55,6 @@ const Json& at(const Json& record, std::string_view path) {
     return *cur;
 }
 
-bool has(const Json& record, std::string_view path) { return !at(record, path).is_null(); }
-
 std::string numberText(double value) {
     if (!std::isfinite(value)) return "0";
     if (value == std::floor(value) && std::fabs(value) < 1e15) {
@@ -83,11 +81,6 @@ std::string text(const Json& record, std::string_view path) {
     return {};
 }
 
-std::string textOr(const Json& record, std::string_view path, std::string_view fallback) {
-    auto t = text(record, path);
-    return t.empty() ? std::string(fallback) : t;
-}
-
 const Json& list(const Json& record, std::string_view path) {
     const Json& v = at(record, path);
     return v.is_array() ? v : emptyArray();
@@ -101,19 +94,6 @@ const Json& first(const Json& record, std::string_view path) {
 }
 
 bool ok(const Json& answer) { return text(answer, "message") == "1"; }
-
-bool hasReview(const Json& answer) {
-    const Json& comments = at(answer, "comments");
-    if (comments.is_array() || comments.is_object()) return !comments.empty();
-    if (comments.is_string()) return !comments.get_ref<const std::string&>().empty();
-    return false;
-}
-
-const Json& firstReview(const Json& answer) {
-    const Json& comments = at(answer, "comments");
-    if (comments.is_object()) return comments;
-    return first(answer, "comments");
-}
 
 std::string shiftDecimal(std::string_view decimal, int places) {
     if (!isDecimal(decimal)) return {};
@@ -238,26 +218,6 @@ std::vector<std::string_view> orderTabStates(int tab) {
     for (const auto& s : orderStates())
         if (s.tab == tab) out.push_back(s.code);
     return out;
-}
-
-namespace {
-bool isAmountCoupon(const Json& c) { return text(c, "type") == "0"; }
-} // namespace
-
-std::string couponKindText(const Json& c) { return isAmountCoupon(c) ? "元优惠券" : "折优惠券"; }
-
-std::string couponValueText(const Json& c) {
-    const auto v = text(c, "value");
-    return isAmountCoupon(c) ? v : shiftDecimal(v, 1);
-}
-
-std::string couponName(const Json& c) { return couponValueText(c) + couponKindText(c); }
-
-std::string couponCondition(const Json& c) {
-    if (!has(c, "lmt")) return "全场通用";
-    const auto lmt = text(c, "lmt");
-    if (isAmountCoupon(c)) return "满" + lmt + "减" + couponValueText(c);
-    return "满" + lmt + "打" + couponValueText(c) + "折";
 }
 
 std::vector<DescriptionBlock> parseDescription(std::string_view d) {

@@ -17,12 +17,6 @@ using Json = nlohmann::json;
 /// "1"/"0". `path` may be dotted ("kind.sequence", "customer.phoneNum").
 std::string text(const Json& record, std::string_view path);
 
-/// Like `text`, but "" becomes `fallback` (a null `name` shows the phone number instead, ...).
-std::string textOr(const Json& record, std::string_view path, std::string_view fallback);
-
-/// True when the field exists and is not null.
-bool has(const Json& record, std::string_view path);
-
 /// The field at `path`, or null when any step is missing.
 const Json& at(const Json& record, std::string_view path);
 
@@ -35,13 +29,6 @@ const Json& rows(const Json& answer);
 
 /// The first element of an array field (`projects`, `technicians`), or an empty record.
 const Json& first(const Json& record, std::string_view path);
-
-/// Whether a review check's `comments` hold a review: a non-empty list, record or text; "",
-/// [], null and absent all mean the order has none.
-bool hasReview(const Json& answer);
-/// The review a check found: a record listed first, or `comments` itself when it is a record;
-/// an empty record otherwise.
-const Json& firstReview(const Json& answer);
 
 /// True when the answer's `message` is "1" (a number 1 counts too).
 bool ok(const Json& answer);
@@ -105,17 +92,6 @@ std::vector<std::string_view> orderTabStates(int tab);
 /// A start as every screen shows it, "2027-01-02 10:30", from the forms the app and the server
 /// write ("2027-1-2 10:30", "2027-01-02T10:30:00"); a text of another form is shown as it is.
 std::string startText(std::string_view start);
-
-// ---- coupons ----
-
-/// "元优惠券" for an amount coupon (type "0"), "折优惠券" for a rate.
-std::string couponKindText(const Json& coupon);
-/// The number the coupon shows: the amount, or the rate times ten ("8", "8.5").
-std::string couponValueText(const Json& coupon);
-/// The label a coupon is chosen by: "20元优惠券", "8.5折优惠券".
-std::string couponName(const Json& coupon);
-/// "满100减20", "满200打8.5折", or "全场通用" when there is no least amount.
-std::string couponCondition(const Json& coupon);
 
 // ---- description markup ----
 

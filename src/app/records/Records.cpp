@@ -174,6 +174,23 @@ Kind Kind::parse(const Json& j) {
     return k;
 }
 
+City City::parse(const Json& j) {
+    City c;
+    Reader r(j, c);
+    c.id = r.text("id");
+    c.name = r.text("name");
+    return c;
+}
+
+Picture Picture::parse(const Json& j) {
+    Picture p;
+    Reader r(j, p);
+    p.url = r.text("url");
+    p.isStatic = r.text("isStatic", false);
+    p.link = r.text("picurl", false);
+    return p;
+}
+
 Address Address::parse(const Json& j) {
     Address a;
     Reader r(j, a);
@@ -232,8 +249,12 @@ Review Review::parse(const Json& j) {
 }
 
 std::optional<Review> Review::ofCheck(const Json& answer) {
-    if (!hasReview(answer)) return std::nullopt;
-    return parse(firstReview(answer));
+    // A non-empty list, record or text holds a review; "", [], null and absent mean none.
+    const Json& comments = at(answer, "comments");
+    if (comments.is_object()) return comments.empty() ? std::nullopt : std::optional(parse(comments));
+    if (comments.is_array()) return comments.empty() ? std::nullopt : std::optional(parse(comments.front()));
+    if (comments.is_string() && !comments.get_ref<const std::string&>().empty()) return parse(Json::object());
+    return std::nullopt;
 }
 
 Order Order::parse(const Json& j) {

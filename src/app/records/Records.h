@@ -100,6 +100,21 @@ struct Kind : Parsed {
     static Kind parse(const Json& record);
 };
 
+/// A city the service works in (the `cityList` of `city_findAll`).
+struct City : Parsed {
+    std::string id;
+    std::string name;
+    static City parse(const Json& record);
+};
+
+/// A picture of the opening screen or the home banner (the `pictures` of `picture_findByType`).
+struct Picture : Parsed {
+    std::string url;      // "" = no picture
+    std::string isStatic; // "0": the first run's guide, "1": a later run's splash
+    std::string link;     // picurl: opened when a banner is tapped; "" = none
+    static Picture parse(const Json& record);
+};
+
 /// A service address (rows of `address_showAddresses`).
 struct Address : Parsed {
     std::string id;

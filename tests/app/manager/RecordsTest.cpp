@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/manager/Api.h"
+#include "app/records/Records.h"
 
 using namespace app;
 using rec::Json;
@@ -19,8 +20,10 @@ TEST(Records, TextReadsEveryFormAsTheScreensShowIt) {
         {"big", "1.2"}, {"t", "1"}, {"kind.sequence", "4"}, {"kind.missing", ""}, {"s.deeper", ""}, {"e", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(rec::text(r, c.path), c.want) << c.path;
-    EXPECT_EQ(rec::textOr(r, "n", "0"), "0");
-    EXPECT_EQ(rec::textOr(r, "s", "0"), "abc");
+    // A null or empty name gives way to the phone number.
+    EXPECT_EQ(rec::Customer::parse({{"name", r["n"]}, {"phoneNum", "0"}}).shownName(), "0");
+    EXPECT_EQ(rec::Customer::parse({{"name", r["e"]}, {"phoneNum", "0"}}).shownName(), "0");
+    EXPECT_EQ(rec::Customer::parse({{"name", r["s"]}, {"phoneNum", "0"}}).shownName(), "abc");
 }
 
 TEST(Records, ListsAndFirstElements) {
@@ -130,9 +133,9 @@ TEST(Records, CouponTexts) {
         {R"({"type":"1","value":0.57})", "5.7折优惠券", "全场通用"},
     };
     for (const auto& c : cases) {
-        const auto j = Json::parse(c.json);
-        EXPECT_EQ(rec::couponName(j), c.name) << c.json;
-        EXPECT_EQ(rec::couponCondition(j), c.cond) << c.json;
+        const auto coupon = rec::Coupon::parse(Json::parse(c.json));
+        EXPECT_EQ(coupon.label(), c.name) << c.json;
+        EXPECT_EQ(coupon.condition(), c.cond) << c.json;
     }
 }
 

@@ -412,3 +412,36 @@ TEST(RecordTypes, Order) {
         {"missing", Json::object(), {"id", "state"}, [](const O& o) { EXPECT_EQ(o.state, nullptr); }},
     });
 }
+
+TEST(RecordTypes, CityAndPicture) {
+    run<rec::City>({
+        {"a row",
+         Json::parse(R"({"id":"330100","name":"杭州"})"),
+         {},
+         [](const rec::City& c) { EXPECT_EQ(c.name, "杭州"); }},
+        {"a number for the id",
+         Json::parse(R"({"id":330100,"name":"杭州"})"),
+         {},
+         [](const rec::City& c) { EXPECT_EQ(c.id, "330100"); }},
+        {"nulls", Json::parse(R"({"id":null,"name":null})"), {"id", "name"}, nullptr},
+    });
+    using P = rec::Picture;
+    run<P>({
+        {"a banner",
+         Json::parse(R"({"url":"images/b1.jpg","picurl":"https://example.org/a"})"),
+         {},
+         [](const P& p) {
+             EXPECT_EQ(p.url, "images/b1.jpg");
+             EXPECT_EQ(p.link, "https://example.org/a");
+         }},
+        {"a guide picture, its kind a number",
+         Json::parse(R"({"url":"g.jpg","isStatic":0})"),
+         {},
+         [](const P& p) { EXPECT_EQ(p.isStatic, "0"); }},
+        {"no url",
+         Json::parse(R"({"url":null,"isStatic":"1","picurl":null})"),
+         {"url"},
+         [](const P& p) { EXPECT_EQ(p.link, ""); }},
+        {"wrong forms", Json::parse(R"({"url":["a.jpg"],"isStatic":{}})"), {"url", "isStatic"}, nullptr},
+    });
+}

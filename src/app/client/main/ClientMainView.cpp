@@ -18,8 +18,8 @@
 #include "app/kit/NavStack.h"
 #include "app/kit/ScrollArea.h"
 #include "app/kit/SelListView.h"
-#include "app/manager/Records.h"
 #include "app/orvessa.h"
+#include "app/records/Records.h"
 #include "artwork/Artwork.h"
 #include "display/Clip.h"
 #include "display/Stage.h"
@@ -101,9 +101,9 @@ void ClientMainView::openUrlCom(const Json& answer) {
     if (!rec::ok(answer)) return;
     urls_.clear();
     links_.clear();
-    for (const auto& p : rec::list(answer, "pictures")) {
-        urls_.push_back(rec::text(p, "url"));
-        links_.push_back(rec::text(p, "picurl"));
+    for (const auto& p : rec::parseList<rec::Picture>(rec::list(answer, "pictures"))) {
+        urls_.push_back(p.url);
+        links_.push_back(p.link);
     }
     picMc_->removeChildren();
     picMc_->x = 0;

@@ -18,7 +18,7 @@ class MySprite;
 /// (ProDetPicMc) when their picture arrives, so the blocks after a picture wait for it. A picture
 /// that cannot be loaded is left out and the blocks after it still show.
 ///
-///     description_.start(info_, 0, rec::text(project, "descriptionText"),
+///     description_.start(info_, 0, project.description,
 ///                        rec::kProjectDescriptionPictures, [this] { scroll_->layout(); });
 class DescriptionLayout {
 public:

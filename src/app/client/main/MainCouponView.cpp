@@ -10,8 +10,8 @@
 #include "app/kit/ScrollArea.h"
 #include "app/kit/Session.h"
 #include "app/kit/TitleBar.h"
-#include "app/manager/Records.h"
 #include "app/orvessa.h"
+#include "app/records/Records.h"
 #include "artwork/Artwork.h"
 #include "display/Clip.h"
 #include "display/TextField.h"
@@ -33,13 +33,11 @@ void MainCouponView::init() {
         *this, *scroll_, RowList<Copy>::Options{"CouponBar", "coupon", EMPTY_TEXT},
         [](display::Sprite& row, const Copy& c) {
             if (auto* clip = dynamic_cast<display::Clip*>(&row)) clip->gotoAndStop(2);
-            row.child<display::TextField>("titleTxt")->setText(rec::couponKindText(c.coupon));
-            row.child<display::TextField>("moneyTxt")->setText(rec::couponValueText(c.coupon));
-            row.child<display::TextField>("desTxt")->setText(rec::couponCondition(c.coupon));
-            const auto end =
-                rec::has(c.copy, "endTime") ? rec::text(c.copy, "endTime") : rec::text(c.coupon, "endTime");
-            row.child<display::TextField>("dateTxt")->setText(dateText(end));
-            row.child<display::TextField>("idTxt")->setText(rec::text(c.copy, "id"));
+            row.child<display::TextField>("titleTxt")->setText(c.coupon.kindText());
+            row.child<display::TextField>("moneyTxt")->setText(c.coupon.valueText());
+            row.child<display::TextField>("desTxt")->setText(c.coupon.condition());
+            row.child<display::TextField>("dateTxt")->setText(dateText(c.coupon.endOf(c.copy)));
+            row.child<display::TextField>("idTxt")->setText(c.copy.id);
         });
     list_->onChoose([this](const Copy& c) { chosen(c); });
     listenRoot(Globe::COUPON_REFRESH, [this](display::Event&) { load(); });
@@ -71,15 +69,14 @@ std::string MainCouponView::dateText(const std::string& time) {
 void MainCouponView::couponCom(const Json& answer) {
     if (!rec::ok(answer)) return;
     std::vector<Copy> copies;
-    for (const auto& coupon : rec::rows(answer))
-        for (const auto& copy : rec::list(coupon, "customerCouponses")) copies.push_back({coupon, copy});
+    for (const auto& coupon : rec::parseList<rec::Coupon>(rec::rows(answer)))
+        for (const auto& copy : coupon.copies) copies.push_back({coupon, copy});
     list_->show(std::move(copies));
 }
 
 void MainCouponView::chosen(const Copy& c) {
-    const auto label = rec::couponValueText(c.coupon) + rec::couponKindText(c.coupon);
     if (auto nav = stack())
-        if (auto appointment = nav->find<AppointmentView>()) appointment->showCoupon(label, rec::text(c.copy, "id"));
+        if (auto appointment = nav->find<AppointmentView>()) appointment->showCoupon(c.coupon.label(), c.copy.id);
     orvessa::pushBackEvent(Globe::BACK_TOUCHED);
 }
 

@@ -6,6 +6,7 @@
 
 #include "app/kit/MySprite.h"
 #include "app/kit/RowList.h"
+#include "app/records/Records.h"
 
 namespace app {
 
@@ -34,8 +35,8 @@ public:
 private:
     /// One copy of a coupon the customer holds.
     struct Copy {
-        Json coupon;
-        Json copy;
+        rec::Coupon coupon;
+        rec::Coupon::Copy copy;
     };
     void chosen(const Copy& c);
 

@@ -79,15 +79,15 @@ TEST(TechnicianTexts, DistancesCutToTenthsOfKilometres) {
     };
     for (auto [metres, text] : cases) EXPECT_EQ(service::distanceText(metres), text) << metres;
     for (const Json& r : {Json{{"distance", nullptr}}, Json::object(), Json{{"distance", "abc"}}})
-        EXPECT_EQ(service::number(r, "distance"), 0) << r.dump();
-    EXPECT_EQ(service::number({{"distance", "1234.5"}}, "distance"), 1234.5);
+        EXPECT_EQ(rec::Technician::parse(r).distance.value_or(0), 0) << r.dump();
+    EXPECT_EQ(rec::Technician::parse({{"distance", "1234.5"}}).distance, 1234.5);
 }
 
 std::vector<std::string> namesAfterSort(const Json& records, int tab) {
-    std::vector<Json> list(records.begin(), records.end());
+    auto list = rec::parseList<rec::Technician>(records);
     OrderServiceView::sortRecords(list, tab);
     std::vector<std::string> names;
-    for (const auto& r : list) names.push_back(r["name"]);
+    for (const auto& r : list) names.push_back(r.name);
     return names;
 }
 
@@ -114,7 +114,7 @@ TEST(TechnicianOrder, ProjectsByKindThenOwnOrderAsNumbers) {
         {{"id", "6"}, {"name", "nothing"}},
     });
     std::vector<std::string> names;
-    for (const auto& r : OrderProjectSecondView::technicianOrder(rows)) names.push_back(r["name"]);
+    for (const auto& r : OrderProjectSecondView::technicianOrder(rows)) names.push_back(r.name);
     EXPECT_EQ(names, (std::vector<std::string>{"nothing", "no kind", "k9-s9", "k9-s10", "k10-s1", "k10-s2"}));
 }
 

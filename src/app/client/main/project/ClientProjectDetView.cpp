@@ -14,8 +14,8 @@
 #include "app/kit/ScrollArea.h"
 #include "app/kit/Session.h"
 #include "app/kit/TitleBar.h"
-#include "app/manager/Records.h"
 #include "app/orvessa.h"
+#include "app/records/Records.h"
 #include "artwork/Artwork.h"
 
 namespace app {
@@ -111,13 +111,13 @@ void ClientProjectDetView::init() {
 
 void ClientProjectDetView::projectCom(const Json& answer) {
     if (!rec::ok(answer)) return;
-    project_ = rec::at(answer, "project");
+    project_ = rec::Project::parse(rec::at(answer, "project"));
     placeDescription();
-    description_.start(descMc_, 0, rec::text(project_, "descriptionText"), rec::kProjectDescriptionPictures);
-    draft_->picture = rec::text(project_, "picture");
+    description_.start(descMc_, 0, project_.description, rec::kProjectDescriptionPictures);
+    draft_->picture = project_.picture;
     urlLoad(api::project_pageQueryByPkId, {{"pkId", proId_}, {"rows", "20"}, {"page", "1"}},
             &ClientProjectDetView::timesCom);
-    picLoad(rec::text(project_, "weipic"), [this](const display::BitmapPtr& picture) {
+    picLoad(project_.smallPicture, [this](const display::BitmapPtr& picture) {
         headMc_->addChild(PictureStrip::cover(picture, kHeadWidth, kHeadHeight));
     });
 }
@@ -126,16 +126,17 @@ void ClientProjectDetView::timesCom(const Json& answer) {
     if (rec::ok(answer)) {
         timesMc_->removeChildren();
         options_.clear();
-        for (const auto& r : rec::rows(answer)) {
+        project_.options = rec::parseList<rec::ProjectOption>(rec::rows(answer));
+        for (const auto& r : project_.options) {
             auto option = artwork::make("ProjectTimeMc");
             const auto k = options_.size();
             option->name = "option" + std::to_string(k);
             option->x = static_cast<double>(k % OPTIONS_PER_ROW) * OPTION_STEP_X;
             option->y = static_cast<double>(k / OPTIONS_PER_ROW) * OPTION_STEP_Y;
-            option->child<display::TextField>("txt")->setText(rec::text(r, "time") + " min");
-            option->child<display::TextField>("timeTxt")->setText(rec::text(r, "time"));
-            option->child<display::TextField>("priceTxt")->setText(rec::text(r, "price"));
-            option->child<display::TextField>("idTxt")->setText(rec::text(r, "id"));
+            option->child<display::TextField>("txt")->setText(r.minutes + " min");
+            option->child<display::TextField>("timeTxt")->setText(r.minutes);
+            option->child<display::TextField>("priceTxt")->setText(r.priceText);
+            option->child<display::TextField>("idTxt")->setText(r.id);
             timesMc_->addChild(option);
             options_.push_back(option);
         }
@@ -165,17 +166,17 @@ void ClientProjectDetView::placeDescription() {
 // ---- durations ----
 
 void ClientProjectDetView::chooseOption(size_t k) {
+    if (k >= project_.options.size()) return;
     for (size_t i = 0; i < options_.size(); ++i) {
         auto& o = options_[i];
         o->child<display::Clip>("bg")->gotoAndStop(i == k ? 2 : 1);
         o->child<display::TextField>("txt")->setColor(i == k ? kGreen : kText);
     }
-    const auto& o = options_[k];
-    const auto price = o->child<display::TextField>("priceTxt")->text();
-    priceTxt_->setText("￥ " + price);
-    draft_->optionId = o->child<display::TextField>("idTxt")->text();
-    draft_->minutes = o->child<display::TextField>("timeTxt")->text();
-    draft_->price = price;
+    const auto& o = project_.options[k];
+    priceTxt_->setText("￥ " + o.priceText);
+    draft_->optionId = o.id;
+    draft_->minutes = o.minutes;
+    draft_->price = o.priceText;
 }
 
 // ---- picker ----
@@ -253,7 +254,7 @@ void ClientProjectDetView::mainButton() {
     if (timeShowMc_->visible && draft_->start.empty()) return toast(NO_TIME_TEXT);
     if (draft_->byProject() && chosen_ && booking::tooSoon(chosen_->first, chosen_->second, localNow()))
         return toast(booking::TOO_SOON_TEXT);
-    draft_->projectName = rec::text(project_, "name");
+    draft_->projectName = project_.name;
     auto nav = stack();
     if (!nav) return;
     if (draft_->byProject()) {
@@ -265,7 +266,7 @@ void ClientProjectDetView::mainButton() {
         // On call: the project goes to the on-call page, the catalogue closes behind this page,
         // which then goes back to it.
         if (auto taker = nav->find<ProjectTaker>())
-            taker->showPro(project_, draft_->minutes, draft_->price, draft_->optionId, draft_->price);
+            taker->showPro({{"name", project_.name}}, draft_->minutes, draft_->price, draft_->optionId, draft_->price);
         if (auto catalogue = nav->find<OrderProjectFirstView>()) nav->closeFlow(*catalogue, this);
         orvessa::pushBackEvent(Globe::BACK_TOUCHED);
     }

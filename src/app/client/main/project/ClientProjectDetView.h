@@ -10,6 +10,7 @@
 #include "app/client/main/TimeWheel.h"
 #include "app/data/LocalTime.h"
 #include "app/kit/MySprite.h"
+#include "app/records/Records.h"
 #include "display/Clip.h"
 #include "display/TextField.h"
 
@@ -79,7 +80,7 @@ private:
 
     BookingDraftPtr draft_;
     std::string proId_;
-    Json project_;
+    rec::Project project_;
     display::SpritePtr page_;
     display::SpritePtr info_;
     display::SpritePtr headMc_;

@@ -6,8 +6,8 @@
 #include "app/kit/NavStack.h"
 #include "app/kit/ScrollArea.h"
 #include "app/kit/TitleBar.h"
-#include "app/manager/Records.h"
 #include "app/orvessa.h"
+#include "app/records/Records.h"
 #include "artwork/Artwork.h"
 #include "display/TextField.h"
 
@@ -38,17 +38,18 @@ void OrderProjectFirstView::kindUrlCom(const Json& answer) {
     tiles_.clear();
     headArr_.clear();
     int i = 0;
-    for (const auto& kind : rec::rows(answer)) {
+    kinds_ = rec::parseList<rec::Kind>(rec::rows(answer));
+    for (const auto& kind : kinds_) {
         auto tile = artwork::make("FirstProjectBar");
         tile->name = "kind" + std::to_string(i);
-        tile->child<display::TextField>("titleTxt")->setText(rec::text(kind, "name"));
-        tile->child<display::TextField>("idTxt")->setText(rec::text(kind, "id"));
+        tile->child<display::TextField>("titleTxt")->setText(kind.name);
+        tile->child<display::TextField>("idTxt")->setText(kind.id);
         const double rowHeight = tile->height();
         tile->x = (i % 2) * COLUMN_STEP;
         tile->y = (i / 2) * rowHeight;
         scroll_->info()->addChild(tile);
         tiles_.push_back(tile);
-        headArr_.push_back(rec::text(kind, "picture"));
+        headArr_.push_back(kind.picture);
         ++i;
     }
     scroll_->layout();
@@ -57,11 +58,10 @@ void OrderProjectFirstView::kindUrlCom(const Json& answer) {
 
 void OrderProjectFirstView::onTap(display::Event& e) {
     if (isDrag()) return;
-    for (const auto& tile : tiles_) {
-        if (!isWithin(e.target, tile)) continue;
-        const auto id = tile->child<display::TextField>("idTxt")->text();
-        const auto title = tile->child<display::TextField>("titleTxt")->text();
-        if (auto nav = stack()) nav->push(std::make_shared<OrderProjectSecondView>(draft_, id, "0", title));
+    for (size_t i = 0; i < tiles_.size() && i < kinds_.size(); ++i) {
+        if (!isWithin(e.target, tiles_[i])) continue;
+        if (auto nav = stack())
+            nav->push(std::make_shared<OrderProjectSecondView>(draft_, kinds_[i].id, "0", kinds_[i].name));
         return;
     }
 }

@@ -7,6 +7,7 @@
 #include "app/client/main/BookingDraft.h"
 #include "app/kit/MySprite.h"
 #include "app/kit/PictureStrip.h"
+#include "app/records/Records.h"
 
 namespace app {
 
@@ -38,6 +39,7 @@ private:
     display::SpritePtr page_;
     std::unique_ptr<ScrollArea> scroll_;
     std::vector<display::SpritePtr> tiles_;
+    std::vector<rec::Kind> kinds_; // one per tile
     std::vector<std::string> headArr_;
     PictureStrip pictures_{*this};
 };

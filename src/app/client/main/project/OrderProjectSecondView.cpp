@@ -5,12 +5,11 @@
 
 #include "app/client/main/BookingPages.h"
 #include "app/client/main/project/ClientProjectDetView.h"
-#include "app/client/main/service/ServiceText.h"
 #include "app/data/Globe.h"
 #include "app/kit/NavStack.h"
 #include "app/kit/ScrollArea.h"
 #include "app/kit/TitleBar.h"
-#include "app/manager/Records.h"
+#include "app/records/Records.h"
 #include "artwork/Artwork.h"
 #include "display/TextField.h"
 
@@ -29,22 +28,21 @@ void OrderProjectSecondView::init() {
     page_->name = "myPage";
     TitleBar::bind(*this, *page_, proName_);
     scroll_ = booking::listAboveTabBar(*page_);
-    list_ = std::make_unique<RowList<Json>>(
-        *this, *scroll_, RowList<Json>::Options{"ProjectBar", "project", EMPTY_TEXT},
-        [](display::Sprite& row, const Json& r) {
+    list_ = std::make_unique<RowList<rec::Project>>(
+        *this, *scroll_, RowList<rec::Project>::Options{"ProjectBar", "project", EMPTY_TEXT},
+        [](display::Sprite& row, const rec::Project& r) {
             auto title = row.child<display::TextField>("titleTxt");
             auto des = row.child<display::TextField>("desTxt");
-            title->setText(rec::text(r, "name"));
+            title->setText(r.name);
             des->setText("");
             // Without a description line the title stands in the
             // middle of its row, not above an empty band.
             if (des->text().empty())
                 title->y = (row.child<display::DisplayObject>("bg")->height() - title->boxHeight()) / 2;
-            row.child<display::TextField>("idTxt")->setText(rec::text(r, "id"));
+            row.child<display::TextField>("idTxt")->setText(r.id);
         });
-    list_->onChoose([this](const Json& r) {
-        if (auto nav = stack())
-            nav->push(std::make_shared<ClientProjectDetView>(draft_, rec::text(r, "id"), rec::text(r, "name")));
+    list_->onChoose([this](const rec::Project& r) {
+        if (auto nav = stack()) nav->push(std::make_shared<ClientProjectDetView>(draft_, r.id, r.name));
     });
 
     listenRoot(Globe::COL_START, [this](display::Event&) { clearFn(); });
@@ -63,22 +61,15 @@ void OrderProjectSecondView::load() {
 
 void OrderProjectSecondView::kindProjectsCom(const Json& answer) {
     if (!rec::ok(answer)) return;
-    const auto& list = rec::rows(answer);
-    build(std::vector<Json>(list.begin(), list.end()));
+    build(rec::parseList<rec::Project>(rec::rows(answer)));
 }
 
-std::vector<OrderProjectSecondView::Json> OrderProjectSecondView::technicianOrder(const Json& rows) {
-    std::vector<Json> out;
-    for (const auto& r : rows)
-        out.push_back({{"name", rec::text(r, "name")},
-                       {"id", rec::text(r, "id")},
-                       {"weipic", rec::text(r, "weipic")},
-                       {"kindSequence", service::number(r, "kind.sequence")},
-                       {"sequence", service::number(r, "sequence")}});
-    std::stable_sort(out.begin(), out.end(), [](const Json& a, const Json& b) {
-        const double ka = a["kindSequence"].get<double>(), kb = b["kindSequence"].get<double>();
+std::vector<rec::Project> OrderProjectSecondView::technicianOrder(const Json& rows) {
+    auto out = rec::parseList<rec::Project>(rows);
+    std::stable_sort(out.begin(), out.end(), [](const rec::Project& a, const rec::Project& b) {
+        const double ka = a.kindSequence.value_or(0), kb = b.kindSequence.value_or(0);
         if (ka != kb) return ka < kb;
-        return a["sequence"].get<double>() < b["sequence"].get<double>();
+        return a.sequence.value_or(0) < b.sequence.value_or(0);
     });
     return out;
 }
@@ -88,9 +79,9 @@ void OrderProjectSecondView::technicianProjectsCom(const Json& answer) {
     build(technicianOrder(rec::rows(answer)));
 }
 
-void OrderProjectSecondView::build(std::vector<Json> records) {
+void OrderProjectSecondView::build(std::vector<rec::Project> records) {
     headArr_.clear();
-    for (const auto& r : records) headArr_.push_back(rec::text(r, "weipic"));
+    for (const auto& r : records) headArr_.push_back(r.smallPicture);
     list_->show(std::move(records));
     // The small pictures are drawn for wide headers: each covers its row's square, centred.
     std::vector<std::weak_ptr<display::Sprite>> rows(list_->rows().begin(), list_->rows().end());

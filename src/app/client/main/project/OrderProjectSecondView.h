@@ -8,6 +8,7 @@
 #include "app/kit/MySprite.h"
 #include "app/kit/PictureStrip.h"
 #include "app/kit/RowList.h"
+#include "app/records/Records.h"
 
 namespace app {
 
@@ -34,21 +35,21 @@ public:
     /// A technician's projects in the order they are listed: by their kind's order, then by
     /// their own, both as numbers (a missing kind or order counts as 0); equal ones keep the
     /// answer's order.
-    static std::vector<Json> technicianOrder(const Json& rows);
+    static std::vector<rec::Project> technicianOrder(const Json& rows);
 
     static constexpr const char* EMPTY_TEXT = "暂无项目";
 
     const std::vector<display::SpritePtr>& rows() const { return list_->rows(); }
 
 private:
-    void build(std::vector<Json> records);
+    void build(std::vector<rec::Project> records);
     void load();
 
     BookingDraftPtr draft_;
     std::string proId_, serId_, proName_;
     display::SpritePtr page_;
     std::unique_ptr<ScrollArea> scroll_;
-    std::unique_ptr<RowList<Json>> list_;
+    std::unique_ptr<RowList<rec::Project>> list_;
     std::vector<std::string> headArr_;
     PictureStrip pictures_{*this};
 };

@@ -13,8 +13,8 @@
 #include "app/kit/ScrollArea.h"
 #include "app/kit/Session.h"
 #include "app/kit/TitleBar.h"
-#include "app/manager/Records.h"
 #include "app/orvessa.h"
+#include "app/records/Records.h"
 #include "artwork/Artwork.h"
 
 namespace app {
@@ -81,11 +81,11 @@ void ClientServiceDetView::init() {
 
 void ClientServiceDetView::technicianCom(const Json& answer) {
     if (!rec::ok(answer)) return;
-    record_ = rec::at(answer, "technician");
-    juliTxt_->setText("距我 " + service::distanceText(service::number(record_, "distance")));
-    orderTimeTxt_->setText("累计接单：" + rec::numberText(service::number(record_, "orderCount")) + "次");
-    nameTxt_->setText(rec::text(record_, "name"));
-    detTxt_->setText(rec::textOr(record_, "introduce", "暂无简介"));
+    record_ = rec::Technician::parse(rec::at(answer, "technician"));
+    juliTxt_->setText("距我 " + service::distanceText(record_.distance.value_or(0)));
+    orderTimeTxt_->setText("累计接单：" + rec::numberText(record_.orderCount) + "次");
+    nameTxt_->setText(record_.name);
+    detTxt_->setText(record_.introduce.empty() ? "暂无简介" : record_.introduce);
     // The introduction takes as many lines as it needs.
     detTxt_->setBoxSize(detTxt_->boxWidth(), std::max(1, detTxt_->numLines()) * 37 - 3);
     const double profileBottom = detTxt_->y + detTxt_->boxHeight() + 24;
@@ -98,11 +98,11 @@ void ClientServiceDetView::technicianCom(const Json& answer) {
         btn2_->y = info_->y + profileBottom;
     }
     scroll_->layout();
-    service::showHearts(*info_, record_);
+    service::fillHearts(*info_, record_.hearts());
     const double photoWidth = byTechnician() ? PHOTO_SMALL : PHOTO_LARGE;
     // A technician without a photo keeps the placeholder; there is nothing to ask for.
-    if (const auto photo = rec::text(record_, "photo"); !photo.empty())
-        picLoad(photo, [this, photoWidth](const display::BitmapPtr& picture) {
+    if (!record_.photo.empty())
+        picLoad(record_.photo, [this, photoWidth](const display::BitmapPtr& picture) {
             PictureStrip::fitWidth(*picture, photoWidth);
             picMc_->removeChildren();
             picMc_->addChild(picture);
@@ -174,9 +174,9 @@ void ClientServiceDetView::onTap(display::Event& e) {
 }
 
 void ClientServiceDetView::mainButton() {
-    draft_->technicianId = rec::text(record_, "id");
-    draft_->technicianName = rec::text(record_, "name");
-    draft_->technicianPhone = rec::text(record_, "phoneNum");
+    draft_->technicianId = record_.id;
+    draft_->technicianName = record_.name;
+    draft_->technicianPhone = record_.phone;
     auto nav = stack();
     if (!nav) return;
     if (!byTechnician()) {

@@ -6,6 +6,7 @@
 #include "app/client/main/BookingDraft.h"
 #include "app/client/main/SlotTable.h"
 #include "app/kit/MySprite.h"
+#include "app/records/Records.h"
 #include "display/Clip.h"
 #include "display/TextField.h"
 
@@ -57,7 +58,7 @@ private:
     BookingDraftPtr draft_;
     std::string serId_;
     int proTime_;
-    Json record_;
+    rec::Technician record_;
     display::SpritePtr page_;
     display::SpritePtr info_;
     display::SpritePtr timeMc_;

@@ -13,8 +13,8 @@
 #include "app/kit/TitleBar.h"
 #include "app/location/BaiduLocationEvent.h"
 #include "app/location/BaiduMapGetLocation.h"
-#include "app/manager/Records.h"
 #include "app/orvessa.h"
+#include "app/records/Records.h"
 #include "artwork/Artwork.h"
 #include "display/TextField.h"
 #include "display/Tween.h"
@@ -37,16 +37,17 @@ void OrderServiceView::init() {
     tab2_ = page_->child<display::DisplayObject>("titleBar2");
     tabMask_ = page_->child<display::DisplayObject>("titleBarMask");
     scroll_ = booking::listAboveTabBar(*page_);
-    list_ = std::make_unique<RowList<Json>>(
-        *this, *scroll_, RowList<Json>::Options{"ServiceBar", "service", ""}, [](display::Sprite& row, const Json& r) {
-            row.child<display::TextField>("disTxt")->setText(service::distanceText(service::number(r, "distance")));
-            row.child<display::TextField>("nameTxt")->setText(rec::text(r, "name"));
-            row.child<display::TextField>("numTxt")->setText(rec::numberText(service::number(r, "orderCount")));
-            row.child<display::TextField>("idTxt")->setText(rec::text(r, "id"));
-            service::showHearts(row, r);
+    list_ = std::make_unique<RowList<rec::Technician>>(
+        *this, *scroll_, RowList<rec::Technician>::Options{"ServiceBar", "service", ""},
+        [](display::Sprite& row, const rec::Technician& t) {
+            row.child<display::TextField>("disTxt")->setText(service::distanceText(t.distance.value_or(0)));
+            row.child<display::TextField>("nameTxt")->setText(t.name);
+            row.child<display::TextField>("numTxt")->setText(rec::numberText(t.orderCount));
+            row.child<display::TextField>("idTxt")->setText(t.id);
+            service::fillHearts(row, t.hearts());
         });
-    list_->onChoose([this](const Json& r) {
-        if (auto nav = stack()) nav->push(std::make_shared<ClientServiceDetView>(draft_, rec::text(r, "id"), proTime_));
+    list_->onChoose([this](const rec::Technician& t) {
+        if (auto nav = stack()) nav->push(std::make_shared<ClientServiceDetView>(draft_, t.id, proTime_));
     });
     // The sort tabs change the order only; they do not care for drags.
     for (auto [tab, control] : {std::pair{1, tab1_}, std::pair{2, tab2_}})
@@ -90,51 +91,52 @@ void OrderServiceView::load() {
 }
 
 void OrderServiceView::projectSearchCom(const Json& answer) {
-    if (rec::ok(answer)) build(rec::list(answer, "technicians"));
+    if (rec::ok(answer)) build(rec::parseList<rec::Technician>(rec::list(answer, "technicians")));
 }
 
 void OrderServiceView::citySearchCom(const Json& answer) {
-    if (rec::ok(answer)) build(rec::rows(answer));
+    if (rec::ok(answer)) build(rec::parseList<rec::Technician>(rec::rows(answer)));
 }
 
-void OrderServiceView::build(const Json& list) {
+void OrderServiceView::build(std::vector<rec::Technician> list) {
     if (list.empty()) return noResult();
     std::vector<std::string> photos;
-    for (const auto& r : list) photos.push_back(rec::text(r, "photo"));
-    list_->show({list.begin(), list.end()});
+    for (const auto& t : list) photos.push_back(t.photo);
+    list_->show(std::move(list));
     sortRows();
     pictures_.start(photos, PictureStrip::intoRows(list_->rows(), "picMc", 100));
 }
 
-void OrderServiceView::sortRecords(std::vector<Json>& records, int tab) {
-    auto stars = [](const Json& r) { return service::number(r, "starLevel"); };
-    auto orders = [](const Json& r) { return service::number(r, "orderCount"); };
-    auto distance = [](const Json& r) { return service::number(r, "distance"); };
-    std::stable_sort(records.begin(), records.end(), [&](const Json& a, const Json& b) {
-        if (tab == 2) {
-            if (distance(a) != distance(b)) return distance(a) < distance(b);
-            if (stars(a) != stars(b)) return stars(a) < stars(b);
-            return orders(a) > orders(b);
-        }
-        if (stars(a) != stars(b)) return stars(a) > stars(b);
-        if (orders(a) != orders(b)) return orders(a) > orders(b);
-        return distance(a) < distance(b);
-    });
+namespace {
+
+/// Whether `a` comes before `b` in tab `tab`.
+bool listedBefore(const rec::Technician& a, const rec::Technician& b, int tab) {
+    auto stars = [](const rec::Technician& t) { return t.score.value_or(0); };
+    auto distance = [](const rec::Technician& t) { return t.distance.value_or(0); };
+    if (tab == 2) {
+        if (distance(a) != distance(b)) return distance(a) < distance(b);
+        if (stars(a) != stars(b)) return stars(a) < stars(b);
+        return a.orderCount > b.orderCount;
+    }
+    if (stars(a) != stars(b)) return stars(a) > stars(b);
+    if (a.orderCount != b.orderCount) return a.orderCount > b.orderCount;
+    return distance(a) < distance(b);
+}
+
+} // namespace
+
+void OrderServiceView::sortRecords(std::vector<rec::Technician>& records, int tab) {
+    std::stable_sort(records.begin(), records.end(),
+                     [tab](const rec::Technician& a, const rec::Technician& b) { return listedBefore(a, b, tab); });
 }
 
 void OrderServiceView::sortRows() {
     // Rows keep their answer order in the list; only their places change.
     const auto& records = list_->records();
-    std::vector<Json> tagged;
-    for (size_t i = 0; i < records.size(); ++i) {
-        // A row that is no record sorts as an empty one.
-        Json r = records[i].is_object() ? records[i] : Json::object();
-        r["@row"] = i;
-        tagged.push_back(std::move(r));
-    }
-    sortRecords(tagged, curPage_);
-    std::vector<std::size_t> order;
-    for (const auto& t : tagged) order.push_back(t["@row"].get<size_t>());
+    std::vector<std::size_t> order(records.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return listedBefore(records[a], records[b], curPage_); });
     list_->arrange(order);
 }
 

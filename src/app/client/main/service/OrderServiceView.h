@@ -8,6 +8,7 @@
 #include "app/kit/MySprite.h"
 #include "app/kit/PictureStrip.h"
 #include "app/kit/RowList.h"
+#include "app/records/Records.h"
 
 namespace app {
 
@@ -34,9 +35,9 @@ public:
     void projectSearchCom(const Json& answer);
     void citySearchCom(const Json& answer);
 
-    /// Sorts technician records as tab `tab` lists them (1: stars, 2: distance); missing or null
-    /// keys count as 0, and records equal in every key keep their order.
-    static void sortRecords(std::vector<Json>& records, int tab);
+    /// Sorts technicians as tab `tab` lists them (1: stars, 2: distance); missing or null keys
+    /// count as 0, and technicians equal in every key keep their order.
+    static void sortRecords(std::vector<rec::Technician>& records, int tab);
 
     int curPage() const { return curPage_; }
     /// The rows in the order they are shown (top to bottom).
@@ -44,7 +45,7 @@ public:
 
 private:
     void load();
-    void build(const Json& list);
+    void build(std::vector<rec::Technician> list);
     void sortRows();
     void noResult();
 
@@ -55,7 +56,7 @@ private:
     display::SpritePtr page_;
     display::DisplayObjectPtr tab1_, tab2_, tabMask_;
     std::unique_ptr<ScrollArea> scroll_;
-    std::unique_ptr<RowList<Json>> list_;
+    std::unique_ptr<RowList<rec::Technician>> list_;
     std::shared_ptr<BaiduMapGetLocation> location_;
     bool twoAttOpen_ = false;
     display::Subscription twoAttCom_, twoAttCan_;
