@@ -30,6 +30,19 @@ protected:
     }
 
     void login() { Globe::USER_OBJ = {{"id", "c1"}, {"phoneNum", "13800001111"}}; }
+    struct Size {
+        int w, h;
+    };
+    static constexpr Size TALL_SIZES[] = {{1080, 1920}, {1080, 2400}};
+    /// A fresh app on a stage of `size`, the one before it gone.
+    void restartAt(Size size) {
+        if (root) {
+            stage->removeChildren();
+            root.reset();
+            orvessa::resetAll();
+        }
+        useStage(size.w, size.h);
+    }
     void answerPrice(const char* money) {
         http->on(api::orderform_calculatePrice).json({{"message", "1"}, {"money", money}});
     }
@@ -114,19 +127,11 @@ TEST_F(Appointment, TheStartShowsInTheOneFormAndGoesOutAsChosen) {
 // where the night note would be, the save lies whole above the tab bar, and the address hint
 // stands in the middle of its row.
 TEST_F(Appointment, TheLayoutFitsTheTallScreens) {
-    struct Size {
-        int w, h;
-    };
-    for (auto size : {Size{1080, 1920}, Size{1080, 2400}}) {
+    for (auto size : TALL_SIZES) {
         SCOPED_TRACE(std::to_string(size.w) + " x " + std::to_string(size.h));
         for (bool night : {false, true}) {
             SCOPED_TRACE(night ? "night" : "day");
-            if (root) {
-                stage->removeChildren();
-                root.reset();
-                orvessa::resetAll();
-            }
-            useStage(size.w, size.h);
+            restartAt(size);
             answerPrice("198");
             open(night ? "2026-03-09 22:30" : "2026-03-09 10:30");
             auto area = [&](const char* path) { return *h().driver().visibleArea(h().find(path)); };
@@ -149,17 +154,9 @@ TEST_F(Appointment, TheLayoutFitsTheTallScreens) {
 }
 
 TEST_F(Appointment, TheProjectPictureStandsWholeInItsSquare) {
-    struct Size {
-        int w, h;
-    };
-    for (auto size : {Size{1080, 1920}, Size{1080, 2400}}) {
+    for (auto size : TALL_SIZES) {
         SCOPED_TRACE(std::to_string(size.w) + " x " + std::to_string(size.h));
-        if (root) {
-            stage->removeChildren();
-            root.reset();
-            orvessa::resetAll();
-        }
-        useStage(size.w, size.h);
+        restartAt(size);
         answerPrice("198");
         // A header picture as the server draws them: wide, the project's name across its middle.
         http->on("big7.jpg").body(jpegOf(640, 360));
