@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "ServicePages.h"
+#include "app/client/main/AppointmentView.h"
+#include "app/records/Records.h"
 
 using namespace app;
 using apptest::ServicePages;
@@ -68,6 +70,61 @@ TEST_F(ServicePages, ScheduleGreysTooSoonAndTakenStarts) {
     passTransition();
     EXPECT_TRUE(detail()->visible) << "the technician's projects go back to the technician";
     EXPECT_FALSE(Cmain::myBtns->visible);
+}
+
+TEST_F(ServicePages, ABookingByTechnicianCarriesItsChoicesToTheSavedAppointment) {
+    Globe::USER_OBJ = {{"id", "c1"}, {"phoneNum", "13800001111"}};
+    answerTechnicians(Json::array({technician("t1", "李静", 5, 10, 800)}));
+    answerDetail(fourDays());
+    http->on(api::collection_isCollected).json({{"message", "1"}, {"isCollected", "0"}});
+    openList();
+    tapOn("service0");
+    passTransition();
+    drag({320, 900}, 0, -500, 6);
+    passTransition();
+    tapOn("dayMc2");
+    tap(*detail()->slots().cell(2, booking::startRow("14:30")));
+    ASSERT_EQ(detail()->myTime(), "2026-03-09 14:30");
+    http->on(api::projectkk_findProjectByTechnicianId)
+        .json({{"message", "1"},
+               {"pagination", {{"rows", Json::array({{{"id", "7"}, {"name", "中式推拿"}, {"weipic", ""}}})}}}});
+    tapOn("btn22");
+    passTransition();
+    answerProject();
+    tapOn("project0");
+    passTransition();
+    EXPECT_FALSE(shows("timeShowMc")) << "the start is the one chosen with the technician";
+    http->on(api::orderform_calculatePrice).json({{"message", "1"}, {"money", "198"}});
+    http->on("big7.jpg").body(jpegOf(640, 360));
+    tapOn("ClientProjectDetView.myPage.btn2");
+    passTransition();
+    settle();
+    ASSERT_TRUE(main()->nav->top<AppointmentView>());
+    EXPECT_EQ(h().text("content.serTxt"), "李静");
+    EXPECT_EQ(h().text("content.proTxt"), "中式推拿 60min");
+    EXPECT_EQ(h().text("content.timeTxt"), rec::startText("2026-03-09 14:30"));
+
+    http->on(api::address_showAddresses)
+        .json({{"message", "1"},
+               {"pagination",
+                {{"rows",
+                  Json::array({{{"id", "a1"}, {"name", "王芳"}, {"phoneNum", "13700002222"}, {"addr", "西湖路"}}})}}}});
+    tapOn("content.btn4");
+    passTransition();
+    tapOn("address0");
+    passTransition();
+    http->on(api::orderform_saveOrderform)
+        .json({{"message", "1"}, {"orderform", {{"id", "9"}, {"orderNum", "N0009"}}}});
+    tapOn("content.btn5");
+    settle();
+    passTransition();
+    const auto saved = http->last(api::orderform_saveOrderform);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(*saved->var("tId"), "t1");
+    EXPECT_EQ(*saved->var("projectId"), "o0");
+    EXPECT_EQ(*saved->var("time"), "2026-03-09 14:30:00");
+    EXPECT_EQ(*saved->var("addressId"), "a1");
+    EXPECT_EQ(main()->nav->size(), 2u) << "the booking's pages closed beneath the saved appointment";
 }
 
 TEST_F(ServicePages, DaysWithoutADateOfferNothing) {
