@@ -126,6 +126,9 @@ void Cmain::selectTab(int n) {
     moveHighlight(n);
     current_ = n;
     for (int i = 1; i <= kTabs; ++i) tabs_[static_cast<size_t>(i - 1)]->changeVisible(i == n);
+    // The bar shows as the top page of the tab now current asks.
+    if (auto* tab = dynamic_cast<ClientTab*>(tabs_[static_cast<size_t>(n - 1)].get()))
+        if (auto top = tab->nav->topPage(); top && myBtns) myBtns->visible = top->tabBar;
 }
 
 void Cmain::cityUrlCom(const Json& answer) {

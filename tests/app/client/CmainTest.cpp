@@ -207,6 +207,20 @@ TEST_F(Shell, FavouritesBookingSwitchesToHomeAndBack) {
     EXPECT_EQ(shown(), "0010");
 }
 
+TEST_F(Shell, TheTabBarShowsAsTheTopPageOfTheCurrentTabAsks) {
+    answerCities(cities({{"12", "上海"}}));
+    openShell();
+    auto barless = std::make_shared<ClientTabTitleView>("无标签栏");
+    barless->tabBar = false;
+    Cmain::myMain.lock()->nav->push(barless);
+    advance(500);
+    EXPECT_FALSE(Cmain::myBtns->visible);
+    shell()->selectTab(2);
+    EXPECT_TRUE(Cmain::myBtns->visible) << "the order list asks for the bar";
+    shell()->selectTab(1);
+    EXPECT_FALSE(Cmain::myBtns->visible) << "back on the tab whose top page hides it";
+}
+
 TEST_F(Shell, TabFirstPagesShowTheirTitleWithoutBack) {
     answerCities(cities({{"12", "上海"}}));
     openShell();
