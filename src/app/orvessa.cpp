@@ -117,7 +117,6 @@ void orvessa::resetAll() {
     AllPages::reset();
     Cmain::reset();
     ClientMainView::resetSelection();
-    ClientMain::appointmentBol = false;
 }
 
 void orvessa::changeY(std::optional<double> y) {

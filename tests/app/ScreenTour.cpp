@@ -5,6 +5,8 @@
 #include "app/client/ClientOrder.h"
 #include "app/client/Cmain.h"
 #include "app/client/ShareView.h"
+#include "app/client/order/ClientOrderDetView.h"
+#include "app/client/order/ClientOrderRecordView.h"
 #include "app/client/order/RescheduleView.h"
 
 namespace apptest {
@@ -20,7 +22,7 @@ void ScreenTour::openOrdersTab() {
 
 void ScreenTour::openOrderDetail(int tab) {
     openOrdersTab();
-    Cmain::myOrder.lock()->addOrderDet("9", tab);
+    Cmain::myOrder.lock()->nav->push(std::make_shared<ClientOrderDetView>("9", std::to_string(tab)));
     passTransition();
 }
 
@@ -42,7 +44,7 @@ void ScreenTour::chooseRescheduleStart() {
 
 void ScreenTour::openOrderReview() {
     openOrdersTab();
-    Cmain::myOrder.lock()->addOrderRecord("t1", "9");
+    Cmain::myOrder.lock()->nav->push(std::make_shared<ClientOrderRecordView>("t1", "9"));
     passTransition();
 }
 

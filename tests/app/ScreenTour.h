@@ -8,6 +8,7 @@
 
 #include "app/AttView.h"
 #include "app/client/Cmain.h"
+#include "app/client/account/ClientAddressListView.h"
 #include "app/client/main/AppointmentAnytimeView.h"
 #include "app/data/Base64.h"
 #include "client/main/BookingFixture.h"
@@ -129,17 +130,8 @@ public:
     void openAppointment(const char* startAt = "2026-03-09 22:30") {
         start();
         login();
-        ClientMainView::AppointmentState = 0;
-        ClientMainView::curProId = "o0";
-        ClientMainView::curProName = "中式推拿";
-        ClientMainView::curProTime = "60";
-        ClientMainView::curProPrice = "198";
-        ClientMainView::curSerId = "t1";
-        ClientMainView::curSerName = "李静";
-        ClientMainView::curSerTel = "13900001111";
-        ClientMainView::curSerTime = startAt;
         // Opened straight from the home page, which back then shows again.
-        Cmain::myMain.lock()->addAppointment();
+        openAppointmentPage(startAt);
         passTransition();
     }
     void saveAppointment() {
@@ -159,11 +151,10 @@ public:
     void openOnCall() {
         start();
         login();
-        ClientMainView::AnytimeBol = true;
-        ClientMainView::AppointmentState = 2;
-        Cmain::myMain.lock()->addAnytime();
+        auto main = Cmain::myMain.lock();
+        auto page = main->nav->push(
+            std::make_shared<AppointmentAnytimeView>(main->startDraft(app::BookingDraft::Mode::onCall)));
         passTransition();
-        auto page = std::dynamic_pointer_cast<AppointmentAnytimeView>(Cmain::myMain.lock()->myAnytime.lock());
         page->showPro({{"name", "中式推拿"}}, "60", "198", "o0", "198");
         page->showAddress({{"id", "a1"}, {"name", "王芳"}, {"phoneNum", "13700002222"}, {"addr", "上海市  西湖路"}});
     }
@@ -176,7 +167,7 @@ public:
         login();
         shell()->selectTab(3);
         passTransition();
-        Cmain::myAccount.lock()->addAddress();
+        Cmain::myAccount.lock()->nav->push(std::make_shared<app::ClientAddressListView>(app::address::MANAGE));
         passTransition();
     }
     void addAddress() {

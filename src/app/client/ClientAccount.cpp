@@ -8,7 +8,6 @@
 #include "app/client/account/ClientCollectView.h"
 #include "app/client/account/ClientCouponView.h"
 #include "app/client/account/ClientInfoView.h"
-#include "app/client/account/ClientNewAddressView.h"
 #include "app/client/account/ClientNewCouponView.h"
 #include "app/client/account/ClientRechargeView.h"
 #include "app/service/ServiceProjectView.h"
@@ -33,17 +32,7 @@ bool ClientAccount::addRecharge() {
 }
 
 bool ClientAccount::addAddress() {
-    myAddress = nav->push(std::make_shared<ClientAddressListView>(address::MANAGE));
-    return true;
-}
-
-bool ClientAccount::addNewAddress() {
-    myNewAddress = addChild(std::make_shared<ClientNewAddressView>(address::MANAGE));
-    return true;
-}
-
-bool ClientAccount::addChangeAddress(const rec::Address& record) {
-    myChangeAddress = addChild(std::make_shared<ClientChangeAddressView>(record));
+    nav->push(std::make_shared<ClientAddressListView>(address::MANAGE));
     return true;
 }
 
@@ -58,7 +47,7 @@ bool ClientAccount::addCoupon() {
 }
 
 bool ClientAccount::addNewCoupon() {
-    nav->push(std::make_shared<ClientNewCouponView>(coupon::FROM_ACCOUNT));
+    nav->push(std::make_shared<ClientNewCouponView>());
     return true;
 }
 

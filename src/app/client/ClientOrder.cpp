@@ -1,8 +1,6 @@
 #include "app/client/ClientOrder.h"
 
 #include "app/AllPages.h"
-#include "app/client/order/ClientOrderDetView.h"
-#include "app/client/order/ClientOrderRecordView.h"
 #include "app/client/order/ClientOrderView.h"
 #include "app/data/Globe.h"
 
@@ -14,16 +12,6 @@ std::shared_ptr<ClientOrderView> ClientOrder::list() const { return std::static_
 
 void ClientOrder::showPage() {
     if (!Globe::loggedIn()) AllPages::addLogin();
-}
-
-bool ClientOrder::addOrderDet(const std::string& orderId, int tab) {
-    myOrderDet = addChild(std::make_shared<ClientOrderDetView>(orderId, std::to_string(tab)));
-    return true;
-}
-
-bool ClientOrder::addOrderRecord(const std::string& technicianId, const std::string& orderId) {
-    addChild(std::make_shared<ClientOrderRecordView>(technicianId, orderId));
-    return true;
 }
 
 } // namespace app

@@ -44,9 +44,8 @@ void Cmain::reset() {
 
 void Cmain::init() {
     backable = false;
-    // A new run starts a new booking selection.
+    // A new run forgets the favourite handed over in the last one.
     ClientMainView::resetSelection();
-    ClientMain::appointmentBol = false;
 
     if (auto* host = AllPages::host()) host->addBackGround();
 
@@ -73,7 +72,7 @@ void Cmain::init() {
     listenOn(*myBtns, display::EventType::tap, [this](display::Event& e) { onBarTap(e); });
 
     listenRoot(Globe::COL_END, [this](display::Event&) {
-        ClientMainView::CollectState = 0;
+        if (auto main = myMain.lock(); main && main->draft()) main->draft()->fromFavourites = false;
         moveHighlight(3);
         if (auto home = myMain.lock()) home->hidePage();
         selectTab(3);
@@ -128,6 +127,9 @@ void Cmain::selectTab(int n) {
     moveHighlight(n);
     current_ = n;
     for (int i = 1; i <= kTabs; ++i) tabs_[static_cast<size_t>(i - 1)]->changeVisible(i == n);
+    // The bar shows as the top page of the tab now current asks.
+    if (auto* tab = dynamic_cast<ClientTab*>(tabs_[static_cast<size_t>(n - 1)].get()))
+        if (auto top = tab->nav->topPage(); top && myBtns) myBtns->visible = top->tabBar;
 }
 
 void Cmain::cityUrlCom(const Json& answer) {

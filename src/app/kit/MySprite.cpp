@@ -314,6 +314,8 @@ void MySprite::changeVisible(bool show) {
 void MySprite::removeSelf() { removeFromParent(); }
 
 void MySprite::backClick() {
+    // A panel over every page (the payment choice, the share sheet) takes the back key alone.
+    if (orvessa::topInUse()) return;
     if (auto s = stack()) s->back(*this);
 }
 

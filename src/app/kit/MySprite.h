@@ -93,7 +93,8 @@ public:
     // ---- hooks ----
     virtual void init() {}
     /// The back key: by default leaves the page for the one beneath it on its stack (a page on
-    /// no stack ignores it). Override only where the page goes elsewhere.
+    /// no stack ignores it, and so does a page under a panel of the top layer). Override only
+    /// where the page goes elsewhere.
     virtual void backClick();
     virtual void addNext() {}
     virtual void clearFnOver() {}

@@ -52,6 +52,24 @@ void NavStack::back(const MySprite& page) {
     if (topPage().get() == &page) back();
 }
 
+bool NavStack::answersBack(const MySprite& page) const { return shown() && size() >= 2 && topPage().get() == &page; }
+
+void NavStack::leave(const MySprite& page) {
+    prune();
+    auto at = std::find_if(pages_.begin() + (pages_.empty() ? 0 : 1), pages_.end(),
+                           [&](const std::weak_ptr<MySprite>& p) { return p.lock().get() == &page; });
+    if (at == pages_.end()) return; // not here, or the root
+    auto leaving = live(*at);
+    const bool wasTop = std::next(at) == pages_.end();
+    pages_.erase(at);
+    if (wasTop)
+        if (auto shownNow = topPage()) {
+            shownNow->changeVisible(true);
+            if (onTop) onTop(*shownNow);
+        }
+    leaving->clearFn();
+}
+
 void NavStack::closeFlow(const MySprite& from, const MySprite* keep) {
     prune();
     auto start = std::find_if(pages_.begin(), pages_.end(),

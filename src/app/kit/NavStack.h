@@ -44,6 +44,12 @@ public:
     void back();
     /// `back`, if `page` is the top page; a page that is not on top never answers the back key.
     void back(const MySprite& page);
+    /// True when `back(page)` would leave `page`: it is the top page above the root and the
+    /// container shows. A page that does something of its own on leaving asks this first.
+    bool answersBack(const MySprite& page) const;
+    /// Leaves `page` wherever it stands, even while the container is hidden (a save that came
+    /// back while another tab showed): the page below shows again when `page` was on top.
+    void leave(const MySprite& page);
     /// Leaves `from` and every page above it except `keep` (the page that ended the flow, which
     /// stays on top): e.g. every page of a booking once its appointment is saved. The pages go
     /// without showing anything, since they lie beneath the page in view.

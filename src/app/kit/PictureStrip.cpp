@@ -104,23 +104,38 @@ display::BitmapPtr PictureStrip::round(const display::Bitmap& picture) {
     return out;
 }
 
-display::SpritePtr PictureStrip::cover(const display::BitmapPtr& picture, double width, double height) {
+namespace {
+
+/// A holder with `picture` centred in `width` x `height`, scaled to fill both (`fill`) or to fit
+/// inside both.
+display::SpritePtr centred(const display::BitmapPtr& picture, double width, double height, bool fill) {
     auto holder = std::make_shared<display::Sprite>();
     const double w = picture->width() / picture->scaleX;
     const double h = picture->height() / picture->scaleY;
     if (w > 0 && h > 0) {
-        const double s = std::max(width / w, height / h);
+        const double s = fill ? std::max(width / w, height / h) : std::min(width / w, height / h);
         picture->scaleX = picture->scaleY = s;
         picture->x = (width - w * s) / 2;
         picture->y = (height - h * s) / 2;
     }
     holder->addChild(picture);
+    return holder;
+}
+
+} // namespace
+
+display::SpritePtr PictureStrip::cover(const display::BitmapPtr& picture, double width, double height) {
+    auto holder = centred(picture, width, height, true);
     auto clip = std::make_shared<display::Shape>();
     clip->name = "coverMask";
     clip->items.push_back(display::ShapeItem::rect({0, 0, width, height}, 0xFF000000));
     holder->addChild(clip);
     holder->setMask(clip);
     return holder;
+}
+
+display::SpritePtr PictureStrip::contain(const display::BitmapPtr& picture, double width, double height) {
+    return centred(picture, width, height, false);
 }
 
 PictureStrip::Place PictureStrip::intoRows(std::vector<display::SpritePtr> rows, std::string holder, double width) {

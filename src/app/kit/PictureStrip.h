@@ -57,6 +57,9 @@ public:
     /// A copy of the picture cut to the largest circle centred in it (a head in a round
     /// holder), its edge smoothed; outside the circle the copy is transparent.
     static display::BitmapPtr round(const display::Bitmap& picture);
+    /// A holder `width` x `height` that shows the whole picture: scaled to fit inside both and
+    /// centred, so nothing drawn on it is cut off.
+    static display::SpritePtr contain(const display::BitmapPtr& picture, double width, double height);
     /// A `place` for list rows: picture i goes into `rows[i]`'s child `holder` (its earlier
     /// content removed), scaled to `width` across (0 = unscaled).
     static Place intoRows(std::vector<display::SpritePtr> rows, std::string holder, double width);

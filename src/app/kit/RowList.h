@@ -38,6 +38,9 @@ public:
         std::string rowName;
         /// Shown in the middle of the window while the list has no rows.
         std::string emptyText;
+        /// Where the rows stand when not in the scroll area's own content: a tab of a TabbedList,
+        /// whose rows are placed whether or not it is on view.
+        display::SpritePtr content = nullptr;
     };
     static constexpr const char* RETRY_TEXT = "网络异常，点击重试";
 
@@ -53,23 +56,31 @@ public:
     /// Replaces the rows with one per record, from the top of the window. With no records the
     /// list says `emptyText` when given (why there are none), else its own empty line.
     void show(std::vector<Record> records, std::optional<std::string> emptyText = std::nullopt) {
-        scroll_.clearRows();
+        content().removeChildren();
         rows_.clear();
-        records_ = std::move(records);
-        rows_.reserve(records_.size());
-        for (const auto& r : records_) {
+        records_.clear();
+        emptyText_ = std::move(emptyText);
+        append(std::move(records));
+    }
+    /// Adds a row per record below the rows there are (a list read in parts), from the top of
+    /// the window.
+    void append(std::vector<Record> records) {
+        records_.reserve(records_.size() + records.size());
+        rows_.reserve(records_.size() + records.size());
+        for (auto& r : records) {
             auto row = artwork::make(options_.symbol);
             row->name = options_.rowName + std::to_string(rows_.size());
             fill_(*row, r);
             // The artwork's hidden index field, for those who read rows as the artwork has them.
             if (auto index = row->template childOrNull<display::TextField>("sizeTxt"))
                 index->setText(std::to_string(rows_.size()));
-            scroll_.addRow(row);
+            ScrollArea::stackRow(content(), row);
             rows_.push_back(std::move(row));
+            records_.push_back(std::move(r));
         }
-        scroll_.layout();
+        scroll_.layout(content());
         retry_ = nullptr;
-        say(records_.empty() ? emptyText.value_or(options_.emptyText) : std::string());
+        say(records_.empty() ? emptyText_.value_or(options_.emptyText) : std::string());
     }
     /// Places the rows top to bottom in `order` (indices of records); a tap still chooses the
     /// record of the row tapped.
@@ -77,7 +88,7 @@ public:
         const double rowHeight = rows_.empty() ? 0 : rows_.front()->height();
         for (std::size_t place = 0; place < order.size() && place < rows_.size(); ++place)
             rows_[order[place]]->y = static_cast<double>(place) * rowHeight;
-        scroll_.layout();
+        scroll_.layout(content());
     }
     /// A read of the list failed: the rows on view stay; with none, the network notice, which
     /// runs `retry` when tapped.
@@ -90,7 +101,7 @@ public:
     /// Shows or hides the whole list, its rows and its line: one of several lists that share a
     /// window (the tabs of a page), of which one is on view at a time.
     void setOnView(bool onView) {
-        scroll_.info()->visible = onView;
+        content().visible = onView;
         line_.setShown(onView);
     }
 
@@ -100,6 +111,7 @@ public:
     std::string notice() const { return line_.text(); }
 
 private:
+    display::Sprite& content() const { return options_.content ? *options_.content : *scroll_.info(); }
     void say(const std::string& text) { line_.say(text); }
     void tapped(display::Event& e) {
         if (page_.hasLeft() || isDrag()) return;
@@ -122,6 +134,8 @@ private:
     ScrollArea& scroll_;
     Options options_;
     Fill fill_;
+    /// Said instead of the empty text while the records shown came with a reason of their own.
+    std::optional<std::string> emptyText_;
     std::function<void(const Record&)> choose_;
     std::function<void()> retry_;
     std::vector<Record> records_;

@@ -63,9 +63,9 @@ void ScrollArea::stackRow(display::Sprite& content, const display::DisplayObject
 
 void ScrollArea::clearRows() { info_->removeChildren(); }
 
-void ScrollArea::layout() {
-    Tweener::stop(info_.get());
-    info_->y = maskTop();
+void ScrollArea::layout(display::Sprite& content) const {
+    Tweener::stop(&content);
+    content.y = maskTop();
 }
 
 void ScrollArea::settleInside() {

@@ -54,7 +54,10 @@ public:
     /// Removes every row.
     void clearRows();
     /// Puts the content at the top of the window.
-    void layout();
+    void layout() { layout(*info_); }
+    /// Puts `content` at the top of the window: the content on view, or one that takes its place
+    /// later (a tab of a TabbedList).
+    void layout(display::Sprite& content) const;
     /// After the content changed height: eases it back inside its bounds, if it left them
     /// (content that fits the window goes to its top).
     void settleInside();

@@ -1,7 +1,5 @@
 #include "app/kit/TabbedList.h"
 
-#include "display/Tween.h"
-
 namespace app {
 
 TabbedList::TabbedList(const display::Sprite& page, const std::string& prefix, int tabs,
@@ -33,16 +31,7 @@ void TabbedList::switchTo(int n) {
     scroll_->layout();
 }
 
-void TabbedList::clearRows(int n) { info(n)->removeChildren(); }
-
-void TabbedList::addRow(int n, const display::DisplayObjectPtr& row) { ScrollArea::stackRow(*info(n), row); }
-
-void TabbedList::layout(int n) {
-    if (n == curPage_) return scroll_->layout();
-    auto& content = info(n);
-    display::Tweener::stop(content.get());
-    content->y = scroll_->maskTop();
-}
+void TabbedList::layout(int n) { scroll_->layout(*info(n)); }
 
 double TabbedList::barLength(int n) const { return scroll_->barLengthOf(*info(n)); }
 

@@ -26,12 +26,8 @@ public:
     /// Shows tab `n`: the highlight moves under its control, its content is shown at the top.
     void switchTo(int n);
 
-    // Rows of one tab, whether it is shown or not: an answer for a tab lands in that tab even
-    // after the person moved on to another.
-    /// Removes every row of tab `n`.
-    void clearRows(int n);
-    /// Places `row` at the bottom of tab `n`'s content and adds it.
-    void addRow(int n, const display::DisplayObjectPtr& row);
+    // A tab's rows are a RowList whose content is `info(n)`: an answer for a tab lands in that
+    // tab even after the person moved on to another.
     /// Puts tab `n`'s content at the top of the window.
     void layout(int n);
     /// Tab `n`'s drag bound (barLength1 …).

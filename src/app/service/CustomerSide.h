@@ -10,8 +10,8 @@ struct CustomerSide {
     /// Answers the back key only while the customer shell shows, and leaves when a booking
     /// from the favourites starts ("colStart").
     static void join(MySprite& page);
-    /// Leaves the page and shows again the therapist page that opened it (the host's
-    /// `myServiceDet`), only while the page is the top of its tab and the tab shows.
+    /// Leaves the page for the therapist page beneath it on the stack, only while the page is
+    /// the top of its tab and the tab shows.
     static void back(MySprite& page);
 };
 

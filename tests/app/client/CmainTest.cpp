@@ -191,7 +191,7 @@ TEST_F(Shell, FavouritesBookingSwitchesToHomeAndBack) {
     openShell();
     h().tap("banner3");
     advance(500);
-    ClientMainView::CollectState = 1;
+    auto draft = Cmain::myMain.lock()->startDraft(BookingDraft::Mode::byProject, true);
     orvessa::pushBackEvent(Globe::COL_START);
     EXPECT_FALSE(Cmain::myAccount.lock()->visible) << "the account tab disappears at once";
     EXPECT_EQ(marked(), 1);
@@ -200,11 +200,25 @@ TEST_F(Shell, FavouritesBookingSwitchesToHomeAndBack) {
     EXPECT_EQ(shown(), "1000");
 
     orvessa::pushBackEvent(Globe::COL_END);
-    EXPECT_EQ(ClientMainView::CollectState, 0u);
+    EXPECT_FALSE(draft->fromFavourites);
     EXPECT_FALSE(Cmain::myMain.lock()->visible) << "the home tab disappears at once";
     EXPECT_EQ(marked(), 3);
     advance(500);
     EXPECT_EQ(shown(), "0010");
+}
+
+TEST_F(Shell, TheTabBarShowsAsTheTopPageOfTheCurrentTabAsks) {
+    answerCities(cities({{"12", "上海"}}));
+    openShell();
+    auto barless = std::make_shared<ClientTabTitleView>("无标签栏");
+    barless->tabBar = false;
+    Cmain::myMain.lock()->nav->push(barless);
+    advance(500);
+    EXPECT_FALSE(Cmain::myBtns->visible);
+    shell()->selectTab(2);
+    EXPECT_TRUE(Cmain::myBtns->visible) << "the order list asks for the bar";
+    shell()->selectTab(1);
+    EXPECT_FALSE(Cmain::myBtns->visible) << "back on the tab whose top page hides it";
 }
 
 TEST_F(Shell, TabFirstPagesShowTheirTitleWithoutBack) {

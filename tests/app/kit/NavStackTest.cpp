@@ -134,3 +134,30 @@ TEST_F(NavStackTest, APageThatLeavesByItselfDropsOutAndFindSeesOnlyLivePages) {
     EXPECT_EQ(tab->nav->host<Tab>(), tab.get());
     EXPECT_EQ(tab->nav->host<ClientTab>(), nullptr);
 }
+
+TEST_F(NavStackTest, AnswersBackOnlyForTheTopPageAboveTheRootWhileTheContainerShows) {
+    EXPECT_FALSE(tab->nav->answersBack(*tab->first)) << "the root never leaves";
+    auto a = push("a");
+    auto b = push("b");
+    EXPECT_FALSE(tab->nav->answersBack(*a));
+    EXPECT_TRUE(tab->nav->answersBack(*b));
+    tab->visible = false;
+    EXPECT_FALSE(tab->nav->answersBack(*b));
+}
+
+TEST_F(NavStackTest, LeaveTakesAPageOffWhereverItStandsEvenWhileTheContainerIsHidden) {
+    auto a = push("a");
+    auto b = push("b", false);
+    auto c = push("c");
+    tab->visible = false; // a save came back while another tab showed
+    tab->nav->leave(*b);
+    passTransition();
+    EXPECT_TRUE(b->hasLeft());
+    EXPECT_EQ(pages(), "first(hidden) a(hidden) c") << "a page beneath leaves without showing anything";
+    tab->nav->leave(*c);
+    passTransition();
+    EXPECT_EQ(pages(), "first(hidden) a") << "the top one leaves and the one below shows";
+    tab->nav->leave(*tab->first);
+    EXPECT_EQ(tab->nav->size(), 2u) << "the root stays";
+    EXPECT_EQ(tab->tops.back(), "a+bar");
+}

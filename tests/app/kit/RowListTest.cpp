@@ -127,3 +127,24 @@ TEST_F(RowLists, AFiveThousandRowAnswerStacksEveryRowBelowTheLast) {
     EXPECT_DOUBLE_EQ(rows.back()->y, 4999 * rowHeight);
     EXPECT_EQ(h().text("item4999.titleTxt"), "项目4999");
 }
+
+TEST_F(RowLists, AppendedRowsComeBelowAndAListOfAnotherContentFillsItWhileHidden) {
+    auto p = open();
+    p->list->show(items(2));
+    p->list->append({{"idX", "追加"}});
+    ASSERT_EQ(p->list->rows().size(), 3u);
+    EXPECT_EQ(h().text("item2.titleTxt"), "追加");
+    EXPECT_DOUBLE_EQ(h().find("item2").y, h().find("item1").y + h().find("item1").height());
+    h().tap("item2");
+    EXPECT_EQ(p->chosen.back(), "idX") << "an appended row chooses its own record";
+
+    // A second content the scroll area shows later (a tab not on view): its rows land in it.
+    auto other = std::make_shared<display::Sprite>();
+    other->visible = false;
+    p->page->addChild(other);
+    RowList<Item> hidden(*p, *p->scroll, {"ProjectBar", "other", "", other}, [](display::Sprite&, const Item&) {});
+    hidden.show(items(2));
+    EXPECT_EQ(other->numChildren(), 2u);
+    EXPECT_EQ(p->list->rows().size(), 3u) << "the content on view keeps its rows";
+    EXPECT_DOUBLE_EQ(other->y, p->scroll->maskTop()) << "placed at the top of the window for when it shows";
+}

@@ -1,14 +1,11 @@
 #include "app/client/account/ClientAddressListView.h"
 
 #include "app/AllPages.h"
-#include "app/client/ClientMain.h"
-#include "app/client/Cmain.h"
-#include "app/client/account/AddressHost.h"
-#include "app/client/main/AppointmentAnytimeView.h"
-#include "app/client/main/AppointmentView.h"
+#include "app/client/account/AddressMode.h"
+#include "app/client/account/ClientNewAddressView.h"
 #include "app/client/main/BookingPages.h"
-#include "app/client/main/ClientMainView.h"
 #include "app/data/Globe.h"
+#include "app/kit/NavStack.h"
 #include "app/kit/ScrollArea.h"
 #include "app/kit/Session.h"
 #include "app/kit/TitleBar.h"
@@ -19,23 +16,6 @@
 
 namespace app {
 
-namespace address {
-
-AddressHost* host(int mode) {
-    if (mode == MANAGE) return Cmain::myAccount.lock().get();
-    return Cmain::myMain.lock().get();
-}
-
-bool hostShown(int mode) {
-    if (mode == MANAGE) {
-        auto tab = Cmain::myAccount.lock();
-        return tab && tab->visible;
-    }
-    return booking::homeTabShown();
-}
-
-} // namespace address
-
 ClientAddressListView::ClientAddressListView(int mode) : mode_(mode) { name = "ClientAddressListView"; }
 
 ClientAddressListView::~ClientAddressListView() = default;
@@ -45,8 +25,7 @@ void ClientAddressListView::init() {
     page_->name = "myPage";
     TitleBar::bind(*this, *page_, "地址列表", {.onRight = [this] {
         if (isDrag()) return;
-        auto* h = address::host(mode_);
-        if (h && h->addNewAddress()) changeVisible();
+        if (auto nav = stack()) nav->push(std::make_shared<ClientNewAddressView>());
     }});
     scroll_ = booking::listAboveTabBar(*page_);
     list_ = std::make_unique<RowList<rec::Address>>(
@@ -75,40 +54,15 @@ void ClientAddressListView::addressCom(const Json& answer) {
 }
 
 void ClientAddressListView::chosen(const rec::Address& record) {
+    auto nav = stack();
+    if (!nav) return;
     if (mode_ == address::MANAGE) {
-        auto account = Cmain::myAccount.lock();
-        if (account && account->addChangeAddress(record)) changeVisible();
-    } else {
-        orvessa::pushBackEvent(Globe::BACK_TOUCHED);
-        choose(record);
-    }
-}
-
-void ClientAddressListView::choose(const rec::Address& record) {
-    auto main = booking::homeTab();
-    if (!main) return;
-    if (ClientMainView::AnytimeBol) {
-        if (auto anytime = std::dynamic_pointer_cast<AppointmentAnytimeView>(main->myAnytime.lock()))
-            anytime->showAddress(record);
+        nav->push(std::make_shared<ClientChangeAddressView>(record));
         return;
     }
-    if (ClientMain::appointmentBol)
-        if (auto appointment = main->myAppointment.lock()) appointment->showAddress(record);
-}
-
-void ClientAddressListView::backClick() {
-    if (!address::hostShown(mode_)) return;
-    clearFn();
-    if (mode_ == address::MANAGE) {
-        if (auto account = Cmain::myAccount.lock(); account && account->myPage) account->myPage->changeVisible(true);
-        return;
-    }
-    auto main = booking::homeTab();
-    if (!main) return;
-    if (ClientMainView::AnytimeBol)
-        main->myAnytime.changeVisible(true);
-    else if (ClientMain::appointmentBol)
-        main->myAppointment.changeVisible(true);
+    auto taker = std::dynamic_pointer_cast<AddressTaker>(nav->below(*this));
+    orvessa::pushBackEvent(Globe::BACK_TOUCHED);
+    if (taker) taker->showAddress(record);
 }
 
 } // namespace app

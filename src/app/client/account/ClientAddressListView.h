@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/client/account/AddressMode.h"
 #include "app/kit/MySprite.h"
 #include "app/kit/RowList.h"
 #include "app/records/Records.h"
@@ -12,14 +13,13 @@ namespace app {
 class ScrollArea;
 
 /// The customer's addresses. In management (mode 1) a row opens its edit page; in choice
-/// (mode 2) a row goes back and hands its record to the booking page under way.
+/// (mode 2) a row goes back and hands its record to the booking page beneath.
 class ClientAddressListView : public MySprite {
 public:
     explicit ClientAddressListView(int mode);
     ~ClientAddressListView() override;
 
     void init() override;
-    void backClick() override;
     void clearFnOver() override { removeSelf(); }
 
     /// (Re)loads the list; the answer goes to addressCom.
@@ -34,7 +34,6 @@ public:
 
 private:
     void chosen(const rec::Address& record);
-    void choose(const rec::Address& record);
 
     int mode_;
     display::SpritePtr page_;

@@ -100,8 +100,7 @@ void ClientCollectProView::book() {
     // The home tab's project page takes the name and pictures of the booking itself.
     ClientMainView::collectProId = proId_;
     ClientMainView::collectProName = proName_;
-    ClientMainView::CollectState = 1;
-    ClientMainView::AppointmentState = 0;
+    // The home tab begins a booking by project from the favourites on "colProStart".
     orvessa::pushBackEvent(Globe::COL_START);
     orvessa::pushBackEvent(Globe::COL_PRO_START);
 }

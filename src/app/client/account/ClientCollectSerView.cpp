@@ -1,5 +1,8 @@
 #include "app/client/account/ClientCollectSerView.h"
 
+#include "app/client/ClientMain.h"
+#include "app/client/Cmain.h"
+
 #include "app/AllPages.h"
 #include "app/client/ClientAccount.h"
 #include "app/client/account/ClientCollectView.h"
@@ -81,8 +84,9 @@ void ClientCollectSerView::technicianCom(const Json& answer) {
     detTxt_->setBoxSize(detTxt_->boxWidth(), std::max(1, detTxt_->numLines()) * 37 - 3);
     auto introBg = info_->child<display::DisplayObject>("introBg");
     introBg->setHeight(detTxt_->y + detTxt_->boxHeight() + 24 - introBg->y);
-    // The technician's projects are offered only where a booking by project would use them.
-    if (ClientMainView::AppointmentState != 0) proMc_->visible = false;
+    // The technician's projects are offered only where a booking by project would use them:
+    // the booking begun last decides (by project when none was).
+    if (auto main = Cmain::myMain.lock(); main && main->draft() && !main->draft()->byProject()) proMc_->visible = false;
     scroll_->settleInside();
     service::fillHearts(*info_, ClientCollectView::hearts(t));
     if (!t.photo.empty())
@@ -118,7 +122,6 @@ void ClientCollectSerView::favourite() {
 void ClientCollectSerView::book() {
     // The home tab books the technician this page shows, and comes back here with "colEnd".
     ClientMainView::collectSerId = serId_;
-    ClientMainView::CollectState = 1;
     orvessa::pushBackEvent(Globe::COL_START);
     orvessa::pushBackEvent(Globe::COL_SER_START);
 }

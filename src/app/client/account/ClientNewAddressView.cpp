@@ -1,10 +1,11 @@
 #include "app/client/account/ClientNewAddressView.h"
 
 #include "app/AllPages.h"
-#include "app/client/account/AddressHost.h"
+#include "app/client/account/AddressMode.h"
 #include "app/client/account/AddressText.h"
 #include "app/client/account/ClientAddressListView.h"
 #include "app/data/Globe.h"
+#include "app/kit/NavStack.h"
 #include "app/kit/ScrollArea.h"
 #include "app/kit/SelListView.h"
 #include "app/kit/Session.h"
@@ -68,14 +69,13 @@ std::string AddressFormView::checkFields(bool placeholders) const {
     return "";
 }
 
-void AddressFormView::backToList(int mode) {
-    clearFn();
-    if (auto* h = address::host(mode)) h->myAddress.changeVisible(true);
+void AddressFormView::backToList() {
+    if (auto nav = stack()) nav->leave(*this);
 }
 
 // ---- new address ----
 
-ClientNewAddressView::ClientNewAddressView(int mode) : mode_(mode) { name = "ClientNewAddressView"; }
+ClientNewAddressView::ClientNewAddressView() { name = "ClientNewAddressView"; }
 
 void ClientNewAddressView::init() {
     buildForm("添加地址", false);
@@ -106,13 +106,9 @@ void ClientNewAddressView::save() {
                 if (!rec::ok(answer)) return toastCause(answer);
                 toast("\r新地址添加成功！");
                 orvessa::pushBackEvent(Globe::ADDRESS_REFRESH);
-                backToList(mode_);
+                backToList();
             },
             {}, {.control = btn1_.get()});
-}
-
-void ClientNewAddressView::backClick() {
-    if (address::hostShown(mode_)) backToList(mode_);
 }
 
 // ---- edit ----
@@ -163,13 +159,9 @@ void ClientChangeAddressView::remove() {
 
 void ClientChangeAddressView::done(const char* text) {
     toast(text);
-    if (auto* h = address::host(address::MANAGE))
-        if (auto list = h->myAddress.lock()) list->addressDet();
-    backToList(address::MANAGE);
-}
-
-void ClientChangeAddressView::backClick() {
-    if (address::hostShown(address::MANAGE)) backToList(address::MANAGE);
+    if (auto nav = stack())
+        if (auto list = nav->find<ClientAddressListView>()) list->addressDet();
+    backToList();
 }
 
 } // namespace app

@@ -23,15 +23,15 @@ protected:
     void buildForm(const std::string& title, bool editing);
     /// The first failing check's toast, or "" when the fields may be saved.
     std::string checkFields(bool placeholders) const;
-    /// Shows the list that opened this page again and leaves.
-    void backToList(int mode);
+    /// Leaves for the list that opened this page, which shows again.
+    void backToList();
 
     display::SpritePtr page_;
     display::TextFieldPtr nameTxt_, telTxt_, cityTxt_, dTxt_, addressTxt_;
     display::DisplayObjectPtr cityBtn_, btn1_, btn2_, btn3_;
 };
 
-/// Adds an address, in the mode of the tab that opened it; the list reloads after a save.
+/// Adds an address to the list that opened it, which reloads after a save.
 class ClientNewAddressView : public AddressFormView {
 public:
     static constexpr const char* NAME_HINT = "请输入姓名";
@@ -39,15 +39,12 @@ public:
     static constexpr const char* DETAIL_HINT = "请输入详细地址";
     static constexpr display::Color HINT_COLOR = Placeholder::COLOR;
 
-    explicit ClientNewAddressView(int mode);
+    ClientNewAddressView();
     void init() override;
-    void backClick() override;
 
 private:
     void save();
     void hint(const display::TextFieldPtr& field, const char* text);
-
-    int mode_;
 };
 
 /// Edits or deletes one address of the management list.
@@ -55,7 +52,6 @@ class ClientChangeAddressView : public AddressFormView {
 public:
     explicit ClientChangeAddressView(rec::Address record);
     void init() override;
-    void backClick() override;
 
 private:
     void save();

@@ -13,7 +13,7 @@
 
 namespace app {
 
-ClientNewCouponView::ClientNewCouponView(int mode) : mode_(mode) { name = "ClientNewCouponView"; }
+ClientNewCouponView::ClientNewCouponView() { name = "ClientNewCouponView"; }
 
 void ClientNewCouponView::init() {
     page_ = addChild(artwork::make("NewCouponPage"));
@@ -39,15 +39,7 @@ void ClientNewCouponView::add() {
 }
 
 void ClientNewCouponView::leave() {
-    if (auto s = stack()) return s->back(*this);
-    // Opened beside a booking's pages, not on a stack: the coupon choice shows again.
-    clearFn();
-    if (auto main = booking::homeTab()) main->myCoupon.changeVisible(true);
-}
-
-void ClientNewCouponView::backClick() {
-    if (stack()) return MySprite::backClick();
-    if (mode_ == coupon::FROM_BOOKING && booking::homeTabShown()) leave();
+    if (auto s = stack()) s->back(*this);
 }
 
 } // namespace app

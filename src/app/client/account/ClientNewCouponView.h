@@ -5,21 +5,12 @@
 
 namespace app {
 
-namespace coupon {
-
-/// Where the add-coupon page was opened: the account's coupon lists, or a booking's coupon
-/// choice.
-inline constexpr int FROM_ACCOUNT = 1;
-inline constexpr int FROM_BOOKING = 2;
-
-} // namespace coupon
-
-/// Adds a coupon to the account by its code; the coupon lists that listen reload.
+/// Adds a coupon to the account by its code; the coupon lists that listen reload. It opens over
+/// the account's coupon lists or a booking's coupon choice and goes back to the page below.
 class ClientNewCouponView : public MySprite {
 public:
-    explicit ClientNewCouponView(int mode);
+    ClientNewCouponView();
     void init() override;
-    void backClick() override;
     void clearFnOver() override { removeSelf(); }
 
     static constexpr const char* HINT_TEXT = "请输入优惠代码";
@@ -31,7 +22,6 @@ private:
     void add();
     void leave();
 
-    int mode_;
     display::SpritePtr page_;
     display::TextFieldPtr codeTxt_;
     display::DisplayObjectPtr btn1_;

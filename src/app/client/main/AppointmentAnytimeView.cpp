@@ -1,10 +1,10 @@
 #include "app/client/main/AppointmentAnytimeView.h"
 
 #include "app/AllPages.h"
-#include "app/client/ClientMain.h"
-#include "app/client/main/BookingPages.h"
+#include "app/client/account/ClientAddressListView.h"
+#include "app/client/main/project/OrderProjectFirstView.h"
 #include "app/data/Globe.h"
-#include "app/kit/ScrollArea.h"
+#include "app/kit/NavStack.h"
 #include "app/kit/Session.h"
 #include "app/kit/TitleBar.h"
 #include "app/manager/Records.h"
@@ -13,7 +13,9 @@
 
 namespace app {
 
-AppointmentAnytimeView::AppointmentAnytimeView() { name = "AppointmentAnytimeView"; }
+AppointmentAnytimeView::AppointmentAnytimeView(BookingDraftPtr draft) : draft_(std::move(draft)) {
+    name = "AppointmentAnytimeView";
+}
 
 void AppointmentAnytimeView::init() {
     page_ = addChild(artwork::make("ClientAppointmentAnytimePage"));
@@ -27,15 +29,13 @@ void AppointmentAnytimeView::init() {
     // The page does not scroll, so its taps are not filtered for drags.
     bindTap(btn1_,
             [this] {
-                auto main = booking::homeTab();
-                if (main && main->addProjectFirstList()) changeVisible();
+                if (auto nav = stack()) nav->push(std::make_shared<OrderProjectFirstView>(draft_));
             },
             {.afterDrag = true});
     bindTap(btn2_,
             [this] {
                 if (!Globe::loggedIn()) return AllPages::addLogin();
-                auto main = booking::homeTab();
-                if (main && main->addAddress()) changeVisible();
+                if (auto nav = stack()) nav->push(std::make_shared<ClientAddressListView>(address::CHOOSE));
             },
             {.afterDrag = true});
     bindTap(comBtn_, [this] { send(); }, {.afterDrag = true});
@@ -52,28 +52,22 @@ void AppointmentAnytimeView::showPro(const nlohmann::json& project, const std::s
 
 void AppointmentAnytimeView::showAddress(const rec::Address& record) {
     addressTxt_->setText(record.name + " " + record.phone + "\r" + record.addr);
-    curAdd_ = record.id;
+    draft_->addressId = record.id;
 }
 
 void AppointmentAnytimeView::send() {
     if (curPro_.empty()) return toast(NO_PROJECT_TEXT);
-    if (curAdd_.empty()) return toast(NO_ADDRESS_TEXT);
+    if (draft_->addressId.empty()) return toast(NO_ADDRESS_TEXT);
     if (!Globe::loggedIn()) return AllPages::addLogin();
-    urlLoad(api::orderform_saveOnCallOrderform,
-            {{"projectId", curPro_}, {"addressId", curAdd_}, {"cId", Session::customerId()}, {"mony", curMoney_}},
-            [](const Json& answer) {
-                if (!rec::ok(answer)) return toast(REFUSED_TEXT);
-                toast(DONE_TEXT);
-                orvessa::pushBackEvent(Globe::BACK_TOUCHED);
-            },
-            {}, {.control = comBtn_.get()});
-}
-
-void AppointmentAnytimeView::backClick() {
-    if (!booking::homeTabShown()) return;
-    clearFn();
-    auto main = booking::homeTab();
-    if (main && main->myPage) main->myPage->changeVisible(true);
+    urlLoad(
+        api::orderform_saveOnCallOrderform,
+        {{"projectId", curPro_}, {"addressId", draft_->addressId}, {"cId", Session::customerId()}, {"mony", curMoney_}},
+        [](const Json& answer) {
+            if (!rec::ok(answer)) return toast(REFUSED_TEXT);
+            toast(DONE_TEXT);
+            orvessa::pushBackEvent(Globe::BACK_TOUCHED);
+        },
+        {}, {.control = comBtn_.get()});
 }
 
 } // namespace app

@@ -3,16 +3,12 @@
 #include <cstdlib>
 
 #include "app/AllPages.h"
-#include "app/client/ClientMain.h"
 #include "app/client/PayWayView.h"
+#include "app/client/account/ClientAddressListView.h"
 #include "app/client/main/BookingPages.h"
-#include "app/client/main/ClientMainView.h"
-#include "app/client/main/project/ClientProjectDetView.h"
-#include "app/client/main/project/OrderProjectFirstView.h"
-#include "app/client/main/project/OrderProjectSecondView.h"
-#include "app/client/main/service/ClientServiceDetView.h"
-#include "app/client/main/service/OrderServiceView.h"
+#include "app/client/main/MainCouponView.h"
 #include "app/data/Globe.h"
+#include "app/kit/NavStack.h"
 #include "app/kit/PictureStrip.h"
 #include "app/kit/ScrollArea.h"
 #include "app/kit/Session.h"
@@ -28,14 +24,13 @@ namespace app {
 
 namespace {
 
-using Sel = ClientMainView;
-
-// The project's picture covers a square tile, as in the project lists.
+// The project's picture stands whole in a square tile: the header pictures are wide and carry
+// the project's name across them, which a square crop would cut.
 constexpr double PICTURE_SIZE = 140;
 
 } // namespace
 
-AppointmentView::AppointmentView() { name = "AppointmentView"; }
+AppointmentView::AppointmentView(BookingDraftPtr draft) : draft_(std::move(draft)) { name = "AppointmentView"; }
 
 AppointmentView::~AppointmentView() = default;
 
@@ -49,7 +44,6 @@ bool AppointmentView::nightStart(const std::string& start) {
 }
 
 void AppointmentView::init() {
-    booking::showTabBar(true);
     page_ = addChild(artwork::make("AllListPage"));
     page_->name = "myPage";
     TitleBar::bind(*this, *page_, "项目预约");
@@ -76,11 +70,12 @@ void AppointmentView::init() {
     scroll_->setMaskHeight(Globe::SCREEN_HEIGHT - scroll_->maskTop() - booking::tabBarHeight());
     scroll_->layout();
 
-    proTxt_->setText(Sel::curProName + " " + Sel::curProTime + "min");
-    proPriceTxt_->setText("￥" + Sel::curProPrice);
-    serTxt_->setText(Sel::curSerName);
-    timeTxt_->setText(rec::startText(Sel::curSerTime));
-    if (nightStart(Sel::curSerTime))
+    const BookingDraft& d = *draft_;
+    proTxt_->setText(d.projectName + " " + d.minutes + "min");
+    proPriceTxt_->setText("￥" + d.price);
+    serTxt_->setText(d.technicianName);
+    timeTxt_->setText(rec::startText(d.start));
+    if (nightStart(d.start))
         attTxt_->setText(NIGHT_TEXT);
     else
         closeNightBand();
@@ -97,22 +92,22 @@ void AppointmentView::init() {
     listenRoot(Globe::COL_START, [this](display::Event&) { clearFn(); });
 
     askPrice();
-    if (!Sel::curProPic.empty())
-        picLoad(Sel::curProPic, [this](const display::BitmapPtr& picture) {
+    if (!d.picture.empty())
+        picLoad(d.picture, [this](const display::BitmapPtr& picture) {
             headMc_->removeChildren();
-            headMc_->addChild(PictureStrip::cover(picture, PICTURE_SIZE, PICTURE_SIZE));
+            headMc_->addChild(PictureStrip::contain(picture, PICTURE_SIZE, PICTURE_SIZE));
         });
 }
 
 // ---- choices ----
 
 void AppointmentView::showAddress(const rec::Address& record) {
-    curAdd_ = record.id;
-    curAddName_ = record.name;
-    curAddTel_ = record.phone;
-    curAddAddress_ = record.addr;
-    addressTxt_->setText(curAddAddress_);
-    addressNameTxt_->setText(curAddName_ + " " + curAddTel_);
+    draft_->addressId = record.id;
+    draft_->addressName = record.name;
+    draft_->addressPhone = record.phone;
+    draft_->addressText = record.addr;
+    addressTxt_->setText(draft_->addressText);
+    addressNameTxt_->setText(draft_->addressName + " " + draft_->addressPhone);
     addressNameTxt_->y = addressNameY_;
 }
 
@@ -135,27 +130,24 @@ void AppointmentView::showCoupon(const std::string& text, const std::string& cou
         previousCouponText_ = youhuiTxt_->text();
     }
     youhuiTxt_->setText(text);
-    curCoupon_ = couponId;
+    draft_->couponId = couponId;
     askPrice();
 }
 
 void AppointmentView::askPrice() {
     if (!Globe::loggedIn()) return AllPages::addLogin();
     quote_.cancel();
-    const std::string coupon = curCoupon_;
+    const std::string coupon = draft_->couponId;
     // A refused or failed price for a new coupon puts the last priced choice back, so the
     // total shown is always the one for the coupon shown.
     auto putBack = [this, coupon] {
         if (!priced_ || coupon == pricedCoupon_) return;
-        curCoupon_ = previousCoupon_;
+        draft_->couponId = previousCoupon_;
         youhuiTxt_->setText(previousCouponText_);
     };
     quote_ = urlLoad(
         api::orderform_calculatePrice,
-        {{"time", Sel::curSerTime + ":00"},
-         {"mony", Sel::curProPrice},
-         {"cId", Session::customerId()},
-         {"ccId", coupon}},
+        {{"time", draft_->start + ":00"}, {"mony", draft_->price}, {"cId", Session::customerId()}, {"ccId", coupon}},
         [this, coupon, putBack](const Json& answer) {
             if (!rec::ok(answer)) {
                 toastCause(answer);
@@ -174,13 +166,13 @@ void AppointmentView::askPrice() {
 void AppointmentView::onTap(display::Event& e) {
     if (isDrag()) return;
     const auto* t = e.target;
-    auto main = booking::homeTab();
+    auto nav = stack();
     if (btn4_->parent() && isWithin(t, btn4_)) {
         if (!Globe::loggedIn()) return AllPages::addLogin();
-        if (main && main->addAddress()) changeVisible();
+        if (nav) nav->push(std::make_shared<ClientAddressListView>(address::CHOOSE));
     } else if (btn6_->parent() && isWithin(t, btn6_)) {
         if (!Globe::loggedIn()) return AllPages::addLogin();
-        if (main && main->addCoupon()) changeVisible();
+        if (nav) nav->push(std::make_shared<MainCouponView>());
     } else if (btn5_->parent() && hits(t, btn5_)) {
         save();
     } else if (btn8_->visible && isWithin(t, btn8_)) {
@@ -189,20 +181,21 @@ void AppointmentView::onTap(display::Event& e) {
 }
 
 void AppointmentView::save() {
-    if (curAdd_.empty()) return toast(NO_ADDRESS_TEXT);
+    const BookingDraft& d = *draft_;
+    if (d.addressId.empty()) return toast(NO_ADDRESS_TEXT);
     if (!Globe::loggedIn()) return AllPages::addLogin();
     // Only an order priced by the server for the choice shown may be saved.
     if (quote_.pending()) return;
-    if (!priced_ || pricedCoupon_ != curCoupon_ || totalPrice_.empty()) return askPrice();
-    booked_ = {Session::phone(), Sel::curSerName, Sel::curSerTel, Sel::curSerTime,
-               curAddName_,      curAddTel_,      curAddAddress_};
+    if (!priced_ || pricedCoupon_ != d.couponId || totalPrice_.empty()) return askPrice();
+    booked_ = {Session::phone(), d.technicianName, d.technicianPhone, d.start,
+               d.addressName,    d.addressPhone,   d.addressText};
     urlLoad(api::orderform_saveOrderform,
-            {{"time", Sel::curSerTime + ":00"},
-             {"tId", Sel::curSerId},
-             {"addressId", curAdd_},
-             {"projectId", Sel::curProId},
+            {{"time", d.start + ":00"},
+             {"tId", d.technicianId},
+             {"addressId", d.addressId},
+             {"projectId", d.optionId},
              {"cId", Session::customerId()},
-             {"ccId", curCoupon_},
+             {"ccId", d.couponId},
              {"mony", totalPrice_},
              {"isWeixin", "0"}},
             &AppointmentView::saved, {}, {.control = btn5_.get()});
@@ -223,31 +216,11 @@ void AppointmentView::saved(const Json& answer) {
         content_->child<display::DisplayObject>(arrow)->visible = false;
     backMc_->setHeight(btn8_->y + btn8_->height() + 40);
     scroll_->settleInside();
-    closeFlowPages();
+    // The booking's pages beneath close: back from here goes to where the booking began.
+    if (auto nav = stack())
+        if (auto start = nav->flowStart()) nav->closeFlow(*start, this);
     orvessa::pushBackEvent(Globe::ORDER_REFRESH);
     pay();
-}
-
-void AppointmentView::closeFlowPages() {
-    auto main = booking::homeTab();
-    if (!main) return;
-    std::vector<MySpritePtr> pages;
-    const unsigned mode = Sel::AppointmentState;
-    if (Sel::CollectState == 1) {
-        if (mode == 0) pages.push_back(main->myService.lock());
-        if (mode == 1) pages.push_back(main->myProjectSecondList.lock());
-    } else {
-        if (mode == 0) pages.push_back(main->myProjectFirstList.lock());
-        pages.push_back(main->myProjectSecondList.lock());
-        pages.push_back(main->myService.lock());
-    }
-    pages.push_back(main->myProjectDet.lock());
-    pages.push_back(main->myServiceDet.lock());
-    for (auto& p : pages) {
-        if (!p) continue;
-        p->outNum = 2;
-        p->clearFn();
-    }
 }
 
 void AppointmentView::pay() {
@@ -284,26 +257,6 @@ void AppointmentView::sendTexts() {
     const std::string technician = wire::sms::newOrder(b.addName, b.addTel, b.addAddress);
     const std::string operatorText = wire::sms::newOrder(b.addName, b.addTel, b.serTime, b.addAddress);
     sendTextChain(*this, {{b.customerPhone, customer}, {b.serTel, technician}, {Globe::OPERATOR_MOBILE, operatorText}});
-}
-
-// ---- back ----
-
-void AppointmentView::backClick() {
-    if (!booking::homeTabShown()) return;
-    if (orvessa::topInUse()) return;
-    auto main = booking::homeTab();
-    if (main) {
-        if (curOrderId_.empty()) {
-            if (Sel::AppointmentState == 0)
-                main->myServiceDet.changeVisible(true);
-            else
-                main->myProjectDet.changeVisible(true);
-            booking::showTabBar(false);
-        } else if (main->myPage) {
-            main->myPage->changeVisible(true);
-        }
-    }
-    clearFn();
 }
 
 } // namespace app

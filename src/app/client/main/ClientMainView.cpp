@@ -8,7 +8,14 @@
 #include "app/Services.h"
 #include "app/client/ClientMain.h"
 #include "app/client/Cmain.h"
+#include "app/client/main/AppointmentAnytimeView.h"
+#include "app/client/main/BookingPages.h"
+#include "app/client/main/project/ClientProjectDetView.h"
+#include "app/client/main/project/OrderProjectFirstView.h"
+#include "app/client/main/service/ClientServiceDetView.h"
+#include "app/client/main/service/OrderServiceView.h"
 #include "app/data/Globe.h"
+#include "app/kit/NavStack.h"
 #include "app/kit/ScrollArea.h"
 #include "app/kit/SelListView.h"
 #include "app/orvessa.h"
@@ -25,12 +32,7 @@ namespace app {
 using display::Tweener;
 
 void ClientMainView::resetSelection() {
-    AppointmentState = 0;
-    CollectState = 0;
-    AnytimeBol = false;
-    for (auto* s : {&curProId, &curProName, &curProTime, &curProPrice, &curProPic, &curSerId, &curSerName, &curSerTel,
-                    &curSerTime, &collectSerId, &collectProId, &collectProName})
-        s->clear();
+    for (auto* s : {&collectSerId, &collectProId, &collectProName}) s->clear();
 }
 
 ClientMainView::ClientMainView() { name = "ClientMainView"; }
@@ -63,16 +65,10 @@ void ClientMainView::init() {
         [this] { return pictures_.placed() > 0; });
     listenOn(*this, display::EventType::tap, [this](display::Event& e) { onTap(e); });
     listenRoot(Globe::COL_PRO_START, [this](display::Event&) {
-        CollectState = 1;
-        AppointmentState = 0;
-        AnytimeBol = false;
-        openEntry([](ClientMain& m) { return m.addProjectDet(collectProId, collectProName); });
+        openBooking<ClientProjectDetView>(BookingDraft::Mode::byProject, true, collectProId, collectProName);
     });
     listenRoot(Globe::COL_SER_START, [this](display::Event&) {
-        CollectState = 1;
-        AppointmentState = 1;
-        AnytimeBol = false;
-        openEntry([](ClientMain& m) { return m.addServiceDet(collectSerId, 60); });
+        openBooking<ClientServiceDetView>(BookingDraft::Mode::byTechnician, true, collectSerId, 60);
     });
 
     askBanner();
@@ -92,10 +88,11 @@ void ClientMainView::setCityText(const std::string& city) {
     std::static_pointer_cast<display::TextField>(cityTxt_)->setText(city);
 }
 
-template <class Open>
-void ClientMainView::openEntry(Open open) {
-    auto* main = dynamic_cast<ClientMain*>(parent());
-    if (main && open(*main)) changeVisible();
+template <class Page, class... Args>
+void ClientMainView::openBooking(BookingDraft::Mode mode, bool fromFavourites, const Args&... args) {
+    auto nav = stack();
+    auto* main = nav ? nav->host<ClientMain>() : nullptr;
+    if (main) nav->push(std::make_shared<Page>(main->startDraft(mode, fromFavourites), args...));
 }
 
 // ---- banner ----
@@ -163,22 +160,13 @@ void ClientMainView::onTap(display::Event& e) {
         if (pos < links_.size() && !links_[pos].empty() && services().links) services().links->open(links_[pos]);
     }
     if (isWithin(target, btns_[0])) {
-        CollectState = 0;
-        AppointmentState = 0;
-        AnytimeBol = false;
-        openEntry([](ClientMain& m) { return m.addProjectFirstList(); });
+        openBooking<OrderProjectFirstView>(BookingDraft::Mode::byProject, false);
     } else if (isWithin(target, btns_[1])) {
-        CollectState = 0;
-        AppointmentState = 1;
-        AnytimeBol = false;
-        openEntry([](ClientMain& m) { return m.addServiceList("", 60); });
+        openBooking<OrderServiceView>(BookingDraft::Mode::byTechnician, false, std::string(), 60);
     } else if (isWithin(target, btns_[2])) {
-        CollectState = 0;
-        AppointmentState = 2;
-        AnytimeBol = true;
-        openEntry([](ClientMain& m) { return m.addAnytime(); });
+        openBooking<AppointmentAnytimeView>(BookingDraft::Mode::onCall, false);
     } else if (isWithin(target, btns_[3])) {
-        openEntry([](ClientMain& m) { return m.addLessonList(); });
+        if (auto* main = stack() ? stack()->host<ClientMain>() : nullptr) main->addLessonList();
     } else if (isWithin(target, cityBtn_)) {
         openCityPicker();
     }

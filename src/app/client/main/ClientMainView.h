@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/client/main/BookingDraft.h"
 #include "app/kit/MySprite.h"
 #include "app/kit/PictureStrip.h"
 #include "app/kit/SwipeTracker.h"
@@ -15,29 +16,15 @@ class ScrollArea;
 
 /// The home page, first page of the home tab: the current city with its picker, the banner the
 /// customer swipes through and taps to open a link, the four entries (by project, by
-/// technician, on call, lessons), and the booking started on behalf of the favourites. Its
-/// static members are the booking selection every booking page shares.
+/// technician, on call, lessons), and the booking started on behalf of the favourites. Each
+/// booking begun here gets a draft of its own from the home tab.
 class ClientMainView : public MySprite {
 public:
-    // ---- the booking selection ----
-    /// 0 = from a project, 1 = from a technician, 2 = on call.
-    static inline unsigned AppointmentState = 0;
-    /// 1 = started from the favourites (back from its first page raises "colEnd").
-    static inline unsigned CollectState = 0;
-    static inline bool AnytimeBol = false;
-    static inline std::string curProId;
-    static inline std::string curProName;
-    static inline std::string curProTime;
-    static inline std::string curProPrice;
-    static inline std::string curProPic;
-    static inline std::string curSerId;
-    static inline std::string curSerName;
-    static inline std::string curSerTel;
-    static inline std::string curSerTime;
+    // ---- the favourite handed over by the favourites pages before "colSerStart" / "colProStart" ----
     static inline std::string collectSerId;
     static inline std::string collectProId;
     static inline std::string collectProName;
-    /// Puts the booking selection back to its initial values (a new run).
+    /// Forgets the favourite handed over (a new run).
     static void resetSelection();
 
     static constexpr double PAGE_WIDTH = 640;
@@ -69,9 +56,9 @@ private:
     void stepBanner(int step);
     void showDots();
     void openCityPicker();
-    /// Opens a booking or lesson page through the home tab; the home page hides when one opened.
-    template <class Open>
-    void openEntry(Open open);
+    /// Begins a booking of `mode` with its first page, `Page(draft, args...)`, over the home page.
+    template <class Page, class... Args>
+    void openBooking(BookingDraft::Mode mode, bool fromFavourites, const Args&... args);
 
     display::SpritePtr myPage_;
     display::SpritePtr info_;

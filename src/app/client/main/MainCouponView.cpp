@@ -1,10 +1,12 @@
 #include "app/client/main/MainCouponView.h"
 
-#include "app/AllPages.h"
 #include "app/client/ClientMain.h"
+
+#include "app/AllPages.h"
 #include "app/client/main/AppointmentView.h"
 #include "app/client/main/BookingPages.h"
 #include "app/data/Globe.h"
+#include "app/kit/NavStack.h"
 #include "app/kit/ScrollArea.h"
 #include "app/kit/Session.h"
 #include "app/kit/TitleBar.h"
@@ -25,8 +27,7 @@ void MainCouponView::init() {
     page_->name = "myPage";
     TitleBar::bind(*this, *page_, "优惠券", {.onRight = [this] {
         if (isDrag()) return;
-        auto main = booking::homeTab();
-        if (main && main->addNewCoupon()) changeVisible();
+        if (auto* main = stack() ? stack()->host<ClientMain>() : nullptr) main->addNewCoupon();
     }});
     scroll_ = booking::listAboveTabBar(*page_);
     list_ = std::make_unique<RowList<Copy>>(
@@ -65,15 +66,9 @@ void MainCouponView::couponCom(const Json& answer) {
 }
 
 void MainCouponView::chosen(const Copy& c) {
-    if (auto main = booking::homeTab())
-        if (auto appointment = main->myAppointment.lock()) appointment->showCoupon(c.coupon.label(), c.copy.id);
+    if (auto nav = stack())
+        if (auto appointment = nav->find<AppointmentView>()) appointment->showCoupon(c.coupon.label(), c.copy.id);
     orvessa::pushBackEvent(Globe::BACK_TOUCHED);
-}
-
-void MainCouponView::backClick() {
-    if (!booking::homeTabShown()) return;
-    clearFn();
-    if (auto main = booking::homeTab()) main->myAppointment.changeVisible(true);
 }
 
 } // namespace app

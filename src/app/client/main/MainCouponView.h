@@ -13,14 +13,13 @@ namespace app {
 class ScrollArea;
 
 /// The coupons the customer can use now, one row per copy held; a row hands its label and the
-/// copy's id to the appointment and goes back to it.
+/// copy's id to the appointment beneath and goes back to it.
 class MainCouponView : public MySprite {
 public:
     MainCouponView();
     ~MainCouponView() override;
 
     void init() override;
-    void backClick() override;
     void clearFnOver() override { removeSelf(); }
 
     void load();

@@ -4,12 +4,12 @@
 #include <cstdlib>
 
 #include "app/AttTwoBtnView.h"
-#include "app/client/ClientOrder.h"
-#include "app/client/Cmain.h"
 #include "app/client/PayWayView.h"
 #include "app/client/main/BookingPages.h"
+#include "app/client/order/ClientOrderRecordView.h"
 #include "app/client/order/OrderTools.h"
 #include "app/data/Globe.h"
+#include "app/kit/NavStack.h"
 #include "app/kit/ScrollArea.h"
 #include "app/kit/Session.h"
 #include "app/kit/TextChain.h"
@@ -283,11 +283,7 @@ void ClientOrderDetView::orderCancelCom(const Json& answer) {
 }
 
 void ClientOrderDetView::openReview() {
-    auto tab = Cmain::myOrder.lock();
-    if (!tab) return;
-    changeNum = 0;
-    changeVisible();
-    tab->addOrderRecord(technicianId_, orderId_);
+    if (auto nav = stack()) nav->push(std::make_shared<ClientOrderRecordView>(technicianId_, orderId_));
 }
 
 // ---- texts ----
@@ -311,17 +307,6 @@ void ClientOrderDetView::sendTexts(std::string customerText, StaffText staffText
     if (!serPhone.empty()) texts.push_back({serPhone, staff});
     texts.push_back({Globe::OPERATOR_MOBILE, staff});
     sendTextChain(*this, std::move(texts));
-}
-
-// ---- back ----
-
-void ClientOrderDetView::backClick() {
-    auto tab = Cmain::myOrder.lock();
-    if (!tab || !tab->visible) return;
-    // The payment choice lies over the page: the back key is its own.
-    if (orvessa::topInUse()) return;
-    if (tab->myPage) tab->myPage->changeVisible(true);
-    clearFn();
 }
 
 } // namespace app

@@ -37,7 +37,6 @@ public:
     const std::string& tab() const { return tab_; }
 
     void init() override;
-    void backClick() override;
     void showPage() override;
     void clearFnOver() override { removeSelf(); }
 

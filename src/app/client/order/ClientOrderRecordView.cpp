@@ -4,10 +4,7 @@
 #include <cmath>
 
 #include "app/AllPages.h"
-#include "app/client/ClientOrder.h"
-#include "app/client/Cmain.h"
 #include "app/client/main/service/ServiceText.h"
-#include "app/client/order/ClientOrderDetView.h"
 #include "app/data/Globe.h"
 #include "app/kit/ScrollArea.h"
 #include "app/kit/Session.h"
@@ -117,16 +114,6 @@ void ClientOrderRecordView::submitted(const Json& answer) {
     setMode(Mode::readOnly);
     toast(SUBMITTED_TEXT);
     orvessa::pushBackEvent(Globe::BACK_TOUCHED);
-}
-
-// ---- back ----
-
-void ClientOrderRecordView::backClick() {
-    auto tab = Cmain::myOrder.lock();
-    if (!tab || !tab->visible) return;
-    clearFn();
-    // The detail checks for the review again when it is shown.
-    tab->myOrderDet.changeVisible(true);
 }
 
 } // namespace app

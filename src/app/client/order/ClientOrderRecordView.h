@@ -36,7 +36,6 @@ public:
     ~ClientOrderRecordView() override;
 
     void init() override;
-    void backClick() override;
     void clearFnOver() override { removeSelf(); }
 
     Mode mode() const { return mode_; }

@@ -6,9 +6,10 @@
 #include <vector>
 
 #include "app/AllPages.h"
-#include "app/client/ClientOrder.h"
 #include "app/client/main/BookingPages.h"
+#include "app/client/order/ClientOrderDetView.h"
 #include "app/data/Globe.h"
+#include "app/kit/NavStack.h"
 #include "app/kit/ScrollArea.h"
 #include "app/kit/Session.h"
 #include "app/kit/TabbedList.h"
@@ -71,7 +72,23 @@ void ClientOrderView::init() {
     auto mask = page_->child<display::DisplayObject>("maskMc");
     tabs_ = std::make_unique<TabbedList>(*page_, "bar", TABS, mask);
     tabs_->scroll().setMaskHeight(Globe::SCREEN_HEIGHT - booking::tabBarHeight() - mask->y);
-    for (int n = 1; n <= TABS; ++n) tabs_->layout(n);
+    for (int n = 1; n <= TABS; ++n) {
+        // The tab's line is the page's own: it speaks of the tab on view once its orders came.
+        lists_[slot(n)] = std::make_unique<RowList<rec::Order>>(
+            *this, tabs_->scroll(), RowList<rec::Order>::Options{"OrderListBar", kRowPrefix, "", tabs_->info(n)},
+            [](display::Sprite& row, const rec::Order& o) {
+                row.child<display::TextField>("nameTxt")->setText(o.name);
+                row.child<display::TextField>("projectTxt")->setText(o.projectName);
+                // The time too: two orders on one day must be told apart.
+                row.child<display::TextField>("dateTxt")->setText(rec::startText(o.start));
+                row.child<display::TextField>("idTxt")->setText(o.id);
+            });
+        lists_[slot(n)]->onChoose([this](const rec::Order& o) {
+            if (!Globe::loggedIn()) return AllPages::addLogin();
+            openOrder(o);
+        });
+        tabs_->layout(n);
+    }
     empty_ = std::make_unique<EmptyLine>(tabs_->scroll());
 
     listenOn(*this, display::EventType::tap, [this](display::Event& e) { clickFn(e); });
@@ -92,9 +109,7 @@ void ClientOrderView::clearnAll() {
         // An answer still on its way belongs to the customer who just left: it must not fill
         // the emptied list.
         requests_[slot(n)].cancel();
-        tabs_->clearRows(n);
-        orders_[slot(n)].clear();
-        tabs_->layout(n);
+        lists_[slot(n)]->show({});
     }
     empty_->say("");
 }
@@ -121,30 +136,14 @@ void ClientOrderView::projectUrlCom(const OrderLoad& load, const Json& answer) {
     if (!rec::ok(answer)) return;
     // Each answer of a load shows at once, merged with the load's earlier ones (tab 3's "0"
     // and "2"); a further state is asked only once the one before answered.
+    auto& list = *lists_[slot(load.tab)];
     OrderLoad next{.tab = load.tab,
                    .step = load.step + 1,
                    .orders = byStart(load.orders, rec::parseList<rec::Order>(rec::rows(answer)))};
-    addBars(load.tab, next.orders);
+    list.show(next.orders);
     const bool last = next.step >= rec::orderTabStates(load.tab).size();
-    if (last && load.tab == curPage()) empty_->say(tabs_->info(load.tab)->numChildren() == 0 ? NO_ORDERS_TEXT : "");
+    if (last && load.tab == curPage()) empty_->say(list.rows().empty() ? NO_ORDERS_TEXT : "");
     loadOrder(next);
-}
-
-void ClientOrderView::addBars(int tab, const std::vector<rec::Order>& orders) {
-    tabs_->clearRows(tab);
-    orders_[slot(tab)] = orders;
-    auto& info = *tabs_->info(tab);
-    for (const auto& o : orders) {
-        auto row = artwork::make("OrderListBar");
-        row->name = kRowPrefix + std::to_string(info.numChildren());
-        row->child<display::TextField>("nameTxt")->setText(o.name);
-        row->child<display::TextField>("projectTxt")->setText(o.projectName);
-        // The time too: two orders on one day must be told apart.
-        row->child<display::TextField>("dateTxt")->setText(rec::startText(o.start));
-        row->child<display::TextField>("idTxt")->setText(o.id);
-        tabs_->addRow(tab, row);
-    }
-    tabs_->layout(tab);
 }
 
 void ClientOrderView::clickFn(display::Event& e) {
@@ -153,23 +152,13 @@ void ClientOrderView::clickFn(display::Event& e) {
     if (const int tab = tabs_->tabOf(e.target)) {
         tabs_->switchTo(tab);
         loadTab(tab);
-        return;
     }
-    const auto& info = *tabs_->info(curPage());
-    const auto& orders = orders_[slot(curPage())];
-    for (int i = 0; i < info.numChildren() && static_cast<std::size_t>(i) < orders.size(); ++i)
-        if (isWithin(e.target, info.childAt(i))) return openOrder(orders[static_cast<std::size_t>(i)]);
 }
 
 void ClientOrderView::openOrder(const rec::Order& order) {
     // A second tap while the page slides away would open the order a second time.
     if (!backClickAble) return;
-    auto* host = dynamic_cast<ClientOrder*>(parent());
-    if (!host) return;
-    const std::string orderId = order.id;
-    changeNum = 0;
-    changeVisible(false);
-    host->addOrderDet(orderId, curPage());
+    if (auto nav = stack()) nav->push(std::make_shared<ClientOrderDetView>(order.id, std::to_string(curPage())));
 }
 
 } // namespace app

@@ -7,6 +7,7 @@
 #include "app/kit/EmptyLine.h"
 #include "app/kit/MySprite.h"
 #include "app/kit/RequestHandle.h"
+#include "app/kit/RowList.h"
 #include "app/records/Records.h"
 
 namespace app {
@@ -49,18 +50,16 @@ private:
     /// Sends one list request for the state code of `load.step`.
     void loadOrder(const OrderLoad& load);
     void projectUrlCom(const OrderLoad& load, const Json& answer);
-    /// Replaces the rows of `tab` with one per order, in their order.
-    void addBars(int tab, const std::vector<rec::Order>& orders);
     void clickFn(display::Event& e);
     void openOrder(const rec::Order& order);
 
     display::SpritePtr page_;
     std::unique_ptr<TabbedList> tabs_;
+    /// Per tab: its orders, in its own content.
+    std::array<std::unique_ptr<RowList<rec::Order>>, TABS> lists_;
     /// Per tab: its request in flight. Cancelling one drops its answer, so only the newest
     /// load of a tab is ever heard.
     std::array<RequestHandle, TABS> requests_{};
-    /// Per tab: the orders of its rows, in the rows' order.
-    std::array<std::vector<rec::Order>, TABS> orders_{};
     std::unique_ptr<EmptyLine> empty_;
 };
 

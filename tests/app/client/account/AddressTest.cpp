@@ -55,7 +55,7 @@ protected:
         shell()->selectTab(3);
         passTransition();
         account()->myPage->changeVisible(false);
-        account()->addAddress();
+        account()->nav->push(std::make_shared<ClientAddressListView>(address::MANAGE));
         passTransition();
     }
 };
@@ -80,7 +80,7 @@ TEST_F(AddressPages, ListLoadsAndManagementRowOpensTheEditPage) {
     answerAddresses(
         Json::array({address("a1", "王芳", "上海市 浦东区 世纪大道 1 号"), address("a2", "李雷", "老地址")}));
     openManagement();
-    auto list = account()->myAddress.lock();
+    auto list = account()->nav->find<ClientAddressListView>();
     ASSERT_TRUE(list);
     EXPECT_EQ(h().text("titleTxt"), "地址列表");
     EXPECT_EQ(*http->last(api::address_showAddresses)->var("cId"), "c1");
@@ -90,7 +90,7 @@ TEST_F(AddressPages, ListLoadsAndManagementRowOpensTheEditPage) {
 
     tapOn("address0");
     passTransition();
-    ASSERT_TRUE(account()->myChangeAddress);
+    ASSERT_TRUE(account()->nav->find<ClientChangeAddressView>());
     EXPECT_EQ(h().text("titleTxt"), "编辑地址");
     EXPECT_EQ(h().text("cityTxt"), "上海");
     EXPECT_EQ(h().text("dTxt"), "浦东");
@@ -114,7 +114,7 @@ TEST_F(AddressPages, ListLoadsAndManagementRowOpensTheEditPage) {
     EXPECT_EQ(toast(), "\r地址修改成功！");
     passTransition();
     EXPECT_EQ(http->requestsFor(api::address_showAddresses).size(), loads + 1);
-    EXPECT_FALSE(account()->myChangeAddress);
+    EXPECT_FALSE(account()->nav->find<ClientChangeAddressView>());
     EXPECT_TRUE(list->visible);
 
     // A text with fewer than two blanks is all detail; saving it asks for the city; delete
@@ -138,7 +138,7 @@ TEST_F(AddressPages, NewAddressChecksInOrderThenSaves) {
     openManagement();
     h().tap("addBtn");
     passTransition();
-    ASSERT_TRUE(account()->myNewAddress);
+    ASSERT_TRUE(account()->nav->find<ClientNewAddressView>());
     EXPECT_EQ(h().text("titleTxt"), "添加地址");
     EXPECT_EQ(h().text("nameTxt"), "请输入姓名");
     EXPECT_EQ(h().text("cityTxt"), "上海");
@@ -203,8 +203,8 @@ TEST_F(AddressPages, NewAddressChecksInOrderThenSaves) {
     EXPECT_EQ(toast(), "\r新地址添加成功！");
     passTransition();
     EXPECT_EQ(http->requestsFor(api::address_showAddresses).size(), loads + 1) << "addressRefresh reloads the list";
-    EXPECT_FALSE(account()->myNewAddress);
-    EXPECT_TRUE(account()->myAddress.lock()->visible);
+    EXPECT_FALSE(account()->nav->find<ClientNewAddressView>());
+    EXPECT_TRUE(account()->nav->find<ClientAddressListView>()->visible);
 }
 
 TEST_F(AddressPages, EditPageChecksInOrder) {
@@ -239,20 +239,18 @@ TEST_F(AddressPages, ChoiceModeHandsTheRowToTheBookingPage) {
         Json::array({address("a1", "王芳", "上海市 浦东区 世纪大道1号"), address("a2", "李雷", "杭州市  西湖路")}));
     start();
     login();
-    ClientMainView::AnytimeBol = true;
-    main()->addAnytime();
-    home()->changeVisible(false);
+    main()->nav->push(std::make_shared<AppointmentAnytimeView>(main()->startDraft(BookingDraft::Mode::onCall)));
     passTransition();
     tapOn("AppointmentAnytimeView.myPage.btn2");
     passTransition();
-    ASSERT_TRUE(main()->myAddress);
-    EXPECT_EQ(main()->myAddress.lock()->mode(), address::CHOOSE);
+    ASSERT_TRUE(main()->nav->find<ClientAddressListView>());
+    EXPECT_EQ(main()->nav->find<ClientAddressListView>()->mode(), address::CHOOSE);
     tapOn("address1");
     passTransition();
-    EXPECT_FALSE(main()->myAddress) << "the list went back";
+    EXPECT_FALSE(main()->nav->find<ClientAddressListView>()) << "the list went back";
     EXPECT_TRUE(shows("AppointmentAnytimeView"));
     EXPECT_EQ(h().text("AppointmentAnytimeView.myPage.addressTxt"), "李雷 13700002222\r杭州市  西湖路");
-    auto anytime = std::dynamic_pointer_cast<AppointmentAnytimeView>(main()->myAnytime.lock());
+    auto anytime = std::dynamic_pointer_cast<AppointmentAnytimeView>(main()->nav->find<AppointmentAnytimeView>());
     EXPECT_EQ(anytime->curAdd(), "a2");
 
     // Its add button opens the new-address page in the same mode, which returns to the list.
@@ -260,11 +258,11 @@ TEST_F(AddressPages, ChoiceModeHandsTheRowToTheBookingPage) {
     passTransition();
     h().tap("addBtn");
     passTransition();
-    ASSERT_TRUE(main()->myNewAddress);
+    ASSERT_TRUE(main()->nav->find<ClientNewAddressView>());
     back();
     passTransition();
-    EXPECT_FALSE(main()->myNewAddress);
-    EXPECT_TRUE(main()->myAddress.lock()->visible);
+    EXPECT_FALSE(main()->nav->find<ClientNewAddressView>());
+    EXPECT_TRUE(main()->nav->find<ClientAddressListView>()->visible);
     back();
     passTransition();
     EXPECT_TRUE(shows("AppointmentAnytimeView")) << "back from the choice list returns to the booking page";

@@ -7,6 +7,7 @@
 #include "app/client/account/ClientCollectProView.h"
 #include "app/client/account/ClientCollectSerView.h"
 #include "app/client/account/ClientCollectView.h"
+#include "app/client/main/BookingDraft.h"
 #include "app/client/main/project/ClientProjectDetView.h"
 #include "app/client/main/service/ClientServiceDetView.h"
 #include "app/orvessa.h"
@@ -301,15 +302,17 @@ TEST_F(Favourites, BookingAFavouriteTechnicianRunsInTheHomeTabAndComesBackToItsP
     runOut();
     auto page = top<ClientCollectSerView>();
     ASSERT_TRUE(page);
-    // Another booking's selection, left in the home tab.
-    ClientMainView::AppointmentState = 2;
+    // Another booking begun in the home tab.
+    auto main = Cmain::myMain.lock();
+    main->startDraft(BookingDraft::Mode::onCall);
     tapOn("ClientCollectSerView.myPage.btn2");
     passTransition();
     runOut();
     EXPECT_EQ(shell()->currentTab(), 1);
-    EXPECT_EQ(ClientMainView::CollectState, 1u);
-    EXPECT_EQ(ClientMainView::AppointmentState, 1u);
-    auto detail = Cmain::myMain.lock()->myServiceDet.lock();
+    ASSERT_TRUE(main->draft());
+    EXPECT_TRUE(main->draft()->fromFavourites);
+    EXPECT_TRUE(main->draft()->byTechnician());
+    auto detail = main->nav->top<ClientServiceDetView>();
     ASSERT_TRUE(detail);
     EXPECT_TRUE(shows("ClientServiceDetView.myPage.info.timeMc")) << "a booking by technician picks its time";
     EXPECT_EQ(http->last(api::technician_findById)->var("id"), "t1");
@@ -318,7 +321,7 @@ TEST_F(Favourites, BookingAFavouriteTechnicianRunsInTheHomeTabAndComesBackToItsP
     passTransition();
     runOut();
     EXPECT_EQ(shell()->currentTab(), 3);
-    EXPECT_EQ(ClientMainView::CollectState, 0u);
+    EXPECT_EQ(main->nav->size(), 1u) << "the booking's page left the home tab";
     EXPECT_EQ(top<ClientCollectSerView>(), page) << "the favourite's page, as it was left";
     EXPECT_TRUE(page->visible);
     EXPECT_EQ(h().text("ClientCollectSerView.myPage.info.nameTxt"), "李静");
@@ -336,15 +339,18 @@ TEST_F(Favourites, AFavouriteProjectLeavesTheBookingUnderWayAloneUntilItIsBooked
     answerCollected("0");
     openFavourites();
     // What a booking under way in the home tab chose.
-    ClientMainView::curProName = "足部护理";
-    ClientMainView::curProPic = "images/foot.jpg";
+    auto main = Cmain::myMain.lock();
+    auto underWay = main->startDraft(BookingDraft::Mode::byTechnician);
+    underWay->projectName = "足部护理";
+    underWay->picture = "images/foot.jpg";
     tapOn("project0");
     passTransition();
     runOut();
     auto page = top<ClientCollectProView>();
     ASSERT_TRUE(page);
-    EXPECT_EQ(ClientMainView::curProName, "足部护理");
-    EXPECT_EQ(ClientMainView::curProPic, "images/foot.jpg");
+    EXPECT_EQ(main->draft(), underWay);
+    EXPECT_EQ(underWay->projectName, "足部护理");
+    EXPECT_EQ(underWay->picture, "images/foot.jpg");
     EXPECT_EQ(ClientMainView::collectProId, "7");
     EXPECT_EQ(h().text("ClientCollectProView.myPage.titleBar.titleTxt"), "中式推拿");
     EXPECT_EQ(http->last(api::collection_isCollected)->var("pkId"), "7");
@@ -361,16 +367,18 @@ TEST_F(Favourites, AFavouriteProjectLeavesTheBookingUnderWayAloneUntilItIsBooked
     EXPECT_EQ(http->last(api::collection_addProjectToCollection)->var("pkId"), "7");
     EXPECT_EQ(refreshes, 1);
 
-    ClientMainView::AppointmentState = 1;
     tapOn("ClientCollectProView.myPage.btn2");
     passTransition();
     runOut();
     EXPECT_EQ(shell()->currentTab(), 1);
-    EXPECT_EQ(ClientMainView::AppointmentState, 0u);
-    auto detail = Cmain::myMain.lock()->myProjectDet.lock();
+    ASSERT_NE(main->draft(), underWay) << "a booking of its own";
+    EXPECT_TRUE(main->draft()->byProject());
+    EXPECT_TRUE(main->draft()->fromFavourites);
+    EXPECT_EQ(underWay->projectName, "足部护理");
+    auto detail = main->nav->top<ClientProjectDetView>();
     ASSERT_TRUE(detail);
     EXPECT_EQ(h().text("ClientProjectDetView.myPage.titleBar.titleTxt"), "中式推拿");
-    EXPECT_EQ(ClientMainView::curProName, "中式推拿") << "the booking set it itself";
+    EXPECT_EQ(main->draft()->projectName, "中式推拿") << "the booking set it itself";
     back();
     passTransition();
     runOut();

@@ -18,20 +18,32 @@
 #include "display/Clip.h"
 
 using namespace app;
-using Sel = app::ClientMainView;
 
 namespace {
 
 class Appointment : public apptest::BookingFixture {
 protected:
     std::shared_ptr<ClientMain> main() { return Cmain::myMain.lock(); }
-    std::shared_ptr<AppointmentView> page() { return main()->myAppointment.lock(); }
+    std::shared_ptr<AppointmentView> page() { return main()->nav->find<AppointmentView>(); }
     std::shared_ptr<PayWayView> sheet() {
         if (!orvessa::myTop || orvessa::myTop->numChildren() == 0) return nullptr;
         return std::dynamic_pointer_cast<PayWayView>(orvessa::myTop->children().back());
     }
 
     void login() { Globe::USER_OBJ = {{"id", "c1"}, {"phoneNum", "13800001111"}}; }
+    struct Size {
+        int w, h;
+    };
+    static constexpr Size TALL_SIZES[] = {{1080, 1920}, {1080, 2400}};
+    /// A fresh app on a stage of `size`, the one before it gone.
+    void restartAt(Size size) {
+        if (root) {
+            stage->removeChildren();
+            root.reset();
+            orvessa::resetAll();
+        }
+        useStage(size.w, size.h);
+    }
     void answerPrice(const char* money) {
         http->on(api::orderform_calculatePrice).json({{"message", "1"}, {"money", money}});
     }
@@ -48,17 +60,7 @@ protected:
     void open(const std::string& startAt = "2026-03-09 10:30") {
         start();
         login();
-        Sel::AppointmentState = 0;
-        Sel::curProId = "o0";
-        Sel::curProName = "中式推拿";
-        Sel::curProTime = "60";
-        Sel::curProPrice = "198";
-        Sel::curSerId = "t1";
-        Sel::curSerName = "李静";
-        Sel::curSerTel = "13900001111";
-        Sel::curSerTime = startAt;
-        main()->addAppointment();
-        home()->changeVisible(false);
+        openAppointmentPage(startAt);
         passTransition();
     }
     void chooseAddress() {
@@ -126,19 +128,11 @@ TEST_F(Appointment, TheStartShowsInTheOneFormAndGoesOutAsChosen) {
 // where the night note would be, the save lies whole above the tab bar, and the address hint
 // stands in the middle of its row.
 TEST_F(Appointment, TheLayoutFitsTheTallScreens) {
-    struct Size {
-        int w, h;
-    };
-    for (auto size : {Size{1080, 1920}, Size{1080, 2400}}) {
+    for (auto size : TALL_SIZES) {
         SCOPED_TRACE(std::to_string(size.w) + " x " + std::to_string(size.h));
         for (bool night : {false, true}) {
             SCOPED_TRACE(night ? "night" : "day");
-            if (root) {
-                stage->removeChildren();
-                root.reset();
-                orvessa::resetAll();
-            }
-            useStage(size.w, size.h);
+            restartAt(size);
             answerPrice("198");
             open(night ? "2026-03-09 22:30" : "2026-03-09 10:30");
             auto area = [&](const char* path) { return *h().driver().visibleArea(h().find(path)); };
@@ -157,6 +151,29 @@ TEST_F(Appointment, TheLayoutFitsTheTallScreens) {
             EXPECT_EQ(h().text("content.addressNameTxt"), "请选择服务地址");
             EXPECT_NEAR(hint.center().y, address.center().y, 2) << "the hint stands off its row's centre";
         }
+    }
+}
+
+TEST_F(Appointment, TheProjectPictureStandsWholeInItsSquare) {
+    for (auto size : TALL_SIZES) {
+        SCOPED_TRACE(std::to_string(size.w) + " x " + std::to_string(size.h));
+        restartAt(size);
+        answerPrice("198");
+        // A header picture as the server draws them: wide, the project's name across its middle.
+        http->on("big7.jpg").body(jpegOf(640, 360));
+        start();
+        login();
+        openAppointmentPage("2026-03-09 10:30", "images/big7.jpg");
+        passTransition();
+        settle();
+        auto& holder = h().get<display::Sprite>("content.headMc");
+        ASSERT_EQ(holder.numChildren(), 1u);
+        const auto picture = holder.childAt(0)->bounds();
+        ASSERT_TRUE(picture);
+        EXPECT_DOUBLE_EQ(picture->width, 140) << "the whole width, in the square's width";
+        EXPECT_DOUBLE_EQ(picture->height, 140.0 * 360 / 640) << "nothing of its height cut";
+        EXPECT_GE(picture->y, 0);
+        EXPECT_LE(picture->bottom(), 140) << "inside its square";
     }
 }
 
@@ -247,7 +264,7 @@ TEST_F(Appointment, CouponChoiceAsksThePriceAgainAndARefusalPutsTheOldOneBack) {
                                         {"customerCouponses", Json::array({{{"id", "cc3"}}})}}})}}}});
     tapOn("content.btn6");
     passTransition();
-    ASSERT_TRUE(main()->myCoupon);
+    ASSERT_TRUE(main()->nav->find<MainCouponView>());
     EXPECT_EQ(h().text("titleTxt"), "优惠券");
     EXPECT_EQ(*http->last(api::coupons_showViableCouponses)->var("cId"), "c1");
     EXPECT_EQ(h().get<display::Clip>("coupon0").currentState(), 2);
@@ -269,7 +286,7 @@ TEST_F(Appointment, CouponChoiceAsksThePriceAgainAndARefusalPutsTheOldOneBack) {
     tapOn("coupon1");
     settle();
     passTransition();
-    EXPECT_FALSE(main()->myCoupon);
+    EXPECT_FALSE(main()->nav->find<MainCouponView>());
     EXPECT_EQ(h().text("youhuiTxt"), "20元优惠券");
     EXPECT_EQ(*http->last(api::orderform_calculatePrice)->var("ccId"), "cc2");
     EXPECT_EQ(h().text("priceTxt"), "￥178");
@@ -318,7 +335,7 @@ TEST_F(Appointment, CouponChoiceSaysWhyNoneIsUsable) {
         http->on(api::coupons_showViableCouponses).json(answer);
         tapOn("content.btn6");
         passTransition();
-        auto coupons = main()->myCoupon.lock();
+        auto coupons = main()->nav->top<MainCouponView>();
         ASSERT_TRUE(coupons);
         const std::string line = "MainCouponView.myPage.emptyTxt";
         EXPECT_EQ(h().exists(line) && h().visible(line) ? h().text(line) : "", c.said);
@@ -326,7 +343,7 @@ TEST_F(Appointment, CouponChoiceSaysWhyNoneIsUsable) {
         EXPECT_EQ(apptest::layoutFaults(h(), *coupons), std::vector<std::string>());
         back();
         passTransition();
-        EXPECT_FALSE(main()->myCoupon);
+        EXPECT_FALSE(main()->nav->find<MainCouponView>());
     }
 }
 
@@ -382,8 +399,8 @@ TEST_F(Appointment, SaveClosesTheFlowAndPayingFromTheBalanceSendsTheTextsOnce) {
     EXPECT_EQ(http->requestsFor(api::orderform_findById).size(), 1u);
     EXPECT_FALSE(shows("content.btn8"));
     // The booking selection changes later; the texts keep what was saved.
-    Sel::curSerName = "别人";
-    Sel::curSerTime = "2026-03-11 09:00";
+    main()->draft()->technicianName = "别人";
+    main()->draft()->start = "2026-03-11 09:00";
     settle();
     const std::vector<std::string> expected = {
         "13800001111 "
@@ -550,13 +567,15 @@ TEST_F(Appointment, SaveClosesTheBookingPagesBehind) {
     tapOn("ClientServiceDetView.myPage.btn2");
     passTransition();
     ASSERT_TRUE(page());
-    for (bool open : {bool(main()->myProjectFirstList), bool(main()->myProjectSecondList), bool(main()->myService),
-                      bool(main()->myProjectDet), bool(main()->myServiceDet)})
+    for (bool open : {bool(main()->nav->find<OrderProjectFirstView>()),
+                      bool(main()->nav->find<OrderProjectSecondView>()), bool(main()->nav->find<OrderServiceView>()),
+                      bool(main()->nav->find<ClientProjectDetView>()), bool(main()->nav->find<ClientServiceDetView>())})
         EXPECT_TRUE(open);
     chooseAddress();
     save();
-    for (bool open : {bool(main()->myProjectFirstList), bool(main()->myProjectSecondList), bool(main()->myService),
-                      bool(main()->myProjectDet), bool(main()->myServiceDet)})
+    for (bool open : {bool(main()->nav->find<OrderProjectFirstView>()),
+                      bool(main()->nav->find<OrderProjectSecondView>()), bool(main()->nav->find<OrderServiceView>()),
+                      bool(main()->nav->find<ClientProjectDetView>()), bool(main()->nav->find<ClientServiceDetView>())})
         EXPECT_FALSE(open);
     answerState("-3");
     tapOn("PayWayView.myPage.sheetMc.canBtn");
@@ -570,12 +589,9 @@ TEST_F(Appointment, SaveClosesTheBookingPagesBehind) {
 TEST_F(Appointment, OnCallChecksAndOutcomes) {
     start();
     login();
-    Sel::AnytimeBol = true;
-    Sel::AppointmentState = 2;
-    main()->addAnytime();
-    home()->changeVisible(false);
+    main()->nav->push(std::make_shared<AppointmentAnytimeView>(main()->startDraft(BookingDraft::Mode::onCall)));
     passTransition();
-    auto anytime = std::dynamic_pointer_cast<AppointmentAnytimeView>(main()->myAnytime.lock());
+    auto anytime = std::dynamic_pointer_cast<AppointmentAnytimeView>(main()->nav->find<AppointmentAnytimeView>());
     ASSERT_TRUE(anytime);
     EXPECT_EQ(h().text("titleTxt"), "随叫随到");
     EXPECT_FALSE(shows("AppointmentAnytimeView.myPage.titleBar.addBtn"));
@@ -594,7 +610,7 @@ TEST_F(Appointment, OnCallChecksAndOutcomes) {
     tapOn("comBtn");
     settle();
     EXPECT_EQ(toast(), AppointmentAnytimeView::REFUSED_TEXT);
-    ASSERT_TRUE(main()->myAnytime);
+    ASSERT_TRUE(main()->nav->find<AppointmentAnytimeView>());
     const auto sent = http->last(api::orderform_saveOnCallOrderform);
     EXPECT_EQ(*sent->var("projectId"), "o5");
     EXPECT_EQ(*sent->var("addressId"), "a1");
@@ -610,7 +626,7 @@ TEST_F(Appointment, OnCallChecksAndOutcomes) {
     settle();
     EXPECT_EQ(toast(), AppointmentAnytimeView::DONE_TEXT);
     passTransition();
-    EXPECT_FALSE(main()->myAnytime);
+    EXPECT_FALSE(main()->nav->find<AppointmentAnytimeView>());
     EXPECT_TRUE(home()->visible);
 }
 

@@ -81,6 +81,24 @@ BookingFixture::Json BookingFixture::technician(const char* id, const char* name
             {"starLevel", stars}, {"orderCount", orders}, {"distance", distance}};
 }
 
+std::shared_ptr<AppointmentView> BookingFixture::openAppointmentPage(const std::string& startAt,
+                                                                     const std::string& picture) {
+    auto main = Cmain::myMain.lock();
+    auto d = main->startDraft(BookingDraft::Mode::byProject);
+    d->optionId = "o0";
+    d->projectName = "中式推拿";
+    d->minutes = "60";
+    d->price = "198";
+    d->technicianId = "t1";
+    d->technicianName = "李静";
+    d->technicianPhone = "13900001111";
+    d->start = startAt;
+    d->picture = picture;
+    return main->nav->push(std::make_shared<AppointmentView>(d));
+}
+
+std::shared_ptr<NavStack> BookingFixture::homeStack() const { return Cmain::myMain.lock()->nav; }
+
 void BookingFixture::openProjectDetail() {
     answerKinds(2);
     answerProjects();
@@ -95,7 +113,7 @@ void BookingFixture::openProjectDetail() {
 
 void BookingFixture::pickTime(int dayRows, int timeRows) {
     tapOn("timeShowMc");
-    auto page = Cmain::myMain.lock()->myProjectDet.lock();
+    auto page = homeStack()->find<ClientProjectDetView>();
     if (dayRows != 0) {
         auto at = centreOf(h().find("dayMcGreen.row" + std::to_string(page->dayWheel().index())));
         drag(at, 0, -TimeWheel::ROW_HEIGHT * dayRows, 6);

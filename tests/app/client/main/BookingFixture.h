@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../ClientFixture.h"
+#include "app/client/main/AppointmentView.h"
 #include "app/client/main/ClientMainView.h"
 #include "app/data/LocalTime.h"
 
@@ -29,6 +30,13 @@ protected:
     void answerProject(const std::string& description = "@text传统中式手法。", int durations = 3);
     void answerTechnicians(const Json& list);
     static Json technician(const char* id, const char* name, Json stars, Json orders, Json distance);
+
+    /// The appointment of a booking by project of 中式推拿 (option o0, 60 minutes, ￥198) with 李静
+    /// (t1) starting `startAt`, opened straight over the home page; `picture` is the project's.
+    std::shared_ptr<app::AppointmentView> openAppointmentPage(const std::string& startAt,
+                                                              const std::string& picture = "");
+    /// The home tab's stack.
+    std::shared_ptr<app::NavStack> homeStack() const;
 
     /// home → kinds → the first kind's projects → the first project, in a booking by project.
     void openProjectDetail();

@@ -3,6 +3,8 @@
 #include "../ClientFixture.h"
 #include "app/AllPages.h"
 #include "app/client/Cmain.h"
+#include "app/client/main/project/ClientProjectDetView.h"
+#include "app/client/main/service/ClientServiceDetView.h"
 #include "app/kit/ScrollArea.h"
 #include "app/kit/SelListView.h"
 #include "display/Clip.h"
@@ -115,28 +117,27 @@ TEST_F(Home, EntriesSetTheBookingSelectionAndDragsAreIgnored) {
     Globe::LOC_X = 121.47;
     Globe::LOC_Y = 31.23;
     openShell();
+    using Mode = BookingDraft::Mode;
     struct Case {
         const char* btn;
-        unsigned state;
-        bool anytime;
+        Mode mode;
         const char* opens; // the page the entry opens; nothing while it is still to come
     };
-    const Case cases[] = {{"btn1", 0, false, "OrderProjectFirstView"},
-                          {"btn2", 1, false, "OrderServiceView"},
-                          {"btn3", 2, true, "AppointmentAnytimeView"}};
+    const Case cases[] = {{"btn1", Mode::byProject, "OrderProjectFirstView"},
+                          {"btn2", Mode::byTechnician, "OrderServiceView"},
+                          {"btn3", Mode::onCall, "AppointmentAnytimeView"}};
+    auto main = Cmain::myMain.lock();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.btn);
-        ClientMainView::AppointmentState = 9;
-        ClientMainView::CollectState = 1;
-        ClientMainView::AnytimeBol = !c.anytime;
+        const auto before = main->startDraft(Mode::byProject, true);
         // More than two pointer moves ending on the entry: a drag, not a tap.
         auto at = centreOf(h().find(c.btn));
         drag({at.x, at.y - 6}, 0, 6, 3);
-        EXPECT_EQ(ClientMainView::AppointmentState, 9u);
+        EXPECT_EQ(main->draft(), before);
         drag({at.x, at.y - 2}, 0, 2, 2);
-        EXPECT_EQ(ClientMainView::AppointmentState, c.state);
-        EXPECT_EQ(ClientMainView::CollectState, 0u);
-        EXPECT_EQ(ClientMainView::AnytimeBol, c.anytime);
+        ASSERT_NE(main->draft(), before) << "a booking begins with a draft of its own";
+        EXPECT_EQ(main->draft()->mode, c.mode);
+        EXPECT_FALSE(main->draft()->fromFavourites);
         passTransition();
         if (!c.opens) {
             EXPECT_TRUE(home()->visible && home()->x == 0) << "nothing opened, so the home page stays";
@@ -148,10 +149,10 @@ TEST_F(Home, EntriesSetTheBookingSelectionAndDragsAreIgnored) {
         passTransition();
         EXPECT_TRUE(home()->visible && home()->x == 0) << "back from the entry's page";
     }
-    ClientMainView::AppointmentState = 9;
+    const auto before = main->draft();
     http->on(app::api::notice_findAll).json({{"message", "1"}, {"pagination", {{"rows", Json::array()}}}});
     h().tap("btn4");
-    EXPECT_EQ(ClientMainView::AppointmentState, 9u) << "lessons leave the selection alone";
+    EXPECT_EQ(main->draft(), before) << "lessons begin no booking";
     passTransition();
     EXPECT_TRUE(h().visible("LessonListView"));
     EXPECT_FALSE(home()->visible);
@@ -206,13 +207,15 @@ TEST_F(Home, FavouritesStartABooking) {
     http->on(api::technician_findById).json({{"message", "0"}});
     openShell();
     ClientMainView::collectProId = "5";
+    auto main = Cmain::myMain.lock();
     orvessa::pushBackEvent(Globe::COL_PRO_START);
-    EXPECT_EQ(ClientMainView::CollectState, 1u);
-    EXPECT_EQ(ClientMainView::AppointmentState, 0u);
+    EXPECT_TRUE(main->draft()->fromFavourites);
+    EXPECT_EQ(main->draft()->mode, BookingDraft::Mode::byProject);
+    EXPECT_TRUE(main->nav->top<ClientProjectDetView>());
     orvessa::pushBackEvent(Globe::COL_SER_START);
-    EXPECT_EQ(ClientMainView::CollectState, 1u);
-    EXPECT_EQ(ClientMainView::AppointmentState, 1u);
-    EXPECT_FALSE(ClientMainView::AnytimeBol);
+    EXPECT_TRUE(main->draft()->fromFavourites);
+    EXPECT_EQ(main->draft()->mode, BookingDraft::Mode::byTechnician);
+    EXPECT_TRUE(main->nav->top<ClientServiceDetView>());
     // The detail pages opened for the favourites ask the server; let their answers come.
     settle();
 }

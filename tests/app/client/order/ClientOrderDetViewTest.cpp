@@ -72,7 +72,7 @@ protected:
     }
 
     std::shared_ptr<ClientOrder> tab() { return Cmain::myOrder.lock(); }
-    std::shared_ptr<ClientOrderDetView> page() { return tab() ? tab()->myOrderDet.lock() : nullptr; }
+    std::shared_ptr<ClientOrderDetView> page() { return tab() ? tab()->nav->find<ClientOrderDetView>() : nullptr; }
     std::shared_ptr<PayWayView> sheet() {
         if (!orvessa::myTop || orvessa::myTop->numChildren() == 0) return nullptr;
         return std::dynamic_pointer_cast<PayWayView>(orvessa::myTop->children().back());
@@ -89,8 +89,7 @@ protected:
         }
         auto& script = http->on(api::orderform_findById).json(answer);
         if (hold) script.hold();
-        tab()->list()->changeVisible(false);
-        tab()->addOrderDet("9", fromTab);
+        tab()->nav->push(std::make_shared<ClientOrderDetView>("9", std::to_string(fromTab)));
         passTransition();
     }
     void leave() {
@@ -491,7 +490,7 @@ TEST_F(OrderDetail, TheReviewCheckHidesTheReviewButton) {
     http->on(api::comment_findCommentByOrderformId)
         .json({{"message", "1"}, {"comments", Json::array({Json::object({{"comment", "好"}})})}});
     const auto checks = http->requestsFor(api::comment_findCommentByOrderformId).size();
-    tab()->myOrderDet.changeVisible(true);
+    tab()->nav->find<ClientOrderDetView>()->changeVisible(true);
     passTransition();
     EXPECT_EQ(http->requestsFor(api::comment_findCommentByOrderformId).size(), checks + 1);
     EXPECT_EQ(buttons(), "");

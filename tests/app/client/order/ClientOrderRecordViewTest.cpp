@@ -62,14 +62,12 @@ protected:
         Globe::USER_OBJ = {{"id", "c1"}, {"phoneNum", "13800001111"}};
         shell()->selectTab(2);
         passTransition();
-        tab()->list()->changeVisible(false);
-        tab()->addOrderDet("9", 4);
+        tab()->nav->push(std::make_shared<ClientOrderDetView>("9", "4"));
         passTransition();
     }
     /// The review, opened from the detail as its review button does.
     void openReview() {
-        tab()->myOrderDet.changeVisible(false);
-        tab()->addOrderRecord("t1", "9");
+        tab()->nav->push(std::make_shared<ClientOrderRecordView>("t1", "9"));
         passTransition();
     }
     void open(const Json& check) {
@@ -345,8 +343,8 @@ TEST_F(OrderReview, SubmitSendsTheReviewThenGoesBackToTheDetail) {
     EXPECT_TRUE(covered());
     passTransition();
     EXPECT_FALSE(page()) << "the page went back";
-    ASSERT_TRUE(tab()->myOrderDet);
-    EXPECT_TRUE(tab()->myOrderDet.lock()->visible) << "the detail shows again";
+    ASSERT_TRUE(tab()->nav->find<ClientOrderDetView>());
+    EXPECT_TRUE(tab()->nav->find<ClientOrderDetView>()->visible) << "the detail shows again";
 }
 
 TEST_F(OrderReview, ARefusedSubmitLeavesThePageEditable) {
@@ -421,9 +419,9 @@ TEST_F(OrderReview, BackActsOnlyWhileTheOrdersTabShows) {
     h().tap(std::string(PAGE) + "titleBar.backBtn");
     passTransition();
     EXPECT_FALSE(page());
-    ASSERT_TRUE(tab()->myOrderDet);
-    EXPECT_TRUE(tab()->myOrderDet.lock()->visible);
-    EXPECT_EQ(tab()->myOrderDet.lock()->x, 0) << "the detail slid back in";
+    ASSERT_TRUE(tab()->nav->find<ClientOrderDetView>());
+    EXPECT_TRUE(tab()->nav->find<ClientOrderDetView>()->visible);
+    EXPECT_EQ(tab()->nav->find<ClientOrderDetView>()->x, 0) << "the detail slid back in";
 }
 
 } // namespace

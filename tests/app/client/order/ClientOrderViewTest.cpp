@@ -229,7 +229,7 @@ TEST_F(OrderList, RowOpensTheDetailOfItsOrderAndTab) {
     h().tap("info4.order1");
     h().tap("info4.order1"); // while the list slides away
     passTransition();
-    auto detail = tab()->myOrderDet.lock();
+    auto detail = tab()->nav->find<ClientOrderDetView>();
     ASSERT_TRUE(detail);
     EXPECT_EQ(detail->orderId(), "1b");
     EXPECT_EQ(detail->tab(), "4");
@@ -256,7 +256,7 @@ TEST_F(OrderList, WhileLoggedOutEveryTapOpensTheLogin) {
         passTransition();
         EXPECT_EQ(list()->curPage(), 2);
         EXPECT_EQ(markerX(), barX(2));
-        EXPECT_FALSE(tab()->myOrderDet);
+        EXPECT_FALSE(tab()->nav->find<ClientOrderDetView>());
         AllPages::myLogin.lock()->removeSelf();
         shell()->changeVisible(true);
         passTransition();
@@ -403,7 +403,7 @@ TEST_F(OrderList, OnlyTheCurrentTabDragsAndRowsThatFitStay) {
     auto centre = centreOf(h().find("info1.order0"));
     drag(centre, 0, 300, 8);
     EXPECT_EQ(info(1).y, maskTop()) << "rows that fit do not move";
-    EXPECT_FALSE(tab()->myOrderDet) << "a drag is no tap";
+    EXPECT_FALSE(tab()->nav->find<ClientOrderDetView>()) << "a drag is no tap";
 
     tapTab(4);
     tapTab(2);

@@ -3,13 +3,13 @@
 #include <fmt/format.h>
 
 #include "app/AllPages.h"
-#include "app/client/ClientMain.h"
+#include "app/client/main/AppointmentView.h"
 #include "app/client/main/BookingPages.h"
 #include "app/client/main/BookingTime.h"
-#include "app/client/main/ClientMainView.h"
 #include "app/client/main/project/OrderProjectFirstView.h"
-#include "app/client/main/project/OrderProjectSecondView.h"
+#include "app/client/main/service/OrderServiceView.h"
 #include "app/data/Globe.h"
+#include "app/kit/NavStack.h"
 #include "app/kit/PictureStrip.h"
 #include "app/kit/ScrollArea.h"
 #include "app/kit/Session.h"
@@ -30,9 +30,11 @@ constexpr double kHeadHeight = 360;
 
 } // namespace
 
-ClientProjectDetView::ClientProjectDetView(std::string proId, std::string proName) : proId_(std::move(proId)) {
+ClientProjectDetView::ClientProjectDetView(BookingDraftPtr draft, std::string proId, std::string proName)
+    : draft_(std::move(draft)), proId_(std::move(proId)) {
     name = "ClientProjectDetView";
-    ClientMainView::curProName = std::move(proName);
+    tabBar = false;
+    draft_->projectName = std::move(proName);
 }
 
 ClientProjectDetView::~ClientProjectDetView() = default;
@@ -44,7 +46,7 @@ std::string ClientProjectDetView::dayLabel(const CivilDay& day) {
 void ClientProjectDetView::init() {
     page_ = addChild(artwork::make("ClientProjectDetPage"));
     page_->name = "myPage";
-    TitleBar::bind(*this, *page_, ClientMainView::curProName);
+    TitleBar::bind(*this, *page_, draft_->projectName);
     info_ = page_->child<display::Sprite>("info");
     headMc_ = page_->child<display::Sprite>("info.headMc");
     timesMc_ = page_->child<display::Sprite>("info.timesMc");
@@ -57,17 +59,16 @@ void ClientProjectDetView::init() {
     canBtn_ = selMc_->child<display::DisplayObject>("sheet.canBtn");
     comBtn_ = selMc_->child<display::DisplayObject>("sheet.comBtn");
 
-    // 1. The picker and the tab bar are out of sight.
+    // 1. The picker is out of sight.
     selMc_->visible = false;
-    booking::showTabBar(false);
 
     // 2. The main button stands at the bottom; in a booking by project the time bar above it.
     const double screen = Globe::SCREEN_HEIGHT;
     btn2_->y = screen - btn2_->height() - 24;
-    const bool byProject = ClientMainView::AppointmentState == 0;
+    const bool byProject = draft_->byProject();
     timeShowMc_->visible = byProject;
     timeShowMc_->y = btn2_->y - 24 - timeShowMc_->height();
-    if (byProject) ClientMainView::curSerTime.clear();
+    if (byProject) draft_->start.clear();
     timeShowMc_->child<display::TextField>("txt")->setText(CHOOSE_TIME_TEXT);
     priceTxt_->setText("-");
     selMc_->child<display::Sprite>("sheet")->y = screen - selMc_->child<display::Sprite>("sheet")->height();
@@ -113,7 +114,7 @@ void ClientProjectDetView::projectCom(const Json& answer) {
     project_ = rec::Project::parse(rec::at(answer, "project"));
     placeDescription();
     description_.start(descMc_, 0, project_.description, rec::kProjectDescriptionPictures);
-    ClientMainView::curProPic = project_.picture;
+    draft_->picture = project_.picture;
     urlLoad(api::project_pageQueryByPkId, {{"pkId", proId_}, {"rows", "20"}, {"page", "1"}},
             &ClientProjectDetView::timesCom);
     picLoad(project_.smallPicture, [this](const display::BitmapPtr& picture) {
@@ -173,9 +174,9 @@ void ClientProjectDetView::chooseOption(size_t k) {
     }
     const auto& o = project_.options[k];
     priceTxt_->setText("￥ " + o.priceText);
-    ClientMainView::curProId = o.id;
-    ClientMainView::curProTime = o.minutes;
-    ClientMainView::curProPrice = o.priceText;
+    draft_->optionId = o.id;
+    draft_->minutes = o.minutes;
+    draft_->price = o.priceText;
 }
 
 // ---- picker ----
@@ -197,7 +198,7 @@ void ClientProjectDetView::commit() {
     timeShowMc_->child<display::TextField>("txt")->setText(dayLabel(day) + " / " + booking::startLabel(curTime2) +
                                                            " >");
     // The rows after midnight are the night after the chosen day.
-    ClientMainView::curSerTime = booking::shortDate(booking::startDay(day, curTime2)) + " " + text;
+    draft_->start = booking::shortDate(booking::startDay(day, curTime2)) + " " + text;
     chosen_ = std::make_pair(day, curTime2);
 }
 
@@ -249,58 +250,37 @@ void ClientProjectDetView::favourite() {
 }
 
 void ClientProjectDetView::mainButton() {
-    const unsigned mode = ClientMainView::AppointmentState;
     if (priceTxt_->text() == "-") return toast(NO_DURATION_TEXT);
-    if (timeShowMc_->visible && ClientMainView::curSerTime.empty()) return toast(NO_TIME_TEXT);
-    if (mode == 0 && chosen_ && booking::tooSoon(chosen_->first, chosen_->second, localNow()))
+    if (timeShowMc_->visible && draft_->start.empty()) return toast(NO_TIME_TEXT);
+    if (draft_->byProject() && chosen_ && booking::tooSoon(chosen_->first, chosen_->second, localNow()))
         return toast(booking::TOO_SOON_TEXT);
-    ClientMainView::curProName = project_.name;
-    auto main = booking::homeTab();
-    if (!main) return;
-    if (mode == 0) {
-        if (main->addServiceList(proId_, std::atoi(ClientMainView::curProTime.c_str()))) changeVisible();
-    } else if (mode == 1) {
+    draft_->projectName = project_.name;
+    auto nav = stack();
+    if (!nav) return;
+    if (draft_->byProject()) {
+        nav->push(std::make_shared<OrderServiceView>(draft_, proId_, std::atoi(draft_->minutes.c_str())));
+    } else if (draft_->byTechnician()) {
         if (!Globe::loggedIn()) return AllPages::addLogin();
-        if (main->addAppointment()) changeVisible();
+        nav->push(std::make_shared<AppointmentView>(draft_));
     } else {
-        comBol = true;
-        if (auto taker = std::dynamic_pointer_cast<ProjectTaker>(main->myAnytime.lock()))
-            taker->showPro({{"name", project_.name}}, ClientMainView::curProTime, ClientMainView::curProPrice,
-                           ClientMainView::curProId, ClientMainView::curProPrice);
-        for (MySpritePtr list :
-             {MySpritePtr(main->myProjectFirstList.lock()), MySpritePtr(main->myProjectSecondList.lock())}) {
-            if (!list) continue;
-            list->outNum = 2;
-            list->clearFn();
-        }
+        // On call: the project goes to the on-call page, the catalogue closes behind this page,
+        // which then goes back to it.
+        if (auto taker = nav->find<ProjectTaker>())
+            taker->showPro({{"name", project_.name}}, draft_->minutes, draft_->price, draft_->optionId, draft_->price);
+        if (auto catalogue = nav->find<OrderProjectFirstView>()) nav->closeFlow(*catalogue, this);
         orvessa::pushBackEvent(Globe::BACK_TOUCHED);
     }
 }
 
 void ClientProjectDetView::backClick() {
-    if (!booking::homeTabShown()) return;
-    for (auto* s : {&ClientMainView::curProId, &ClientMainView::curProName, &ClientMainView::curProPrice,
-                    &ClientMainView::curProTime})
-        s->clear();
-    const unsigned mode = ClientMainView::AppointmentState;
-    auto main = booking::homeTab();
-    booking::showTabBar(true);
-    if (main) {
-        if (ClientMainView::CollectState == 1) {
-            if (mode == 0) {
-                orvessa::pushBackEvent(Globe::COL_END);
-                if (main->myPage) main->myPage->changeVisible(true);
-            } else {
-                main->myProjectSecondList.changeVisible(true);
-            }
-        } else if (mode == 2 && comBol) {
-            main->myAnytime.changeVisible(true);
-        } else {
-            if (mode == 0) ClientMainView::curSerTime.clear();
-            main->myProjectSecondList.changeVisible(true);
-        }
-    }
-    clearFn();
+    auto nav = stack();
+    if (!nav || !nav->answersBack(*this)) return;
+    // A booking begun from a favourite project ends here: the shell returns to the account tab.
+    const bool ends = draft_->fromFavourites && nav->flowStart().get() == this;
+    draft_->forgetOption();
+    if (draft_->byProject() && !draft_->fromFavourites) draft_->start.clear();
+    nav->back();
+    if (ends) orvessa::pushBackEvent(Globe::COL_END);
 }
 
 } // namespace app

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/client/main/BookingDraft.h"
 #include "app/client/main/DescriptionLayout.h"
 #include "app/client/main/TimeWheel.h"
 #include "app/data/LocalTime.h"
@@ -39,7 +40,7 @@ public:
     static constexpr double OPTION_STEP_Y = 76;
     static constexpr int OPTIONS_PER_ROW = 4;
 
-    ClientProjectDetView(std::string proId, std::string proName);
+    ClientProjectDetView(BookingDraftPtr draft, std::string proId, std::string proName);
     ~ClientProjectDetView() override;
 
     void init() override;
@@ -54,8 +55,6 @@ public:
     /// "3月8日 周日".
     static std::string dayLabel(const CivilDay& day);
 
-    /// Set once the project went to the on-call page.
-    bool comBol = false;
     /// The picker's chosen day and time rows, and the leading time rows hidden as too soon.
     int curTime1 = 1;
     int curTime2 = 1;
@@ -66,6 +65,7 @@ public:
     const std::vector<display::SpritePtr>& options() const { return options_; }
     const DescriptionLayout& description() const { return description_; }
     ScrollArea& scroll() { return *scroll_; }
+    const BookingDraft& draft() const { return *draft_; }
 
 private:
     void onTap(display::Event& e);
@@ -78,6 +78,7 @@ private:
     void favourite();
     void placeDescription();
 
+    BookingDraftPtr draft_;
     std::string proId_;
     rec::Project project_;
     display::SpritePtr page_;

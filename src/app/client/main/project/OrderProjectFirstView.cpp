@@ -1,9 +1,9 @@
 #include "app/client/main/project/OrderProjectFirstView.h"
 
-#include "app/client/ClientMain.h"
 #include "app/client/main/BookingPages.h"
-#include "app/client/main/ClientMainView.h"
+#include "app/client/main/project/OrderProjectSecondView.h"
 #include "app/data/Globe.h"
+#include "app/kit/NavStack.h"
 #include "app/kit/ScrollArea.h"
 #include "app/kit/TitleBar.h"
 #include "app/orvessa.h"
@@ -13,7 +13,9 @@
 
 namespace app {
 
-OrderProjectFirstView::OrderProjectFirstView() { name = "OrderProjectFirstView"; }
+OrderProjectFirstView::OrderProjectFirstView(BookingDraftPtr draft) : draft_(std::move(draft)) {
+    name = "OrderProjectFirstView";
+}
 
 OrderProjectFirstView::~OrderProjectFirstView() = default;
 
@@ -58,21 +60,10 @@ void OrderProjectFirstView::onTap(display::Event& e) {
     if (isDrag()) return;
     for (size_t i = 0; i < tiles_.size() && i < kinds_.size(); ++i) {
         if (!isWithin(e.target, tiles_[i])) continue;
-        auto main = booking::homeTab();
-        if (main && main->addProjectSecondList(kinds_[i].id, "0", kinds_[i].name)) changeVisible();
+        if (auto nav = stack())
+            nav->push(std::make_shared<OrderProjectSecondView>(draft_, kinds_[i].id, "0", kinds_[i].name));
         return;
     }
-}
-
-void OrderProjectFirstView::backClick() {
-    if (!booking::homeTabShown()) return;
-    clearFn();
-    auto main = booking::homeTab();
-    if (!main) return;
-    if (ClientMainView::AnytimeBol)
-        main->myAnytime.changeVisible(true);
-    else if (main->myPage)
-        main->myPage->changeVisible(true);
 }
 
 } // namespace app

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/client/main/BookingDraft.h"
 #include "app/kit/MySprite.h"
 #include "app/kit/PictureStrip.h"
 #include "app/records/Records.h"
@@ -19,11 +20,10 @@ public:
     /// The right column stands this far right of the left one.
     static constexpr double COLUMN_STEP = 300;
 
-    OrderProjectFirstView();
+    explicit OrderProjectFirstView(BookingDraftPtr draft);
     ~OrderProjectFirstView() override;
 
     void init() override;
-    void backClick() override;
     void clearFnOver() override { removeSelf(); }
 
     /// The answer of kind_pageQuery.
@@ -35,6 +35,7 @@ public:
 private:
     void onTap(display::Event& e);
 
+    BookingDraftPtr draft_;
     display::SpritePtr page_;
     std::unique_ptr<ScrollArea> scroll_;
     std::vector<display::SpritePtr> tiles_;

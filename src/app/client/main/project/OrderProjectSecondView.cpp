@@ -3,12 +3,10 @@
 
 #include <algorithm>
 
-#include "app/client/ClientMain.h"
 #include "app/client/main/BookingPages.h"
-#include "app/client/main/ClientMainView.h"
-#include "app/client/main/project/OrderProjectFirstView.h"
-#include "app/client/main/service/ClientServiceDetView.h"
+#include "app/client/main/project/ClientProjectDetView.h"
 #include "app/data/Globe.h"
+#include "app/kit/NavStack.h"
 #include "app/kit/ScrollArea.h"
 #include "app/kit/TitleBar.h"
 #include "app/records/Records.h"
@@ -17,15 +15,15 @@
 
 namespace app {
 
-OrderProjectSecondView::OrderProjectSecondView(std::string proId, std::string serId, std::string proName)
-    : proId_(std::move(proId)), serId_(std::move(serId)), proName_(std::move(proName)) {
+OrderProjectSecondView::OrderProjectSecondView(BookingDraftPtr draft, std::string proId, std::string serId,
+                                               std::string proName)
+    : draft_(std::move(draft)), proId_(std::move(proId)), serId_(std::move(serId)), proName_(std::move(proName)) {
     name = "OrderProjectSecondView";
 }
 
 OrderProjectSecondView::~OrderProjectSecondView() = default;
 
 void OrderProjectSecondView::init() {
-    booking::showTabBar(true);
     page_ = addChild(artwork::make("AllListPage"));
     page_->name = "myPage";
     TitleBar::bind(*this, *page_, proName_);
@@ -44,8 +42,7 @@ void OrderProjectSecondView::init() {
             row.child<display::TextField>("idTxt")->setText(r.id);
         });
     list_->onChoose([this](const rec::Project& r) {
-        auto main = booking::homeTab();
-        if (main && main->addProjectDet(r.id, r.name)) changeVisible();
+        if (auto nav = stack()) nav->push(std::make_shared<ClientProjectDetView>(draft_, r.id, r.name));
     });
 
     listenRoot(Globe::COL_START, [this](display::Event&) { clearFn(); });
@@ -95,19 +92,6 @@ void OrderProjectSecondView::build(std::vector<rec::Project> records) {
         holder->removeChildren();
         holder->addChild(PictureStrip::cover(picture, PICTURE_SIZE, PICTURE_SIZE));
     });
-}
-
-void OrderProjectSecondView::backClick() {
-    if (!booking::homeTabShown()) return;
-    if (auto main = booking::homeTab()) {
-        if (ClientMainView::AppointmentState == 1) {
-            main->myServiceDet.changeVisible(true);
-            booking::showTabBar(false);
-        } else {
-            main->myProjectFirstList.changeVisible(true);
-        }
-    }
-    clearFn();
 }
 
 } // namespace app

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/client/main/BookingDraft.h"
 #include "app/kit/MySprite.h"
 #include "app/kit/PictureStrip.h"
 #include "app/kit/RowList.h"
@@ -20,11 +21,11 @@ public:
     /// The square a row's picture covers.
     static constexpr double PICTURE_SIZE = 100;
 
-    OrderProjectSecondView(std::string proId, std::string serId, std::string proName = "项目列表");
+    OrderProjectSecondView(BookingDraftPtr draft, std::string proId, std::string serId,
+                           std::string proName = "项目列表");
     ~OrderProjectSecondView() override;
 
     void init() override;
-    void backClick() override;
     void clearFnOver() override { removeSelf(); }
 
     /// The answers of projectkk_pageQueryByKindId and projectkk_findProjectByTechnicianId.
@@ -44,6 +45,7 @@ private:
     void build(std::vector<rec::Project> records);
     void load();
 
+    BookingDraftPtr draft_;
     std::string proId_, serId_, proName_;
     display::SpritePtr page_;
     std::unique_ptr<ScrollArea> scroll_;

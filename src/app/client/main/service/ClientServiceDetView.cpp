@@ -4,12 +4,15 @@
 
 #include "app/AllPages.h"
 #include "app/client/ClientMain.h"
+#include "app/client/main/AppointmentView.h"
 #include "app/client/main/BookingPages.h"
 #include "app/client/main/ClientMainView.h"
 #include "app/client/main/SchedulePlan.h"
+#include "app/client/main/project/OrderProjectSecondView.h"
 #include "app/client/main/service/OrderServiceView.h"
 #include "app/client/main/service/ServiceText.h"
 #include "app/data/Globe.h"
+#include "app/kit/NavStack.h"
 #include "app/kit/PictureStrip.h"
 #include "app/kit/ScrollArea.h"
 #include "app/kit/Session.h"
@@ -20,15 +23,10 @@
 
 namespace app {
 
-namespace {
-
-bool byTechnician() { return ClientMainView::AppointmentState == 1; }
-
-} // namespace
-
-ClientServiceDetView::ClientServiceDetView(std::string serId, std::string, int proTime)
-    : serId_(std::move(serId)), proTime_(proTime) {
+ClientServiceDetView::ClientServiceDetView(BookingDraftPtr draft, std::string serId, int proTime)
+    : draft_(std::move(draft)), serId_(std::move(serId)), proTime_(proTime) {
     name = "ClientServiceDetView";
+    tabBar = false;
 }
 
 ClientServiceDetView::~ClientServiceDetView() = default;
@@ -50,7 +48,6 @@ void ClientServiceDetView::init() {
     btn2_ = page_->child<display::DisplayObject>("btn2");
     btn22_ = page_->child<display::DisplayObject>("btn22");
 
-    booking::showTabBar(false);
     const double screen = Globe::SCREEN_HEIGHT;
     // In a booking by project the time is already chosen: no schedule, and btn2 goes on.
     btn2_->visible = false;
@@ -136,11 +133,11 @@ void ClientServiceDetView::onTap(display::Event& e) {
     if (isDrag()) return;
     const auto* t = e.target;
     if (byTechnician() && slots_.tap(t)) return;
-    auto main = booking::homeTab();
+    auto* main = stack() ? stack()->host<ClientMain>() : nullptr;
     if (isWithin(t, proMc_)) {
-        if (main && main->addProject(serId_)) changeVisible();
+        if (main) main->addProject(serId_);
     } else if (isWithin(t, recordBtn_)) {
-        if (main && main->addScore(serId_)) changeVisible();
+        if (main) main->addScore(serId_);
     } else if (hits(t, favBtn_)) {
         favourite();
     } else if ((btn2_->visible && hits(t, btn2_)) || (btn22_->visible && hits(t, btn22_))) {
@@ -150,19 +147,19 @@ void ClientServiceDetView::onTap(display::Event& e) {
 }
 
 void ClientServiceDetView::mainButton() {
-    ClientMainView::curSerId = record_.id;
-    ClientMainView::curSerName = record_.name;
-    ClientMainView::curSerTel = record_.phone;
-    auto main = booking::homeTab();
-    if (!main) return;
+    draft_->technicianId = record_.id;
+    draft_->technicianName = record_.name;
+    draft_->technicianPhone = record_.phone;
+    auto nav = stack();
+    if (!nav) return;
     if (!byTechnician()) {
         if (!Globe::loggedIn()) return AllPages::addLogin();
-        if (main->addAppointment()) changeVisible();
+        nav->push(std::make_shared<AppointmentView>(draft_));
         return;
     }
     if (myTime().empty()) return toast(CHOOSE_TIME_TEXT);
-    ClientMainView::curSerTime = myTime();
-    if (main->addProjectSecondList("0", serId_)) changeVisible();
+    draft_->start = myTime();
+    nav->push(std::make_shared<OrderProjectSecondView>(draft_, "0", serId_));
 }
 
 void ClientServiceDetView::favourite() {
@@ -180,25 +177,17 @@ void ClientServiceDetView::favourite() {
 }
 
 void ClientServiceDetView::backClick() {
-    if (!booking::homeTabShown()) return;
-    ClientMainView::curSerId.clear();
-    ClientMainView::curSerName.clear();
-    auto main = booking::homeTab();
-    if (ClientMainView::CollectState == 1) {
-        booking::showTabBar(true);
-        if (!byTechnician()) {
-            if (main) main->myService.changeVisible(true);
-        } else {
-            outNum = 2;
-            orvessa::pushBackEvent(Globe::COL_END);
-            if (main && main->myPage) main->myPage->changeVisible(true);
-        }
-    } else {
-        if (byTechnician()) ClientMainView::curSerTime.clear();
-        booking::showTabBar(true);
-        if (main) main->myService.changeVisible(true);
-    }
-    clearFn();
+    auto nav = stack();
+    if (!nav || !nav->answersBack(*this)) return;
+    draft_->forgetTechnician();
+    // A booking begun from a favourite technician ends here: the shell returns to the account tab.
+    const bool ends = draft_->fromFavourites && nav->flowStart().get() == this;
+    if (ends)
+        outNum = 2;
+    else if (byTechnician())
+        draft_->start.clear();
+    nav->back();
+    if (ends) orvessa::pushBackEvent(Globe::COL_END);
 }
 
 } // namespace app

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "app/client/main/BookingDraft.h"
 #include "app/client/main/SchedulePlan.h"
 #include "app/client/main/SlotTable.h"
 #include "app/kit/MySprite.h"
@@ -25,7 +26,7 @@ public:
     static constexpr double PHOTO_SMALL = 100;
     static constexpr double PHOTO_LARGE = 160;
 
-    ClientServiceDetView(std::string serId, std::string from = "1", int proTime = 60);
+    ClientServiceDetView(BookingDraftPtr draft, std::string serId, int proTime = 60);
     ~ClientServiceDetView() override;
 
     void init() override;
@@ -42,6 +43,7 @@ public:
     int curDayPage() const { return plan_.curDayPage(); }
     SlotTable& slots() { return slots_; }
     ScrollArea& scroll() { return *scroll_; }
+    const BookingDraft& draft() const { return *draft_; }
 
 private:
     void askCollected();
@@ -49,6 +51,9 @@ private:
     void mainButton();
     void favourite();
 
+    bool byTechnician() const { return draft_->byTechnician(); }
+
+    BookingDraftPtr draft_;
     std::string serId_;
     int proTime_;
     rec::Technician record_;

@@ -4,12 +4,11 @@
 
 #include "app/AttTwoBtnView.h"
 #include "app/Services.h"
-#include "app/client/ClientMain.h"
 #include "app/client/main/BookingPages.h"
-#include "app/client/main/ClientMainView.h"
-#include "app/client/main/project/ClientProjectDetView.h"
+#include "app/client/main/service/ClientServiceDetView.h"
 #include "app/client/main/service/ServiceText.h"
 #include "app/data/Globe.h"
+#include "app/kit/NavStack.h"
 #include "app/kit/ScrollArea.h"
 #include "app/kit/TitleBar.h"
 #include "app/location/BaiduLocationEvent.h"
@@ -23,14 +22,14 @@
 
 namespace app {
 
-OrderServiceView::OrderServiceView(std::string serId, int proTime) : serId_(std::move(serId)), proTime_(proTime) {
+OrderServiceView::OrderServiceView(BookingDraftPtr draft, std::string projectId, int proTime)
+    : draft_(std::move(draft)), serId_(std::move(projectId)), proTime_(proTime) {
     name = "OrderServiceView";
 }
 
 OrderServiceView::~OrderServiceView() = default;
 
 void OrderServiceView::init() {
-    booking::showTabBar(true);
     page_ = addChild(artwork::make("ClientServiceListPage"));
     page_->name = "myPage";
     TitleBar::bind(*this, *page_, "美疗师列表");
@@ -48,8 +47,7 @@ void OrderServiceView::init() {
             service::fillHearts(row, t.hearts());
         });
     list_->onChoose([this](const rec::Technician& t) {
-        auto main = booking::homeTab();
-        if (main && main->addServiceDet(t.id, proTime_)) changeVisible();
+        if (auto nav = stack()) nav->push(std::make_shared<ClientServiceDetView>(draft_, t.id, proTime_));
     });
     // The sort tabs change the order only; they do not care for drags.
     for (auto [tab, control] : {std::pair{1, tab1_}, std::pair{2, tab2_}})
@@ -73,15 +71,15 @@ void OrderServiceView::init() {
 void OrderServiceView::load() {
     auto failed = [this](const UrlFailure&) { list_->showFailure([this] { load(); }); };
     const std::string x = rec::numberText(Globe::LOC_X), y = rec::numberText(Globe::LOC_Y);
-    if (ClientMainView::AppointmentState == 0) {
+    if (draft_->byProject()) {
         if (Globe::LOC_Y == 0) return toast(NO_LOCATION_TEXT);
         urlLoad(api::technician_findTechnicianByProjectkkAndDatetime,
                 {{"pkId", serId_},
                  {"page", "1"},
                  {"rows", "50"},
-                 {"duration", ClientMainView::curProTime},
+                 {"duration", draft_->minutes},
                  {"cityId", Globe::CUR_CITY_ID},
-                 {"datetime", ClientMainView::curSerTime},
+                 {"datetime", draft_->start},
                  {"longitude", x},
                  {"latitude", y}},
                 &OrderServiceView::projectSearchCom, failed);
@@ -168,19 +166,6 @@ void OrderServiceView::noResult() {
         orvessa::pushBackEvent(Globe::BACK_TOUCHED);
         if (orvessa::myTwoBtnAtt) orvessa::myTwoBtnAtt->changeVisible(false);
     });
-}
-
-void OrderServiceView::backClick() {
-    if (!booking::homeTabShown()) return;
-    if (auto main = booking::homeTab()) {
-        if (ClientMainView::AppointmentState == 0) {
-            main->myProjectDet.changeVisible(true);
-            booking::showTabBar(false);
-        } else if (main->myPage) {
-            main->myPage->changeVisible(true);
-        }
-    }
-    clearFn();
 }
 
 } // namespace app

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/client/main/BookingDraft.h"
 #include "app/kit/MySprite.h"
 #include "app/kit/PictureStrip.h"
 #include "app/kit/RowList.h"
@@ -23,11 +24,11 @@ public:
     static constexpr const char* NO_RESULT_TEXT = "Tibbun没有为您找到合适的美疗师，换个时间尝试一下？";
     static constexpr const char* NO_LOCATION_TEXT = "请打开定位服务！";
 
-    OrderServiceView(std::string serId, int proTime);
+    /// `projectId` is "" in a booking by technician.
+    OrderServiceView(BookingDraftPtr draft, std::string projectId, int proTime);
     ~OrderServiceView() override;
 
     void init() override;
-    void backClick() override;
     void clearFnOver() override { removeSelf(); }
 
     /// The answers of the two searches.
@@ -48,6 +49,7 @@ private:
     void sortRows();
     void noResult();
 
+    BookingDraftPtr draft_;
     std::string serId_;
     int proTime_;
     int curPage_ = 1;

@@ -1,69 +1,12 @@
-// The project kinds, a kind's projects and the project detail, driven as a customer would.
+// The project detail: durations, description, the start picker, the main button and back, driven as a customer would.
 #include <gtest/gtest.h>
 
-#include "BookingFixture.h"
-#include "app/AllPages.h"
-#include "app/AttView.h"
-#include "app/client/main/TimeWheel.h"
-#include "app/client/main/project/ClientProjectDetView.h"
-#include "app/client/main/project/OrderProjectFirstView.h"
-#include "app/client/main/project/OrderProjectSecondView.h"
-#include "app/client/main/service/OrderServiceView.h"
-#include "display/Clip.h"
-#include "display/TextField.h"
+#include "ProjectPages.h"
 
 using namespace app;
+using apptest::ProjectPages;
 
 namespace {
-
-class ProjectPages : public apptest::BookingFixture {
-protected:
-    std::shared_ptr<ClientMain> main() { return Cmain::myMain.lock(); }
-    std::shared_ptr<ClientProjectDetView> detail() { return main()->myProjectDet.lock(); }
-    std::string timeBar() { return h().text("timeShowMc.txt"); }
-};
-
-TEST_F(ProjectPages, KindTilesInTwoColumnsOpenTheirProjects) {
-    answerKinds(5);
-    answerProjects();
-    start();
-    tapOn("btn1");
-    passTransition();
-    auto kinds = main()->myProjectFirstList.lock();
-    ASSERT_TRUE(kinds);
-    EXPECT_EQ(h().text("titleTxt"), "项目列表");
-    auto q = http->last(api::kind_pageQuery);
-    EXPECT_EQ(q->var("cityId"), "sh");
-    EXPECT_EQ(q->var("rows"), "100");
-    ASSERT_EQ(kinds->tiles().size(), 5u);
-    const double row = kinds->tiles()[0]->height();
-    const std::pair<double, double> places[] = {{0, 0}, {300, 0}, {0, row}, {300, row}, {0, 2 * row}};
-    for (size_t i = 0; i < 5; ++i) {
-        EXPECT_EQ(kinds->tiles()[i]->x, places[i].first) << i;
-        EXPECT_EQ(kinds->tiles()[i]->y, places[i].second) << i;
-    }
-    // Kind 1 has no picture; the ones after it still load.
-    EXPECT_EQ(h().get<display::Sprite>("kind1.picMc").numChildren(), 0);
-    EXPECT_EQ(h().get<display::Sprite>("kind2.picMc").numChildren(), 1);
-
-    tapOn("kind0");
-    passTransition();
-    auto p = http->last(api::projectkk_pageQueryByKindId);
-    EXPECT_EQ(p->var("kId"), "k0");
-    EXPECT_EQ(p->var("rows"), "100");
-    EXPECT_FALSE(p->var("page").has_value()) << "no page for this one";
-    EXPECT_EQ(h().text("titleTxt"), "种类0");
-    EXPECT_FALSE(kinds->visible);
-    EXPECT_EQ(h().text("project1.titleTxt"), "精油SPA");
-    EXPECT_EQ(h().text("project0.desTxt"), "");
-    {
-        // No description: the title stands in the middle of its row.
-        const auto& row = h().find("project0");
-        const auto& title = h().get<display::TextField>("project0.titleTxt");
-        const double above = title.y, below = row.height() - title.y - title.boxHeight();
-        EXPECT_NEAR(above, below, 1.0);
-    }
-}
 
 TEST_F(ProjectPages, DetailShowsDurationsDescriptionAndTakesTheFirstOption) {
     answerProject("@text第一段##gone.jpg##@text第二段##p2.jpg##@text第三段");
@@ -78,16 +21,16 @@ TEST_F(ProjectPages, DetailShowsDurationsDescriptionAndTakesTheFirstOption) {
     ASSERT_EQ(page->options().size(), 3u);
     EXPECT_EQ(h().text("option1.txt"), "90 min");
     EXPECT_EQ(h().text("priceTxt"), "￥ 198");
-    EXPECT_EQ(ClientMainView::curProId, "o0");
-    EXPECT_EQ(ClientMainView::curProTime, "60");
-    EXPECT_EQ(ClientMainView::curProPrice, "198");
-    EXPECT_EQ(ClientMainView::curProPic, "images/big7.jpg");
+    EXPECT_EQ(main()->draft()->optionId, "o0");
+    EXPECT_EQ(main()->draft()->minutes, "60");
+    EXPECT_EQ(main()->draft()->price, "198");
+    EXPECT_EQ(main()->draft()->picture, "images/big7.jpg");
     EXPECT_EQ(http->last(api::project_pageQueryByPkId)->var("rows"), "20");
     EXPECT_FALSE(http->last(api::collection_isCollected).has_value()) << "nobody is logged in";
 
     tapOn("option2");
     EXPECT_EQ(h().text("priceTxt"), "￥ 368");
-    EXPECT_EQ(ClientMainView::curProTime, "120");
+    EXPECT_EQ(main()->draft()->minutes, "120");
     EXPECT_EQ(h().get<display::Clip>("option2.bg").currentState(), 2);
     EXPECT_EQ(h().get<display::Clip>("option0.bg").currentState(), 1);
 
@@ -108,7 +51,7 @@ TEST_F(ProjectPages, OneDurationIsChosenAtOnceAndStays) {
     EXPECT_EQ(h().text("priceTxt"), "￥ 198");
     tapOn("option0");
     EXPECT_EQ(h().get<display::Clip>("option0.bg").currentState(), 2);
-    EXPECT_EQ(ClientMainView::curProId, "o0");
+    EXPECT_EQ(main()->draft()->optionId, "o0");
 }
 
 TEST_F(ProjectPages, MainButtonChecksInOrder) {
@@ -121,8 +64,7 @@ TEST_F(ProjectPages, MainButtonChecksInOrder) {
 
     setNow(10, 45);
     answerProject();
-    main()->myProjectSecondList.changeVisible(false);
-    main()->addProjectDet("7", "中式推拿");
+    pushDetail();
     passTransition();
     tapOn("btn2");
     EXPECT_EQ(toast(), "\r请选择服务时间！");
@@ -157,10 +99,10 @@ TEST_F(ProjectPages, LeadTimeOnTheWheelAndOnTheWire) {
         EXPECT_EQ(page->curTime2, c.firstRow);
         EXPECT_FALSE(h().find("timeMcBlack.row" + std::to_string(c.firstRow - 1)).visible);
         EXPECT_TRUE(h().find("timeMcBlack.row" + std::to_string(c.firstRow)).visible);
-        EXPECT_EQ(ClientMainView::curSerTime, c.sentStart);
+        EXPECT_EQ(main()->draft()->start, c.sentStart);
         tapOn("btn2");
         passTransition();
-        ASSERT_TRUE(main()->myService) << toast();
+        ASSERT_TRUE(main()->nav->find<OrderServiceView>()) << toast();
         EXPECT_EQ(http->last(api::technician_findTechnicianByProjectkkAndDatetime)->var("datetime"), c.sentStart);
         back();
         passTransition();
@@ -172,8 +114,6 @@ TEST_F(ProjectPages, LeadTimeOnTheWheelAndOnTheWire) {
     }
 }
 
-// Starts after midnight say they fall on the next day; just after midnight the rest of that
-// night still stands under yesterday's column, the lead time applied.
 TEST_F(ProjectPages, StartsAfterMidnightNameTheirDay) {
     answerProject();
     struct Case {
@@ -198,8 +138,7 @@ TEST_F(ProjectPages, StartsAfterMidnightNameTheirDay) {
             // The days are counted when the page opens.
             detail()->clearFn();
             passTransition();
-            main()->myProjectSecondList.changeVisible(false);
-            main()->addProjectDet("7", "中式推拿");
+            pushDetail();
             passTransition();
         }
         EXPECT_EQ(h().text("dayMcBlack.row0.txt"), c.hour == 0 ? "3月7日 周六" : "3月8日 周日");
@@ -211,14 +150,13 @@ TEST_F(ProjectPages, StartsAfterMidnightNameTheirDay) {
         EXPECT_TRUE(h().find("timeMcBlack.row" + std::to_string(first)).visible);
         EXPECT_EQ(h().text("timeMcBlack.row" + std::to_string(first) + ".txt"), c.firstRowLabel);
         EXPECT_EQ(timeBar(), c.timeBar);
-        EXPECT_EQ(ClientMainView::curSerTime, c.sentStart);
+        EXPECT_EQ(main()->draft()->start, c.sentStart);
     }
     // Once the whole night is too soon, yesterday is offered no more.
     setNow(0, 31);
     detail()->clearFn();
     passTransition();
-    main()->myProjectSecondList.changeVisible(false);
-    main()->addProjectDet("7", "中式推拿");
+    pushDetail();
     passTransition();
     EXPECT_EQ(h().text("dayMcBlack.row0.txt"), "3月8日 周日");
 }
@@ -230,11 +168,11 @@ TEST_F(ProjectPages, PickerWithoutDraggingGivesTomorrowHalfPastTen) {
     EXPECT_TRUE(shows("selMc"));
     tapOn("canBtn");
     EXPECT_FALSE(shows("selMc"));
-    EXPECT_EQ(ClientMainView::curSerTime, "") << "cancel changes nothing";
+    EXPECT_EQ(main()->draft()->start, "") << "cancel changes nothing";
     tapOn("timeShowMc");
     tapOn("comBtn");
     EXPECT_EQ(timeBar(), "3月9日 周一 / 10:30 >");
-    EXPECT_EQ(ClientMainView::curSerTime, "2026-3-9 10:30");
+    EXPECT_EQ(main()->draft()->start, "2026-3-9 10:30");
 }
 
 TEST_F(ProjectPages, FavouriteNeedsALoginAndIgnoresTapsWhileItIsSent) {
@@ -273,6 +211,9 @@ TEST_F(ProjectPages, FavouriteNeedsALoginAndIgnoresTapsWhileItIsSent) {
 TEST_F(ProjectPages, BackDestinations) {
     answerProject();
     openProjectDetail();
+    // Each case opens a detail of its own over the project list.
+    detail()->clearFn();
+    passTransition();
     struct Case {
         unsigned mode, collect;
         const char* shows;
@@ -286,13 +227,18 @@ TEST_F(ProjectPages, BackDestinations) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " collect " << c.collect);
-        ClientMainView::AppointmentState = c.mode;
-        ClientMainView::CollectState = c.collect;
-        main()->myProjectSecondList.changeVisible(false);
-        main()->myPage->changeVisible(false);
-        main()->addProjectDet("7", "中式推拿");
+        const auto mode = c.mode == 0 ? BookingDraft::Mode::byProject : BookingDraft::Mode::byTechnician;
+        if (c.colEnd) {
+            // As the favourites begin it: the detail straight over the home page.
+            ClientMainView::collectProId = "7";
+            ClientMainView::collectProName = "中式推拿";
+            orvessa::pushBackEvent(Globe::COL_START);
+            orvessa::pushBackEvent(Globe::COL_PRO_START);
+        } else {
+            pushDetail(mode, c.collect == 1);
+        }
         passTransition();
-        ClientMainView::curSerTime = "2026-3-9 10:30";
+        main()->draft()->start = "2026-3-9 10:30";
         int ends = 0;
         auto sub = orvessa::root()->listen(Globe::COL_END, [&](display::Event&) { ++ends; });
         back();
@@ -306,8 +252,8 @@ TEST_F(ProjectPages, BackDestinations) {
         }
         EXPECT_TRUE(Cmain::myBtns->visible);
         EXPECT_EQ(ends, c.colEnd ? 1 : 0);
-        EXPECT_EQ(ClientMainView::curProName, "");
-        EXPECT_EQ(ClientMainView::curSerTime.empty(), c.mode == 0 && c.collect == 0);
+        EXPECT_EQ(main()->draft()->projectName, "");
+        EXPECT_EQ(main()->draft()->start.empty(), c.mode == 0 && c.collect == 0);
     }
 }
 
@@ -316,14 +262,10 @@ TEST_F(ProjectPages, ColStartClosesEveryBookingPage) {
     openProjectDetail();
     orvessa::pushBackEvent(Globe::COL_START);
     passTransition();
-    EXPECT_FALSE(main()->myProjectFirstList);
-    EXPECT_FALSE(main()->myProjectSecondList);
-    EXPECT_FALSE(main()->myProjectDet);
+    EXPECT_FALSE(main()->nav->find<OrderProjectFirstView>());
+    EXPECT_FALSE(main()->nav->find<OrderProjectSecondView>());
+    EXPECT_FALSE(main()->nav->find<ClientProjectDetView>());
 }
-
-} // namespace
-
-namespace {
 
 /// Stands in for the on-call page: it takes the chosen project.
 class OnCallStandIn : public MySprite, public ProjectTaker {
@@ -341,26 +283,20 @@ TEST_F(ProjectPages, OnCallTakesTheProjectAndClosesTheCatalogue) {
     answerProjects();
     answerProject();
     start();
-    ClientMainView::AppointmentState = 2;
-    ClientMainView::AnytimeBol = true;
-    auto onCall = std::make_shared<OnCallStandIn>();
-    main()->addChild(onCall);
-    main()->myAnytime = std::static_pointer_cast<MySprite>(onCall);
-    home()->changeVisible(false);
+    auto draft = main()->startDraft(BookingDraft::Mode::onCall);
+    auto onCall = main()->nav->push(std::make_shared<OnCallStandIn>());
     passTransition();
 
     // Back from the kinds goes to the on-call page.
-    main()->addProjectFirstList();
-    onCall->changeVisible(false);
+    main()->nav->push(std::make_shared<OrderProjectFirstView>(draft));
     passTransition();
     back();
     passTransition();
-    EXPECT_FALSE(main()->myProjectFirstList);
+    EXPECT_FALSE(main()->nav->find<OrderProjectFirstView>());
     EXPECT_TRUE(onCall->visible);
     EXPECT_FALSE(home()->visible);
 
-    main()->addProjectFirstList();
-    onCall->changeVisible(false);
+    main()->nav->push(std::make_shared<OrderProjectFirstView>(draft));
     passTransition();
     tapOn("kind0");
     passTransition();
@@ -372,49 +308,11 @@ TEST_F(ProjectPages, OnCallTakesTheProjectAndClosesTheCatalogue) {
     passTransition();
     ASSERT_EQ(onCall->taken.size(), 1u);
     EXPECT_EQ(onCall->taken[0], (std::vector<std::string>{"中式推拿", "90", "288", "o1", "288"}));
-    EXPECT_FALSE(main()->myProjectFirstList) << "the catalogue closed";
-    EXPECT_FALSE(main()->myProjectSecondList);
-    EXPECT_FALSE(main()->myProjectDet) << "and the detail went back";
+    EXPECT_FALSE(main()->nav->find<OrderProjectFirstView>()) << "the catalogue closed";
+    EXPECT_FALSE(main()->nav->find<OrderProjectSecondView>());
+    EXPECT_FALSE(main()->nav->find<ClientProjectDetView>()) << "and the detail went back";
     EXPECT_TRUE(onCall->visible);
-    EXPECT_EQ(ClientMainView::curProId, "") << "going back clears the choice; the on-call page holds it";
-}
-
-} // namespace
-
-namespace {
-
-TEST_F(ProjectPages, WheelsFollowTheFingerAndSnapToARow) {
-    answerProject();
-    openProjectDetail();
-    tapOn("timeShowMc");
-    auto page = detail();
-    auto& wheel = page->timeWheel();
-    auto band = centreOf(h().find("timeMcGreen.row1"));
-    struct Case {
-        double dy;
-        int index;
-    };
-    const Case cases[] = {
-        {-71 * 3 - 20, 4}, // three rows and a bit: the nearest row
-        {71 * 10, 0},      // past the first row: back to it
-        {-71 * 3 + 30, 3},
-        {-71 * 40, 32}, // past the last row: the last
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.dy);
-        press(band.x, band.y);
-        move(band.x, band.y + c.dy / 2);
-        EXPECT_DOUBLE_EQ(wheel.y(), TimeWheel::REST_Y - 71 * page->curTime2 + c.dy / 2) << "it follows the finger";
-        move(band.x, band.y + c.dy);
-        release(band.x, band.y + c.dy);
-        passTransition();
-        EXPECT_EQ(wheel.index(), c.index);
-        EXPECT_EQ(page->curTime2, c.index);
-        EXPECT_DOUBLE_EQ(wheel.y(), TimeWheel::REST_Y - TimeWheel::ROW_HEIGHT * c.index);
-        EXPECT_DOUBLE_EQ(h().find("timeMcBlack").y, wheel.y()) << "both stacks move together";
-    }
-    tapOn("comBtn");
-    EXPECT_EQ(ClientMainView::curSerTime, "2026-3-10 02:00") << "the night after the 9th";
+    EXPECT_EQ(main()->draft()->optionId, "") << "going back clears the choice; the on-call page holds it";
 }
 
 } // namespace
