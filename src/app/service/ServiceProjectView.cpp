@@ -44,11 +44,6 @@ void ServiceProjectView::load() {
             &ServiceProjectView::loaded, [this](const UrlFailure&) { list_->showFailure([this] { load(); }); });
 }
 
-void ServiceProjectView::backClick() {
-    if (customerSide_) return CustomerSide::back(*this);
-    MySprite::backClick();
-}
-
 void ServiceProjectView::loaded(const Json& answer) {
     if (!rec::ok(answer)) return;
     auto projects = rec::parseList<rec::Project>(rec::rows(answer));

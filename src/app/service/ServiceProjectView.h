@@ -20,7 +20,6 @@ public:
     ~ServiceProjectView() override;
 
     void init() override;
-    void backClick() override;
     void clearFnOver() override { removeSelf(); }
 
     bool customerSide() const { return customerSide_; }

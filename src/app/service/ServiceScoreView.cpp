@@ -54,11 +54,6 @@ void ServiceScoreView::load() {
             [this](const UrlFailure&) { list_->showFailure([this] { load(); }); });
 }
 
-void ServiceScoreView::backClick() {
-    if (customerSide_) return CustomerSide::back(*this);
-    MySprite::backClick();
-}
-
 void ServiceScoreView::commentsLoaded(const Json& answer) {
     if (!rec::ok(answer)) return;
     list_->show(rec::parseList<rec::Review>(rec::list(answer, "comments")));

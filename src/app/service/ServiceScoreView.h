@@ -23,7 +23,6 @@ public:
     ~ServiceScoreView() override;
 
     void init() override;
-    void backClick() override;
     void clearFnOver() override { removeSelf(); }
 
     bool customerSide() const { return customerSide_; }
