@@ -1,5 +1,7 @@
 #include "app/client/account/ClientCollectProView.h"
 
+#include "app/client/FavouriteHeart.h"
+
 #include "app/AllPages.h"
 #include "app/client/main/BookingPages.h"
 #include "app/client/main/ClientMainView.h"
@@ -74,27 +76,9 @@ void ClientCollectProView::projectCom(const Json& answer) {
         });
 }
 
-void ClientCollectProView::askCollected() {
-    if (!Session::loggedIn()) return;
-    urlLoad(api::collection_isCollected, {{"cId", Session::customerId()}, {"pkId", proId_}},
-            [this](const Json& answer) {
-                if (rec::ok(answer)) favBtn_->gotoAndStop(rec::text(answer, "isCollected") == "1" ? 2 : 1);
-            });
-}
+void ClientCollectProView::askCollected() { favourite::ask(*this, favBtn_, favourite::Of::project, proId_); }
 
-void ClientCollectProView::favourite() {
-    const bool isFavourite = favBtn_->currentState() == 2;
-    if (!isFavourite && !Session::loggedIn()) return AllPages::addLogin();
-    const int after = isFavourite ? 1 : 2;
-    urlLoad(isFavourite ? api::collection_cancelCollect : api::collection_addProjectToCollection,
-            {{"cId", Session::customerId()}, {"pkId", proId_}},
-            [this, after](const Json& answer) {
-                if (!rec::ok(answer)) return toastCause(answer);
-                favBtn_->gotoAndStop(after);
-                orvessa::pushBackEvent(Globe::PRO_REFRESH);
-            },
-            {}, {.control = favBtn_.get()});
-}
+void ClientCollectProView::favourite() { favourite::toggle(*this, favBtn_, favourite::Of::project, proId_); }
 
 void ClientCollectProView::book() {
     // The home tab's project page takes the name and pictures of the booking itself.

@@ -1,5 +1,7 @@
 #include "app/client/account/ClientCollectSerView.h"
 
+#include "app/client/FavouriteHeart.h"
+
 #include "app/client/ClientMain.h"
 #include "app/client/Cmain.h"
 
@@ -98,26 +100,9 @@ void ClientCollectSerView::technicianCom(const Json& answer) {
     askCollected();
 }
 
-void ClientCollectSerView::askCollected() {
-    if (!Session::loggedIn()) return;
-    urlLoad(api::collection_isCollected, {{"cId", Session::customerId()}, {"tId", serId_}}, [this](const Json& answer) {
-        if (rec::ok(answer)) favBtn_->gotoAndStop(rec::text(answer, "isCollected") == "1" ? 2 : 1);
-    });
-}
+void ClientCollectSerView::askCollected() { favourite::ask(*this, favBtn_, favourite::Of::technician, serId_); }
 
-void ClientCollectSerView::favourite() {
-    const bool isFavourite = favBtn_->currentState() == 2;
-    if (!isFavourite && !Session::loggedIn()) return AllPages::addLogin();
-    const int after = isFavourite ? 1 : 2;
-    urlLoad(isFavourite ? api::collection_cancelCollect : api::collection_addTechnicianToCollection,
-            {{"cId", Session::customerId()}, {"tId", serId_}},
-            [this, after](const Json& answer) {
-                if (!rec::ok(answer)) return toastCause(answer);
-                favBtn_->gotoAndStop(after);
-                orvessa::pushBackEvent(Globe::SER_REFRESH);
-            },
-            {}, {.control = favBtn_.get()});
-}
+void ClientCollectSerView::favourite() { favourite::toggle(*this, favBtn_, favourite::Of::technician, serId_); }
 
 void ClientCollectSerView::book() {
     // The home tab books the technician this page shows, and comes back here with "colEnd".

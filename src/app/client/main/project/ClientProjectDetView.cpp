@@ -1,5 +1,7 @@
 #include "app/client/main/project/ClientProjectDetView.h"
 
+#include "app/client/FavouriteHeart.h"
+
 #include <fmt/format.h>
 
 #include "app/AllPages.h"
@@ -146,16 +148,7 @@ void ClientProjectDetView::timesCom(const Json& answer) {
     if (Globe::loggedIn()) askCollected();
 }
 
-void ClientProjectDetView::askCollected() {
-    if (!Globe::loggedIn()) return;
-    urlLoad(api::collection_isCollected, {{"cId", Session::customerId()}, {"pkId", proId_}},
-            &ClientProjectDetView::collectCom);
-}
-
-void ClientProjectDetView::collectCom(const Json& answer) {
-    if (!rec::ok(answer)) return;
-    favBtn_->gotoAndStop(rec::text(answer, "isCollected") == "1" ? 2 : 1);
-}
+void ClientProjectDetView::askCollected() { favourite::ask(*this, favBtn_, favourite::Of::project, proId_); }
 
 void ClientProjectDetView::placeDescription() {
     // The description follows the durations, however many rows of them there are.
@@ -232,22 +225,7 @@ void ClientProjectDetView::onTap(display::Event& e) {
         mainButton();
 }
 
-void ClientProjectDetView::favourite() {
-    const bool isFavourite = favBtn_->currentState() == 2;
-    if (!isFavourite && !Globe::loggedIn()) {
-        AllPages::addLogin();
-        return;
-    }
-    const int after = isFavourite ? 1 : 2;
-    urlLoad(isFavourite ? api::collection_cancelCollect : api::collection_addProjectToCollection,
-            {{"cId", Session::customerId()}, {"pkId", proId_}},
-            [this, after](const Json& answer) {
-                if (!rec::ok(answer)) return toastCause(answer);
-                favBtn_->gotoAndStop(after);
-                orvessa::pushBackEvent(Globe::PRO_REFRESH);
-            },
-            {}, {.control = favBtn_.get()});
-}
+void ClientProjectDetView::favourite() { favourite::toggle(*this, favBtn_, favourite::Of::project, proId_); }
 
 void ClientProjectDetView::mainButton() {
     if (priceTxt_->text() == "-") return toast(NO_DURATION_TEXT);

@@ -50,7 +50,6 @@ public:
     /// The answers of the loading chain.
     void projectCom(const Json& answer);
     void timesCom(const Json& answer);
-    void collectCom(const Json& answer);
 
     /// "3月8日 周日".
     static std::string dayLabel(const CivilDay& day);

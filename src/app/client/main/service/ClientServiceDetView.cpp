@@ -1,5 +1,7 @@
 #include "app/client/main/service/ClientServiceDetView.h"
 
+#include "app/client/FavouriteHeart.h"
+
 #include <fmt/format.h>
 
 #include "app/AllPages.h"
@@ -116,16 +118,7 @@ void ClientServiceDetView::technicianCom(const Json& answer) {
     });
 }
 
-void ClientServiceDetView::askCollected() {
-    if (!Globe::loggedIn()) return;
-    urlLoad(api::collection_isCollected, {{"cId", Session::customerId()}, {"tId", serId_}},
-            &ClientServiceDetView::collectCom);
-}
-
-void ClientServiceDetView::collectCom(const Json& answer) {
-    if (!rec::ok(answer)) return;
-    favBtn_->gotoAndStop(rec::text(answer, "isCollected") == "1" ? 2 : 1);
-}
+void ClientServiceDetView::askCollected() { favourite::ask(*this, favBtn_, favourite::Of::technician, serId_); }
 
 // ---- taps ----
 
@@ -162,19 +155,7 @@ void ClientServiceDetView::mainButton() {
     nav->push(std::make_shared<OrderProjectSecondView>(draft_, "0", serId_));
 }
 
-void ClientServiceDetView::favourite() {
-    const bool isFavourite = favBtn_->currentState() == 2;
-    if (!isFavourite && !Globe::loggedIn()) return AllPages::addLogin();
-    const int after = isFavourite ? 1 : 2;
-    urlLoad(isFavourite ? api::collection_cancelCollect : api::collection_addTechnicianToCollection,
-            {{"cId", Session::customerId()}, {"tId", serId_}},
-            [this, after](const Json& answer) {
-                if (!rec::ok(answer)) return toastCause(answer);
-                favBtn_->gotoAndStop(after);
-                orvessa::pushBackEvent(Globe::SER_REFRESH);
-            },
-            {}, {.control = favBtn_.get()});
-}
+void ClientServiceDetView::favourite() { favourite::toggle(*this, favBtn_, favourite::Of::technician, serId_); }
 
 void ClientServiceDetView::backClick() {
     auto nav = stack();

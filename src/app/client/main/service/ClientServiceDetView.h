@@ -35,7 +35,6 @@ public:
 
     /// The answers of the loading chain.
     void technicianCom(const Json& answer);
-    void collectCom(const Json& answer);
 
     /// The chosen start, "" until a cell is tapped.
     const std::string& myTime() const { return slots_.chosen(); }
