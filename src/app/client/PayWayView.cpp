@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "app/Services.h"
+#include "app/client/PaymentLink.h"
 #include "app/kit/ScrollArea.h"
 #include "app/kit/TitleBar.h"
 #include "app/manager/BalanceEvent.h"
@@ -82,18 +83,8 @@ void PayWayView::confirm() {
         // The browser the page opens in has no session: the link, with its one-time token, is
         // asked for under the app's, from the server this order was booked on.
         urlLoad(api::orderform_alipayLink, {{"id", orderId_}},
-                [this](const Json& answer) {
-                    const auto url = rec::text(answer, "url");
-                    if (!rec::ok(answer) || url.empty()) return toast(rec::text(answer, "cause"));
-                    frame_->visible = true;
-                    page_->visible = false;
-                    auto mask = frame_->child<display::DisplayObject>("maskMc");
-                    const double s = Globe::SCALE_NUM;
-                    platform::ScreenRect area{0, static_cast<int>(mask->y * s), static_cast<int>(mask->width() * s),
-                                              static_cast<int>(mask->height() * s)};
-                    if (auto* web = services().webView) web->open(Globe::baseAddress() + url, area);
-                },
-                {}, {.control = comBtn_.get()});
+                [this](const Json& answer) { openPaymentLink(answer, *frame_, *page_); }, {},
+                {.control = comBtn_.get()});
     } else if (curWay_ == "2") {
         if (state_ == "1") {
             balance_ = urlLoad(api::orderform_beforeStart, {{"id", orderId_}},

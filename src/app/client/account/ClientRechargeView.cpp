@@ -1,6 +1,7 @@
 #include "app/client/account/ClientRechargeView.h"
 
 #include "app/Services.h"
+#include "app/client/PaymentLink.h"
 #include "app/data/Globe.h"
 #include "app/kit/NavStack.h"
 #include "app/kit/Session.h"
@@ -61,18 +62,7 @@ void ClientRechargeView::recharge() {
     // The system browser the page opens in has no session: the link, with its one-time token,
     // is asked for under the app's.
     urlLoad(api::orderform_alipayLink, {{"cId", Session::customerId()}, {"money", amount.money}},
-            [this](const Json& answer) {
-                const auto url = rec::text(answer, "url");
-                if (!rec::ok(answer) || url.empty()) return toastCause(answer, NET_FAIL_TEXT);
-                frame_->visible = true;
-                page_->visible = false;
-                auto mask = frame_->child<display::DisplayObject>("maskMc");
-                const double s = Globe::SCALE_NUM;
-                platform::ScreenRect area{0, static_cast<int>(mask->y * s), static_cast<int>(mask->width() * s),
-                                          static_cast<int>(mask->height() * s)};
-                if (auto* web = services().webView) web->open(Globe::baseAddress() + url, area);
-            },
-            {}, {.control = btn1_.get()});
+            [this](const Json& answer) { openPaymentLink(answer, *frame_, *page_); }, {}, {.control = btn1_.get()});
 }
 
 void ClientRechargeView::backClick() {
