@@ -129,7 +129,12 @@ void ClientOrderView::loadOrder(const OrderLoad& load) {
     requests_[slot(load.tab)] = urlLoad(
         api::orderform_pageQueryByCustomerAndState,
         {{"page", "1"}, {"rows", "100"}, {"cId", Session::customerId()}, {"state", std::string(codes[load.step])}},
-        [this, load](const Json& answer) { projectUrlCom(load, answer); });
+        [this, load](const Json& answer) { projectUrlCom(load, answer); },
+        [this, load](const UrlFailure&) {
+            // The tab keeps the rows it has; with none, the person learns why and may try again.
+            if (load.tab == curPage() && lists_[slot(load.tab)]->rows().empty())
+                empty_->say(RowList<rec::Order>::RETRY_TEXT);
+        });
 }
 
 void ClientOrderView::projectUrlCom(const OrderLoad& load, const Json& answer) {
@@ -152,6 +157,8 @@ void ClientOrderView::clickFn(display::Event& e) {
     if (const int tab = tabs_->tabOf(e.target)) {
         tabs_->switchTo(tab);
         loadTab(tab);
+    } else if (empty_->text() == RowList<rec::Order>::RETRY_TEXT && isWithin(e.target, empty_->field())) {
+        loadTab(curPage());
     }
 }
 

@@ -454,3 +454,21 @@ TEST_F(OrderList, ATabWithoutOrdersSaysSo) {
         EXPECT_EQ(shown, c.said);
     }
 }
+
+TEST_F(OrderList, AFailedReadOfAnEmptyTabSaysSoAndATapOnTheNoticeTriesAgain) {
+    open();
+    auto said = [this] {
+        return h().exists("ClientOrderView.myPage.emptyTxt") && h().visible("ClientOrderView.myPage.emptyTxt")
+                   ? h().text("ClientOrderView.myPage.emptyTxt")
+                   : std::string();
+    };
+    on("-1").fail();
+    tapTab(2);
+    settle();
+    EXPECT_EQ(said(), RowList<rec::Order>::RETRY_TEXT);
+    on("-1").json(page(Json::array({order("9")})));
+    tap(h().find("ClientOrderView.myPage.emptyTxt"));
+    settle();
+    EXPECT_EQ(said(), "");
+    EXPECT_EQ(ids(2), std::vector<std::string>{"9"});
+}
