@@ -120,7 +120,7 @@ void ClientOrderView::loadTab(int tab) {
     requests_[slot(tab)].cancel();
     // Nothing is said of a tab until its orders came.
     if (tab == curPage()) empty_->say("");
-    loadOrder({.tab = tab, .step = 0});
+    loadOrder({.tab = tab, .step = 0, .orders = {}});
 }
 
 void ClientOrderView::loadOrder(const OrderLoad& load) {
