@@ -182,7 +182,8 @@ json TechnicianStore::collectedBy(std::int64_t customerId, Paging paging) {
     });
 }
 
-json TechnicianStore::takenStarts(std::int64_t id, int minutes, const DateTime& day) {
+json TechnicianStore::takenStarts(std::int64_t id, int minutes, const DateTime& day,
+                                  std::optional<std::int64_t> except) {
     auto grid = dayGrid(day);
     CivilSeconds now = clock_();
     return db_.read([&](Connection& c) {
@@ -195,9 +196,11 @@ json TechnicianStore::takenStarts(std::int64_t id, int minutes, const DateTime& 
         std::vector<std::pair<CivilSeconds, int>> orders;
         static const std::string sql =
             std::string("SELECT start_at, minutes FROM orderform WHERE technician_id = ? AND ") + kHolding +
-            " AND start_at < ? AND start_at > ? AND start_at + minutes * 60 > ?";
+            " AND start_at < ? AND start_at > ? AND start_at + minutes * 60 > ? AND id <> ?";
         auto st = c.prepare(sql);
-        st.with(id, grid.back() + minutes * kMinute, grid.front() - kLongestOrderMinutes * kMinute, grid.front());
+        // Order ids start at 1: 0 leaves none out.
+        st.with(id, grid.back() + minutes * kMinute, grid.front() - kLongestOrderMinutes * kMinute, grid.front(),
+                except.value_or(0));
         while (st.step()) orders.emplace_back(st.integer(0), static_cast<int>(st.integer(1)));
 
         json taken = json::array();
