@@ -57,7 +57,8 @@ void fourDays(http::Context& c) {
 }
 
 // With `orderId` (the customer's own order of this technician, being moved) the plan leaves that
-// order out, so the move's page offers the time it holds as its move accepts it.
+// order out and takes the starts at another night surcharge, so the move's page offers the
+// starts its move accepts.
 void planByDate(http::Context& c) {
     auto id = c.vars.id("id");
     int minutes = c.vars.integer("projectTime", 1, kMaxMinutes);

@@ -168,6 +168,7 @@ TEST_F(Reschedule, APlanWithoutTheOrderOffersWhatItsMoveAccepts) {
         {"15:30", true, true},   // partly its own time, but into the next booking
         {"16:00", true, true},   // into the next booking
         {"18:00", false, false}, // after it
+        {"22:00", false, true},  // free, but at the night's price, which the paid order has not
     };
     for (const auto& c : cases) {
         EXPECT_EQ(plain.count(c.start) == 1, c.takenPlain) << c.start;
