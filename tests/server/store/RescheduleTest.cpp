@@ -178,7 +178,9 @@ TEST_F(Reschedule, APlanWithoutTheOrderOffersWhatItsMoveAccepts) {
         const std::string to = std::string("2015-3-8 ") + c.start + ":00";
         auto a = move(f.paidOrder, to.c_str(), alice);
         EXPECT_EQ(a.body["message"], c.takenMoving ? "0" : "1") << c.start << " " << a.raw;
-        if (a.body["message"] == "1") ASSERT_EQ(move(f.paidOrder, kPaidStart, alice, to.c_str()).body["message"], "1");
+        if (a.body["message"] == "1") {
+            ASSERT_EQ(move(f.paidOrder, kPaidStart, alice, to.c_str()).body["message"], "1");
+        }
     }
 
     // Only the order's customer plans without it, and only with its technician.

@@ -765,10 +765,8 @@ TEST_F(OrderDetail, AMoveMayGoIntoTheOrdersOwnTimeButNotToItsOwnStart) {
         auto& slots = reschedule->slots();
         EXPECT_EQ(SlotTable::cellState(*slots.cell(2, c.row)), c.choosable ? 1 : 4) << c.start;
         tap(*slots.cell(2, c.row));
-        if (c.choosable)
-            EXPECT_EQ(slots.chosen(), std::string("2026-03-09 ") + c.start) << c.start;
-        else
-            EXPECT_NE(slots.chosen(), std::string("2026-03-09 ") + c.start) << c.start;
+        // A tap chooses a free cell and leaves an unavailable one unchosen.
+        EXPECT_EQ(slots.chosen() == std::string("2026-03-09 ") + c.start, c.choosable) << c.start;
     }
 
     // Half an hour later is sent as a move from the start the page showed.
