@@ -56,12 +56,23 @@ void fourDays(http::Context& c) {
     c.answer({{"dates", dates}});
 }
 
+// With `orderId` (the customer's own order of this technician, being moved) the plan leaves that
+// order out and takes the starts at another night surcharge, so the move's page offers the
+// starts its move accepts.
 void planByDate(http::Context& c) {
     auto id = c.vars.id("id");
     int minutes = c.vars.integer("projectTime", 1, kMaxMinutes);
     auto day = c.vars.date("date");
+    auto orderId = c.vars.optionalId("orderId");
     if (!c.checked() || !knownTechnician(c, id)) return;
-    c.answer({{"planTimes", c.store.technicians.takenStarts(id, minutes, day)}});
+    if (orderId) {
+        // Only the order's customer may see the plan without it.
+        auto owner = c.orderOfSessionUser(*orderId);
+        if (!owner) return;
+        if (c.session()->role != store::Role::customer) return c.refuse(http::kLoginFirst);
+        if (owner->technicianId != id) return c.refuse("订单不存在");
+    }
+    c.answer({{"planTimes", c.store.technicians.takenStarts(id, minutes, day, orderId)}});
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "store/TechnicianStore.h"
 
 #include "store/CatalogueStore.h"
+#include "store/Pricing.h"
 #include "store/Schedule.h"
 #include "util/Money.h"
 
@@ -182,7 +183,8 @@ json TechnicianStore::collectedBy(std::int64_t customerId, Paging paging) {
     });
 }
 
-json TechnicianStore::takenStarts(std::int64_t id, int minutes, const DateTime& day) {
+json TechnicianStore::takenStarts(std::int64_t id, int minutes, const DateTime& day,
+                                  std::optional<std::int64_t> except) {
     auto grid = dayGrid(day);
     CivilSeconds now = clock_();
     return db_.read([&](Connection& c) {
@@ -195,15 +197,26 @@ json TechnicianStore::takenStarts(std::int64_t id, int minutes, const DateTime& 
         std::vector<std::pair<CivilSeconds, int>> orders;
         static const std::string sql =
             std::string("SELECT start_at, minutes FROM orderform WHERE technician_id = ? AND ") + kHolding +
-            " AND start_at < ? AND start_at > ? AND start_at + minutes * 60 > ?";
+            " AND start_at < ? AND start_at > ? AND start_at + minutes * 60 > ? AND id <> ?";
         auto st = c.prepare(sql);
-        st.with(id, grid.back() + minutes * kMinute, grid.front() - kLongestOrderMinutes * kMinute, grid.front());
+        // Order ids start at 1: 0 leaves none out.
+        st.with(id, grid.back() + minutes * kMinute, grid.front() - kLongestOrderMinutes * kMinute, grid.front(),
+                except.value_or(0));
         while (st.step()) orders.emplace_back(st.integer(0), static_cast<int>(st.integer(1)));
+        // The order being moved is paid: its move keeps its price, so into or out of the night's
+        // surcharge it cannot go.
+        std::optional<std::pair<Fen, Fen>> moving;
+        if (except) {
+            auto price = c.prepare("SELECT base_fen, surcharge_fen FROM orderform WHERE id = ?");
+            price.with(*except);
+            if (price.step()) moving.emplace(price.integer(0), price.integer(1));
+        }
 
         json taken = json::array();
         for (CivilSeconds start : grid) {
             bool blocked = start < now || !worksAt(workTime, start);
             for (auto& [os, om] : orders) blocked = blocked || overlaps(start, minutes, os, om);
+            if (moving) blocked = blocked || priceOf(moving->first, start, std::nullopt).surcharge != moving->second;
             if (blocked) taken.push_back(formatDateTime(start));
         }
         return taken;

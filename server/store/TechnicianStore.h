@@ -41,8 +41,11 @@ public:
     nlohmann::json collectedBy(std::int64_t customerId, Paging paging);
 
     // The grid starts of a day that cannot be booked for the given duration: past, outside the
-    // technician's working times, or overlapping one of his orders that is not cancelled.
-    nlohmann::json takenStarts(std::int64_t id, int minutes, const util::DateTime& day);
+    // technician's working times, or overlapping one of his orders that is not cancelled. An
+    // order being moved (`except`) holds no time of its own, as its move checks it, and the starts
+    // whose night surcharge differs from its own are taken, as its move refuses them.
+    nlohmann::json takenStarts(std::int64_t id, int minutes, const util::DateTime& day,
+                               std::optional<std::int64_t> except = std::nullopt);
 
     // {dayIncome, monthIncome, monthRanking, lastMonthRanking, totalRanking}
     nlohmann::json incomeAndRanking(std::int64_t id);

@@ -136,6 +136,11 @@ void Driver::back() {
     step();
 }
 
+void Driver::key(display::Key key) {
+    s_.loop().guarded([&] { s_.stage().keyDown(key); });
+    step();
+}
+
 void Driver::drag(const std::string& path, double dx, double dy, int steps) {
     auto& o = get(path);
     auto area = visibleArea(o);

@@ -47,6 +47,8 @@ public:
     /// Focuses the field and empties it as a user would.
     void erase(const std::string& path);
     void back();
+    /// A key of the keyboard, as the window hands it to the stage.
+    void key(display::Key key);
     /// Press at the object's centre, `steps` moves to (dx, dy) design units away, release.
     void drag(const std::string& path, double dx, double dy, int steps = 10);
     void swipe(const std::string& path, double dx) { drag(path, dx, 0); }

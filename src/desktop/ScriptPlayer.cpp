@@ -80,6 +80,17 @@ void run(Driver& d, const Line& l) {
     } else if (c == "back") {
         exactly(l, 0, "back");
         d.back();
+    } else if (c == "key") {
+        exactly(l, 1, "key tab|backtab|enter");
+        const auto& k = l.words[0];
+        if (k == "tab")
+            d.key(display::Key::Tab);
+        else if (k == "backtab")
+            d.key(display::Key::BackTab);
+        else if (k == "enter")
+            d.key(display::Key::Enter);
+        else
+            throw DriverError("usage: key tab|backtab|enter");
     } else if (c == "wait") {
         exactly(l, 1, "wait MS");
         double ms = number(l.words[0], "MS");

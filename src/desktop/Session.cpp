@@ -45,6 +45,7 @@ void Session::showSymbol(const std::string& symbol) {
 }
 
 void Session::screenshot(const std::filesystem::path& file, display::Color background) {
+    stage_->placeKeyFocusMark();
     auto pic = renderer_.renderStage(*stage_, background);
     std::string error;
     if (!render::Renderer::writePng(*pic, file, error)) throw std::runtime_error(error);

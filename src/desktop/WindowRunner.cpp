@@ -76,6 +76,8 @@ int runWindow(App& app, const WindowOptions& options) {
 
     while (running) {
         if (loop.runOnce()) dirty = true;
+        // The keyboard's frame follows its control to where this turn moved it.
+        if (dirty) stage.placeKeyFocusMark();
         // A timer or an answer that changed nothing on the screen draws nothing.
         if (dirty && !force && session.renderer().unchanged(stage)) dirty = false;
         if (dirty) {

@@ -100,10 +100,11 @@ void Stage::keyDown(Key key) {
         auto control = keyFocus_.lock();
         auto* field = dynamic_cast<TextField*>(control.get());
         if (control && !field) {
-            // A tap at its centre, as a finger would give it; the keyboard stays on it.
-            auto box = control->stageBounds();
-            if (!box) return;
-            const double cx = box->x + box->width / 2, cy = box->y + box->height / 2;
+            // A tap at the centre of what shows of it, as a finger would give it; the keyboard
+            // stays on it. A control out of view is not tapped: the tap would land on another.
+            auto view = keyFocusView();
+            if (!view) return;
+            const double cx = view->x + view->width / 2, cy = view->y + view->height / 2;
             pointerDown(cx, cy);
             pointerUp(cx, cy);
             if (control->stage() == this && control->visibleInTree()) setKeyFocus(control.get());
@@ -213,10 +214,35 @@ void Stage::setKeyFocus(DisplayObject* control) {
     markKeyFocus();
 }
 
-void Stage::markKeyFocus() {
+std::optional<Rect> Stage::keyFocusView() {
     auto control = keyFocus_.lock();
-    auto box = control ? control->stageBounds() : std::nullopt;
-    if (!box) {
+    if (!control || control->stage() != this) return std::nullopt;
+    auto box = control->stageBounds();
+    if (!box) return std::nullopt;
+    // What of it shows: on the stage, inside every mask above it, nothing on the way hidden.
+    Rect view = box->intersected(Rect{0, 0, double(width_), double(height_)});
+    for (const DisplayObject* o = control.get(); o && !view.isEmpty(); o = o->parent()) {
+        if (!o->visible || o->alpha <= 0) return std::nullopt;
+        if (auto mask = o->maskStageRect()) view = view.intersected(*mask);
+    }
+    if (view.isEmpty()) return std::nullopt;
+    // Under a page or sheet that came over it, it is out of view as well.
+    if (!within(hitTest(view.x + view.width / 2, view.y + view.height / 2), control.get())) return std::nullopt;
+    return view;
+}
+
+void Stage::placeKeyFocusMark() {
+    // Nothing on the keyboard and no frame showing, the usual case: nothing to look at.
+    if (keyFocus_.expired() && !(keyFocusMark_ && keyFocusMark_->visible)) return;
+    markKeyFocus();
+}
+
+void Stage::markKeyFocus() {
+    auto view = keyFocusView();
+    if (!view) {
+        // A control taken off the stage (its page left) loses the keyboard; one scrolled out of
+        // view or hidden under another page keeps it and is framed again when it shows.
+        if (auto control = keyFocus_.lock(); !control || control->stage() != this) keyFocus_.reset();
         if (keyFocusMark_) keyFocusMark_->visible = false;
         return;
     }
@@ -226,17 +252,23 @@ void Stage::markKeyFocus() {
         keyFocusMark_->mouseEnabled = false;
     }
     if (keyFocusMark_->parent() != this || children().back() != keyFocusMark_) addChild(keyFocusMark_);
-    // The app's accent, just outside the control.
+    // The app's accent, just outside the part of the control on view.
+    const Rect box{view->x - 3, view->y - 3, view->width + 6, view->height + 6};
+    keyFocusMark_->visible = true;
+    if (keyFocusMark_->items.size() == 1) {
+        const auto& b = keyFocusMark_->items.front().box;
+        // Unmoved: the frame is left as it is, so a still screen stays unchanged for the runner.
+        if (b.x == box.x && b.y == box.y && b.width == box.width && b.height == box.height) return;
+    }
     ShapeItem frame;
     frame.kind = ShapeItem::Kind::Rect;
-    frame.box = {box->x - 3, box->y - 3, box->width + 6, box->height + 6};
+    frame.box = box;
     frame.radius = 6;
     frame.stroke = 0xFF0ABB64;
     frame.strokeWidth = 3;
     keyFocusMark_->items = {frame};
     keyFocusMark_->x = 0;
     keyFocusMark_->y = 0;
-    keyFocusMark_->visible = true;
 }
 
 } // namespace display

@@ -65,6 +65,12 @@ public:
     void focusNext(bool backwards = false);
     /// The controls the keyboard can reach now, in order.
     std::vector<DisplayObject*> keyControls();
+    /// Puts the frame on the keyboard's control where it is now: it follows the control as its
+    /// content scrolls or its page slides, hides while the control is out of view (off the
+    /// stage, clipped away by its masks, hidden, transparent or covered at its centre) and goes with the control when
+    /// it leaves the stage. Runners call it before each frame they draw; with no control on the
+    /// keyboard, or one that has not moved, it changes nothing.
+    void placeKeyFocusMark();
 
     /// The platform's back key. Calls `onBackKey`, then raises "backKey" on the stage.
     void backKey();
@@ -98,6 +104,8 @@ private:
     ShapePtr keyFocusMark_;
     void setKeyFocus(DisplayObject* control);
     void markKeyFocus();
+    /// The part of the keyboard's control on view, in stage pixels; nothing when none shows.
+    std::optional<Rect> keyFocusView();
     bool keyboardOpen_ = false;
     double keyboardHeight_ = 0;
 };

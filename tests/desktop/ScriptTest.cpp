@@ -126,6 +126,7 @@ TEST(Script, FailuresNameTheLineWhatWasExpectedAndWhatWasFound) {
          ":1: expect-text: expected 'titleTxt' to read \"已预约\", found \"组件一览\""},
         {"expect-hidden okBtn 200\n", ":1: expect-hidden: expected 'okBtn' hidden, but it is visible"},
         {"pick photo.jpg\n", ":1: pick: the app has no photo picker to answer"},
+        {"key space\n", ":1: key: usage: key tab|backtab|enter"},
         {"expect-toast \\r请输入正确的手机号！\n", "expected the toast \"\\r请输入正确的手机号！\", found no toast"},
     };
     for (auto& c : cases) {

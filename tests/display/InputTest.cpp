@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
 using namespace display;
 
 namespace {
@@ -147,4 +150,61 @@ TEST(Input, BackKeyAndSoftKeyboardReachTheirListeners) {
     EXPECT_TRUE(stage.keyboardOpen());
     stage.softKeyboard(false);
     EXPECT_EQ(height, 0);
+}
+
+TEST(Input, TheKeyboardFrameFollowsItsControlAndHidesWhileItIsOutOfView) {
+    Scene s;
+    s.stage->keyDown(Key::Tab);
+    ASSERT_EQ(s.stage->keyFocus(), s.info->getChildByName("row0").get());
+    auto mark = s.stage->getChildByName("keyFocusMark");
+    ASSERT_TRUE(mark);
+    auto frame = [&]() -> std::optional<Rect> {
+        auto shape = std::dynamic_pointer_cast<Shape>(mark);
+        if (!mark->visible || shape->items.size() != 1) return std::nullopt;
+        return shape->items.front().box;
+    };
+    // The rows are 200 x 80 pixels, framed 3 pixels outside what shows of them.
+    const Rect whole{-3, -3, 206, 86};
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::optional<Rect> frame;
+    } steps[] = {
+        {"as Tab placed it", [] {}, whole},
+        {"scrolled up half its height: the part in the mask", [&] { s.info->y = -20; }, Rect{-3, -3, 206, 46}},
+        {"scrolled out of the mask", [&] { s.info->y = -50; }, std::nullopt},
+        {"scrolled back", [&] { s.info->y = 0; }, whole},
+        {"moved across (past the mask's right edge)", [&] { s.info->getChildByName("row0")->x = 10; },
+         Rect{17, -3, 186, 86}},
+        {"under a cover", [&] { s.cover->visible = true; }, std::nullopt},
+        {"the cover gone", [&] { s.cover->visible = false; }, Rect{17, -3, 186, 86}},
+        {"its page hidden", [&] { s.root->visible = false; }, std::nullopt},
+        {"its page shown", [&] { s.root->visible = true; }, Rect{17, -3, 186, 86}},
+        {"its page sliding off the stage", [&] { s.root->x = 200; }, std::nullopt},
+    };
+    for (const auto& step : steps) {
+        step.change();
+        s.stage->placeKeyFocusMark();
+        EXPECT_EQ(frame().has_value(), step.frame.has_value()) << step.what;
+        if (frame() && step.frame) {
+            EXPECT_EQ(frame()->x, step.frame->x) << step.what;
+            EXPECT_EQ(frame()->y, step.frame->y) << step.what;
+            EXPECT_EQ(frame()->width, step.frame->width) << step.what;
+            EXPECT_EQ(frame()->height, step.frame->height) << step.what;
+        }
+        EXPECT_EQ(s.stage->keyFocus(), s.info->getChildByName("row0").get()) << step.what << ": it keeps the keyboard";
+    }
+    // Out of view, Enter taps nothing (a tap at its place would reach what shows there).
+    s.stage->keyDown(Key::Enter);
+    EXPECT_TRUE(s.taps.empty());
+
+    // Its page leaves the stage: the keyboard goes with it, and it is not framed when it comes back.
+    s.root->x = 0;
+    s.stage->removeChild(s.root);
+    s.stage->placeKeyFocusMark();
+    EXPECT_FALSE(mark->visible);
+    EXPECT_EQ(s.stage->keyFocus(), nullptr);
+    s.stage->addChild(s.root);
+    s.stage->placeKeyFocusMark();
+    EXPECT_FALSE(mark->visible);
 }

@@ -41,6 +41,9 @@ void Harness::keyboard(bool open, double height) {
     driver_.wait(0);
 }
 
-display::PicturePtr Harness::frame() { return session_->renderer().renderStage(stage(), 0xFFF5F5F5); }
+display::PicturePtr Harness::frame() {
+    stage().placeKeyFocusMark();
+    return session_->renderer().renderStage(stage(), 0xFFF5F5F5);
+}
 
 } // namespace support

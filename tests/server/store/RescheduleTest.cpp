@@ -6,6 +6,7 @@
 #include "wire/SmsTemplates.h"
 
 #include <future>
+#include <set>
 
 namespace orvessa::testing {
 namespace {
@@ -140,6 +141,69 @@ TEST_F(Reschedule, MovesTheOrderKeepsItsOldStartAndLetsItsTextsThrough) {
                    wire::sms::rescheduledPeer(contact, phone, "2015-03-08T15:00:00", "2015-03-08T18:00:00", addr)),
               "1");
     EXPECT_EQ(outbox(), before + 1);
+}
+
+TEST_F(Reschedule, APlanWithoutTheOrderOffersWhatItsMoveAccepts) {
+    // An unpaid booking of his at 16:30 holds time after the order's 14:00 to 15:30.
+    ASSERT_EQ(book("2015-3-8 16:30:00").body["message"], "1");
+    auto taken = [&](const std::string& cookie, std::optional<std::int64_t> order) {
+        Vars vars{{"id", str(f.near)}, {"projectTime", "90"}, {"date", "2015-3-8"}};
+        if (order) vars.emplace("orderId", str(*order));
+        auto a = s.get("technician_queryPlanByDate", vars, cookie);
+        EXPECT_EQ(a.body["message"], "1") << a.raw;
+        std::set<std::string> out;
+        for (const auto& t : a.body["planTimes"]) out.insert(t.get<std::string>().substr(11, 5));
+        return out;
+    };
+    const auto plain = taken("", std::nullopt), moving = taken(alice, f.paidOrder);
+    struct Case {
+        const char* start;
+        bool takenPlain, takenMoving;
+    } cases[] = {
+        {"12:30", false, false}, // ends as the order begins
+        {"13:00", true, false},  // into the order's own time, from before
+        {"14:00", true, false},  // its own start: free of others (the page offers no move to it)
+        {"14:30", true, false},  // half an hour later
+        {"15:00", true, false},  // ends as the next booking begins
+        {"15:30", true, true},   // partly its own time, but into the next booking
+        {"16:00", true, true},   // into the next booking
+        {"18:00", false, false}, // after it
+        {"22:00", false, true},  // free, but at the night's price, which the paid order has not
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(plain.count(c.start) == 1, c.takenPlain) << c.start;
+        EXPECT_EQ(moving.count(c.start) == 1, c.takenMoving) << c.start;
+        if (std::string(c.start) == "14:00") continue;
+        // What the plan offers the move accepts, and what it holds the move refuses.
+        const std::string to = std::string("2015-3-8 ") + c.start + ":00";
+        auto a = move(f.paidOrder, to.c_str(), alice);
+        EXPECT_EQ(a.body["message"], c.takenMoving ? "0" : "1") << c.start << " " << a.raw;
+        if (a.body["message"] == "1") {
+            ASSERT_EQ(move(f.paidOrder, kPaidStart, alice, to.c_str()).body["message"], "1");
+        }
+    }
+
+    // Only the order's customer plans without it, and only with its technician.
+    auto bob = s.login(Fixture::bobPhone);
+    auto near = s.login(Fixture::nearPhone);
+    struct Refused {
+        const char* what;
+        std::string cookie, technician;
+        const char* cause;
+    } refused[] = {
+        {"another customer", bob, str(f.near), "订单不存在"},
+        {"its technician", near, str(f.near), "请先登录"},
+        {"nobody", "", str(f.near), "请先登录"},
+        {"another technician's plan", alice, str(f.dayShift), "订单不存在"},
+    };
+    for (const auto& r : refused) {
+        auto a =
+            s.get("technician_queryPlanByDate",
+                  {{"id", r.technician}, {"projectTime", "90"}, {"date", "2015-3-8"}, {"orderId", str(f.paidOrder)}},
+                  r.cookie);
+        EXPECT_EQ(a.body["message"], "0") << r.what << " " << a.raw;
+        EXPECT_EQ(a.body["cause"], r.cause) << r.what;
+    }
 }
 
 TEST_F(Reschedule, OfMovesSentAtOnceFromOnePageOnlyOneIsMade) {

@@ -7,8 +7,9 @@
 
 namespace app {
 
-void SchedulePlan::load(std::string technicianId, int minutes, std::function<void()> done) {
+void SchedulePlan::load(std::string technicianId, int minutes, std::function<void()> done, std::string movingOrder) {
     technicianId_ = std::move(technicianId);
+    movingOrder_ = std::move(movingOrder);
     minutes_ = minutes;
     done_ = std::move(done);
     curDayPage_ = 1;
@@ -38,10 +39,10 @@ void SchedulePlan::askPlan() {
         if (done_) done_();
         return;
     }
-    page_.urlLoad(api::technician_queryPlanByDate,
-                  {{"id", technicianId_},
-                   {"projectTime", std::to_string(minutes_)},
-                   {"date", slots_.date(curDayPage_)->padded()}},
+    UrlVars vars{
+        {"id", technicianId_}, {"projectTime", std::to_string(minutes_)}, {"date", slots_.date(curDayPage_)->padded()}};
+    if (!movingOrder_.empty()) vars.emplace_back("orderId", movingOrder_);
+    page_.urlLoad(api::technician_queryPlanByDate, std::move(vars),
                   [this](const MySprite::Json& answer) { planCom(answer); });
 }
 

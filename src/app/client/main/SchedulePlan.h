@@ -16,8 +16,10 @@ class SchedulePlan {
 public:
     SchedulePlan(MySprite& page, SlotTable& slots) : page_(page), slots_(slots) {}
 
-    /// Starts the chain; `done` runs once every day's plan has been asked for.
-    void load(std::string technicianId, int minutes, std::function<void()> done = {});
+    /// Starts the chain; `done` runs once every day's plan has been asked for. With `movingOrder`
+    /// (the customer's order of this technician that is being moved) the plans leave that order
+    /// out: a move may go into time the order holds itself.
+    void load(std::string technicianId, int minutes, std::function<void()> done = {}, std::string movingOrder = {});
     /// The day whose plan is being loaded, 1 to 4 (5 when all four are in).
     int curDayPage() const { return curDayPage_; }
 
@@ -29,6 +31,7 @@ private:
     MySprite& page_;
     SlotTable& slots_;
     std::string technicianId_;
+    std::string movingOrder_;
     int minutes_ = 60;
     int curDayPage_ = 1;
     std::function<void()> done_;

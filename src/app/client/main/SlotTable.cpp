@@ -70,6 +70,19 @@ void SlotTable::markTaken(int d, const nlohmann::json& planTimes) {
     }
 }
 
+void SlotTable::markStartTaken(const std::string& start) {
+    const auto t = start.find('T');
+    if (t == std::string::npos) return;
+    const auto day = CivilDay::parse(start.substr(0, t));
+    const int row = booking::startRow(start.substr(t + 1, 5));
+    if (!day || row < 0) return;
+    for (int d = 1; d <= DAYS; ++d) {
+        const auto i = static_cast<size_t>(d - 1);
+        // A start after midnight is listed under the day before its date.
+        if (dates_[i] && booking::startDay(*dates_[i], row) == *day) setCell(*cells_[i][static_cast<size_t>(row)], 4);
+    }
+}
+
 bool SlotTable::tap(const display::DisplayObject* target) {
     for (int d = 1; d <= DAYS; ++d) {
         if (isWithin(target, dayMcs_[static_cast<size_t>(d - 1)])) {

@@ -41,6 +41,9 @@ public:
     std::optional<CivilDay> date(int d) const { return dates_.at(static_cast<size_t>(d - 1)); }
     /// Marks unavailable the cells of day `d` whose start is listed in `planTimes` (date "T" time).
     void markTaken(int d, const nlohmann::json& planTimes);
+    /// Marks unavailable the cell of one start (date "T" time, as a record holds it), on
+    /// whichever day lists it; a start on none of the days changes nothing.
+    void markStartTaken(const std::string& start);
 
     /// Handles a tap inside the table; true when it was on a day button or a cell.
     bool tap(const display::DisplayObject* target);

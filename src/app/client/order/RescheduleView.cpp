@@ -66,7 +66,10 @@ void RescheduleView::init() {
     });
     bindTap(okBtn_, [this] { save(); });
 
-    plan_.load(technician(), minutes_);
+    // The plans leave this order out, as its move does: it may move into time it holds itself,
+    // 30 minutes later say. Its own start is no move.
+    plan_.load(
+        technician(), minutes_, [this] { slots_.markStartTaken(order_.start); }, order_.id);
 }
 
 // ---- the move ----

@@ -15,8 +15,9 @@ namespace app {
 class ScrollArea;
 
 /// Moves a paid order that has not started to another start of its technician: his four days of
-/// half-hour starts as a booking by technician shows them (the starts his other orders hold are
-/// taken), the start it has now, and "确认修改". The server checks the move as it checks a
+/// half-hour starts as a booking by technician shows them, except that the order's own time is
+/// free to move into (the starts his other orders hold are taken, and so is the order's own
+/// start), the start it has now, and "确认修改". The server checks the move as it checks a
 /// booking; once it is made, the customer, the technician and the operator are told, and the
 /// page that opened this one hears of it.
 class RescheduleView : public MySprite {

@@ -729,6 +729,58 @@ TEST_F(OrderDetail, AMoveIsCheckedByTheServerToldToEveryoneAndShownInTheDetail) 
     EXPECT_EQ(field("dateTxt").text(), "2026-03-09 18:00");
 }
 
+TEST_F(OrderDetail, AMoveMayGoIntoTheOrdersOwnTimeButNotToItsOwnStart) {
+    // 60 minutes at 14:00 on the second day; his next order holds 15:30, so the server's plan
+    // without this order takes 15:00 (into it) and 15:30, and leaves the order's own time free.
+    open(2, order("-1", {{"time", "2026-03-09T14:00:00"}}));
+    Json dates = Json::array({"2026-03-08", "2026-03-09", "2026-03-10", "2026-03-11"});
+    http->on(api::technician_testNextFourDay).json({{"message", "1"}, {"dates", dates}});
+    http->on(api::technician_queryPlanByDate).json({{"message", "1"}, {"planTimes", Json::array()}});
+    http->on(api::technician_queryPlanByDate, [](const auto& r) { return r.var("date") == "2026-03-09"; })
+        .json({{"message", "1"}, {"planTimes", Json::array({"2026-03-09T15:00:00", "2026-03-09T15:30:00"})}});
+    tapOn(at("info.moveBtn"));
+    passTransition();
+    settle();
+    auto reschedule = std::dynamic_pointer_cast<RescheduleView>(tab()->getChildByName("RescheduleView"));
+    ASSERT_TRUE(reschedule);
+    // Every day's plan is asked for without this order.
+    const auto plans = http->requestsFor(api::technician_queryPlanByDate);
+    ASSERT_EQ(plans.size(), 4u);
+    for (const auto& r : plans) EXPECT_EQ(r.var("orderId"), std::optional<std::string>("9")) << *r.var("date");
+
+    tapOn("RescheduleView.myPage.info.timeMc.dayMc2");
+    struct Case {
+        const char* start;
+        int row;
+        bool choosable;
+    } cases[] = {
+        {"13:00", 6, true},   // ends as the order begins
+        {"13:30", 7, true},   // into the order's time from before
+        {"14:00", 8, false},  // its own start: no move
+        {"14:30", 9, true},   // half an hour later, inside its own time
+        {"15:00", 10, false}, // into the next order
+        {"15:30", 11, false}, // the next order's start
+    };
+    for (const auto& c : cases) {
+        auto& slots = reschedule->slots();
+        EXPECT_EQ(SlotTable::cellState(*slots.cell(2, c.row)), c.choosable ? 1 : 4) << c.start;
+        tap(*slots.cell(2, c.row));
+        // A tap chooses a free cell and leaves an unavailable one unchosen.
+        EXPECT_EQ(slots.chosen() == std::string("2026-03-09 ") + c.start, c.choosable) << c.start;
+    }
+
+    // Half an hour later is sent as a move from the start the page showed.
+    tap(*reschedule->slots().cell(2, 9));
+    http->on(api::orderform_reschedule).json(order("-1", {{"time", "2026-03-09T14:30:00"}}));
+    http->on(api::orderform_findById).json(order("-1", {{"time", "2026-03-09T14:30:00"}}));
+    tapOn("RescheduleView.myPage.okBtn");
+    settle();
+    auto sent = http->last(api::orderform_reschedule);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(*sent->var("oldTime"), "2026-03-09 14:00:00");
+    EXPECT_EQ(*sent->var("time"), "2026-03-09 14:30:00");
+}
+
 TEST_F(OrderDetail, TheBackKeyLeavesTheMoveForTheDetail) {
     open(2, order("-1"));
     http->on(api::technician_testNextFourDay).json({{"message", "1"}, {"dates", Json::array()}});
