@@ -3,6 +3,7 @@
 #include "BookingServer.h"
 #include "seed/DemoSeed.h"
 #include "store/Store.h"
+#include "util/DateTime.h"
 #include "util/LogSink.h"
 #include "util/Secrets.h"
 
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
     int startLeadMinutes = static_cast<int>(settings.startLead / util::kMinute);
     long long maxAddYuan = settings.maxAddMoney / 100;
     int bodyBufferMiB = static_cast<int>(settings.maxBufferedBodyBytes >> 20);
+    std::string clockStart;
 
     app.add_option("--listen", listen, "Address and port to serve on (HOST:PORT)")->capture_default_str();
     app.add_option("--db", dbPath,
@@ -120,6 +122,16 @@ int main(int argc, char** argv) {
                    ".demo-accounts; over PostgreSQL, orvessa.demo-accounts in the state folder");
     app.add_flag("--simulated-payments", settings.simulatedPayments,
                  "Serve the demo payment pages, which settle payments without any provider (demos and tests only)");
+    app.add_option("--clock", clockStart,
+                   "Start the server's clock at this local date and time (2027-01-01T23:20) and let it run on "
+                   "from there, for demos and tests only; without it the server keeps the machine's time")
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                return util::parseDateAndTime(text)
+                           ? std::string()
+                           : "wants a local date and time such as 2027-01-01T23:20, got '" + text + "'";
+            },
+            "DATETIME"));
     app.add_option("--booking-days", settings.bookingDays, "Days ahead, today included, that a start may be booked")
         ->check(CLI::Range(1, 366))
         ->capture_default_str();
@@ -273,7 +285,14 @@ int main(int argc, char** argv) {
 
     try {
         util::initSecrets();
-        store::Store store(dbPath, util::systemNow, dbOptions);
+        // Every part reads the time through the store, the demo seed's days included.
+        util::Clock clock = util::systemNow;
+        if (!clockStart.empty()) {
+            const auto start = util::parseDateAndTime(clockStart)->seconds();
+            clock = util::clockFrom(start);
+            spdlog::warn("the clock starts at {}, not at the machine's time", util::formatDateTime(start));
+        }
+        store::Store store(dbPath, clock, dbOptions);
         store.sms.setKey(util::loadOrCreateSecretFile(secretFile));
         if (store.wasNew() && !noSeed) {
             std::filesystem::create_directories(settings.mediaDir);

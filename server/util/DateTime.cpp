@@ -129,4 +129,14 @@ CivilSeconds systemNow() {
         .seconds();
 }
 
+std::int64_t steadySeconds() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+Clock clockFrom(CivilSeconds start, std::function<std::int64_t()> ticks) {
+    const std::int64_t origin = ticks();
+    return [start, origin, ticks = std::move(ticks)] { return start + (ticks() - origin); };
+}
+
 } // namespace orvessa::util

@@ -39,6 +39,11 @@ int daysInMonth(int year, int month);
 // Where the server reads the current local time; tests put in a fixed clock.
 using Clock = std::function<CivilSeconds()>;
 CivilSeconds systemNow();
+// Seconds of the system's steady clock, which setting the date does not move.
+std::int64_t steadySeconds();
+// A clock that reads `start` at once and runs on from there as `ticks` counts seconds: a server
+// told what time it is, for demos and tests.
+Clock clockFrom(CivilSeconds start, std::function<std::int64_t()> ticks = steadySeconds);
 
 constexpr CivilSeconds kMinute = 60;
 constexpr CivilSeconds kHour = 3600;

@@ -9,6 +9,7 @@
 #include "app/OpeningView.h"
 #include "app/Services.h"
 #include "app/data/Globe.h"
+#include "app/data/LocalTime.h"
 #include "app/orvessa.h"
 #include "artwork/Artwork.h"
 #include "platform/BrowserWebView.h"
@@ -79,6 +80,16 @@ void OrvessaApp::addOptions(CLI::App& cli) {
     cli.add_option("--geocoder", o.geocoder, "Reverse-geocoding service address");
     cli.add_option("--storage", o.storage, "Storage folder (default $XDG_DATA_HOME/orvessa)");
     cli.add_option("--location", o.location, "Act as a location sensor at LNG,LAT");
+    cli.add_option("--clock", o.clock,
+                   "Start the local time at this date and time (2027-01-01T23:20) and let it run on with the app's "
+                   "clock (headless: the manual one), for demos and tests only")
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                return app::LocalTime::parseSetting(text)
+                           ? std::string()
+                           : "wants a local date and time such as 2027-01-01T23:20, got '" + text + "'";
+            },
+            "DATETIME"));
 }
 
 bool OrvessaApp::applySettings(const OrvessaOptions& o, std::string& error) {
@@ -151,6 +162,9 @@ display::DisplayObjectPtr OrvessaApp::makeRoot(RunnerContext& ctx) {
     s.pictures = pictures_.get();
     s.device = device_.get();
     s.assetRoot = artwork::assetDir().string();
+    // A set time runs on the loop's clock: in a headless run it moves as the scenario waits.
+    if (auto start = app::LocalTime::parseSetting(options_.clock))
+        s.localTime = app::clockFrom(*start, [&loop = ctx.loop] { return loop.nowMs(); });
     app::Services::set(s);
 
     ctx.hooks.pick = [this](const std::string& file) {

@@ -136,6 +136,19 @@ TEST(Script, FailuresNameTheLineWhatWasExpectedAndWhatWasFound) {
     }
 }
 
+// A set time that is no local date and minute stops the program before it starts, naming the
+// flag, the form it wants and what it got.
+TEST(Script, ASetClockThatIsNoDateAndMinuteIsRefused) {
+    for (const char* bad : {"23:20", "2027-01-01", "2027-13-01T23:20", "2027-01-01T23:20:00", "now"}) {
+        auto r = play("wait 100\n", "--clock '" + std::string(bad) + "'");
+        EXPECT_NE(r.code, 0) << bad << ": " << r.output;
+        EXPECT_NE(r.output.find("--clock"), std::string::npos) << bad << ": " << r.output;
+        EXPECT_NE(r.output.find("such as 2027-01-01T23:20, got '" + std::string(bad) + "'"), std::string::npos)
+            << bad << ": " << r.output;
+    }
+    EXPECT_EQ(play("wait 100\n", "--clock 2027-01-01T23:20").code, 0);
+}
+
 TEST(Script, BadArtworkAndBadFlagsExitNonZeroWithAClearMessage) {
     auto shot = fs::temp_directory_path() / ("orvessa-none-" + std::to_string(::getpid()) + ".png");
     std::string cmd =

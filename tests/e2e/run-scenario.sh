@@ -3,13 +3,16 @@
 # port with a fresh demo database, runs the app headless against it, and stops the server.
 #
 #   run-scenario.sh --app BIN --server-bin BIN --scenario FILE [--out DIR] [--later-run] [--size WxH]
-#                   [--server-arg ARG]... [-- APP-ARGS...]
+#                   [--clock DATE-TIME] [--server-arg ARG]... [-- APP-ARGS...]
 #
 # A scenario may carry its own options on a line "# e2e: OPTIONS" (the same options as here,
 # "--" before the app's own flags). Screenshots written with relative names ("shot home.png")
 # land in the output folder (default: a temporary one, kept and printed).
 # --later-run starts with data/open.xml already marked, as every run after the first one does.
 # --size is the headless screen in pixels (default 640x1136, one pixel a design unit).
+# --clock 2027-01-01T23:20 starts the server's clock and the app's local time there (each runs on
+# from it: the server in real time, the headless app as the scenario waits; an app started again
+# by restart-app starts there again).
 # --server-arg passes one more flag to the server (repeat it for more).
 # "{{sms-code PHONE}}" in a line stands for the code in the next SMS code text to PHONE that the
 # server's outbox (/admin/sms) holds; the script then goes to the app line by line, and such a
@@ -33,7 +36,7 @@
 # "{{scenario-dir}}" stands for the folder of the scenario file.
 set -euo pipefail
 
-app="" server_bin="" scenario="" out="" later_run=0 size=640x1136
+app="" server_bin="" scenario="" out="" later_run=0 size=640x1136 clock=""
 app_args=() server_args=()
 parse() {
   while [ $# -gt 0 ]; do
@@ -44,6 +47,7 @@ parse() {
       --out) out="$2"; shift 2 ;;
       --later-run) later_run=1; shift ;;
       --size) size="$2"; shift 2 ;;
+      --clock) clock="$2"; shift 2 ;;
       --server-arg) server_args+=("$2"); shift 2 ;;
       --) shift; app_args+=("$@"); return ;;
       *) echo "run-scenario: unknown option $1" >&2; exit 2 ;;
@@ -55,6 +59,10 @@ parse "$@"
 if line=$(grep -m1 '^# e2e:' "$scenario"); then
   # shellcheck disable=SC2086
   parse ${line#\# e2e:}
+fi
+if [ -n "$clock" ]; then
+  server_args+=(--clock "$clock")
+  app_args+=(--clock "$clock")
 fi
 [ -x "$app" ] || { echo "run-scenario: app binary '$app' not found" >&2; exit 2; }
 [ -x "$server_bin" ] || { echo "run-scenario: server binary '$server_bin' not found" >&2; exit 2; }

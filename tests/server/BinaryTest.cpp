@@ -131,8 +131,48 @@ TEST_F(Binary, HelpListsEveryFlag) {
                              "--head-timeout",
                              "--max-hashes",
                              "--code-texts-per-address",
-                             "--code-texts-per-hour"})
+                             "--code-texts-per-hour",
+                             "--clock"})
         EXPECT_NE(help.find(flag), std::string::npos) << flag;
+    EXPECT_NE(help.find("for demos and tests only"), std::string::npos) << help;
+}
+
+// A set clock is refused unless it names a real local date and time, before anything starts;
+// a good one starts the server's time there: the outbox dates a text by it.
+TEST_F(Binary, SetClockStartsTheServersTimeThereAndRefusesWhatIsNoDateAndTime) {
+    for (const char* bad : {"23:20", "2027-01-01", "2027-02-30T10:00", "2027-01-01T24:00", "2027-01-01T23:20 ",
+                            "2027-01-01T23:20+08:00", "tomorrow", ""}) {
+        auto out = dir_ / "refused.txt";
+        pid_t pid = start(
+            {ORVESSA_SERVER_BINARY, "--listen", "127.0.0.1:0", "--db", (dir_ / "never.db").string(), "--clock", bad},
+            out);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        std::string said = slurp(out);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << bad << ": " << said;
+        EXPECT_NE(said.find("--clock"), std::string::npos) << bad << ": " << said;
+        EXPECT_NE(said.find("such as 2027-01-01T23:20, got '" + std::string(bad) + "'"), std::string::npos)
+            << bad << ": " << said;
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "never.db"));
+
+    auto out = dir_ / "out.txt";
+    int port = startAndWait({ORVESSA_SERVER_BINARY, "--listen", "127.0.0.1:0", "--db", (dir_ / "clock.db").string(),
+                             "--media", (dir_ / "media").string(), "--no-seed", "--clock", "2031-12-31T10:20"},
+                            out);
+    ASSERT_NE(port, 0) << slurp(out);
+    EXPECT_NE(slurp(out).find("the clock starts at 2031-12-31T10:20:00"), std::string::npos) << slurp(out);
+    httplib::Client client("127.0.0.1", port);
+    httplib::Params text{{"phoneNum", "13712345678"},
+                         {"msg", "【Sorvia】注册验证码：0000。请勿将验证码告知他人并确认是您本人操作。"}};
+    auto sent = client.Get("/massagist/customer_sendMessage?" + httplib::detail::params_to_query_str(text));
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(json::parse(sent->body)["message"], "1") << sent->body;
+    auto outbox = client.Get("/admin/sms");
+    ASSERT_TRUE(outbox);
+    EXPECT_TRUE(std::regex_search(outbox->body, std::regex("<td>2031-12-31T10:2[0-9]:[0-9]{2}</td><td>13712345678<")))
+        << outbox->body;
+    EXPECT_TRUE(stop()) << slurp(out);
 }
 
 TEST_F(Binary, FreshFolderGetsTheDemoSeedAndPrintsTheAccounts) {

@@ -16,19 +16,7 @@ std::string localStamp(const LocalTime& t) {
     return fmt::format("{:04}{:02}{:02}T{:02}{:02}00", t.date.year, t.date.month, t.date.day, t.hour, t.minute);
 }
 
-LocalTime plusMinutes(const LocalTime& t, int minutes) {
-    const std::int64_t total = t.minutes() + minutes;
-    LocalTime out;
-    std::int64_t days = total / 1440, rest = total % 1440;
-    if (rest < 0) {
-        rest += 1440;
-        --days;
-    }
-    out.date = CivilDay::fromSerial(days);
-    out.hour = static_cast<int>(rest / 60);
-    out.minute = static_cast<int>(rest % 60);
-    return out;
-}
+LocalTime plusMinutes(const LocalTime& t, int minutes) { return LocalTime::fromMinutes(t.minutes() + minutes); }
 
 std::string utcStamp(std::int64_t seconds) {
     const std::time_t t = static_cast<std::time_t>(seconds);

@@ -66,6 +66,31 @@ LocalTime localNow() {
     return {{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday}, tm.tm_hour, tm.tm_min};
 }
 
+LocalTime LocalTime::fromMinutes(std::int64_t minutes) {
+    std::int64_t days = minutes / 1440, rest = minutes % 1440;
+    if (rest < 0) {
+        rest += 1440;
+        --days;
+    }
+    return {CivilDay::fromSerial(days), static_cast<int>(rest / 60), static_cast<int>(rest % 60)};
+}
+
+std::optional<LocalTime> LocalTime::parseSetting(std::string_view text) {
+    // The date, one separator and exactly "HH:MM": what parse reads once the separator is a T.
+    const auto at = text.find_first_of("T ");
+    if (at == std::string_view::npos || text.size() != at + 6) return std::nullopt;
+    std::string server(text);
+    server[at] = 'T';
+    return parse(server);
+}
+
+std::function<LocalTime()> clockFrom(const LocalTime& start, std::function<std::int64_t()> nowMs) {
+    const std::int64_t origin = nowMs();
+    return [from = start.minutes(), origin, nowMs = std::move(nowMs)] {
+        return LocalTime::fromMinutes(from + (nowMs() - origin) / 60000);
+    };
+}
+
 std::optional<LocalTime> LocalTime::parse(std::string_view text) {
     const auto t = text.find('T');
     if (t == std::string_view::npos || text.size() < t + 6 || text[t + 3] != ':') return std::nullopt;

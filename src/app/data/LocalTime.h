@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,10 +36,19 @@ struct LocalTime {
 
     /// Minutes since 1970-01-01 00:00 local: what lead times are measured in.
     std::int64_t minutes() const { return date.serial() * 1440 + hour * 60 + minute; }
+    /// The time `minutes` after 1970-01-01 00:00 local (before it for negative counts).
+    static LocalTime fromMinutes(std::int64_t minutes);
     /// A date "T" time as the server writes it ("2026-03-09T14:00:00"; seconds are dropped), or
     /// nothing for any other text.
     static std::optional<LocalTime> parse(std::string_view text);
+    /// A date and time as a person sets it: "2027-01-01T23:20" or "2027-01-01 23:20" and
+    /// nothing more, or nothing.
+    static std::optional<LocalTime> parseSetting(std::string_view text);
 };
+
+/// A clock that reads `start` at once and runs on from there as `nowMs` counts milliseconds:
+/// an app told what time it is, for demos and tests.
+std::function<LocalTime()> clockFrom(const LocalTime& start, std::function<std::int64_t()> nowMs);
 
 /// The local time now: the platform's calendar clock (Services::localTime) or, without one, the
 /// system's local time.

@@ -22,12 +22,8 @@ constexpr Lead kTechnicianLeads[] = {{2, "2小时后"}};
 } // namespace
 
 std::string wallClock(std::int64_t minutes) {
-    std::int64_t days = minutes / 1440, rest = minutes % 1440;
-    if (rest < 0) {
-        rest += 1440;
-        --days;
-    }
-    return fmt::format("{} {:02}:{:02}", CivilDay::fromSerial(days).padded(), rest / 60, rest % 60);
+    const auto t = LocalTime::fromMinutes(minutes);
+    return fmt::format("{} {:02}:{:02}", t.date.padded(), t.hour, t.minute);
 }
 
 std::vector<Reminder> plan(const std::vector<Booked>& orders, Role role) {

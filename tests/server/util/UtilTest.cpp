@@ -79,6 +79,27 @@ TEST(DateTime, CivilSecondsRoundTripAcrossMonthsAndYears) {
     EXPECT_EQ(util::formatDate(feb28 + util::kDay), "2015-03-01");
 }
 
+// A set clock reads its start at once and runs on with its ticks, across the day and the year;
+// the copies the store's parts hold keep one time.
+TEST(DateTime, ASetClockRunsOnFromItsStart) {
+    std::int64_t ticks = 5000;
+    auto clock = util::clockFrom(util::parseDateTime("2027-12-31 23:20")->seconds(), [&ticks] { return ticks; });
+    auto copy = clock;
+    struct Case {
+        std::int64_t advance;
+        const char* reads;
+    } cases[] = {
+        {0, "2027-12-31T23:20:00"},          {59, "2027-12-31T23:20:59"},
+        {1, "2027-12-31T23:21:00"},          {39 * util::kMinute, "2028-01-01T00:00:00"},
+        {util::kDay, "2028-01-02T00:00:00"},
+    };
+    for (const auto& c : cases) {
+        ticks += c.advance;
+        EXPECT_EQ(util::formatDateTime(clock()), c.reads) << "after " << c.advance << " s more";
+        EXPECT_EQ(copy(), clock());
+    }
+}
+
 // Where the secret key and the demo accounts go when no database file names a place: never the
 // current folder, whatever the environment holds.
 TEST(StateFolder, FollowsTheServiceThenTheUsersStateHome) {

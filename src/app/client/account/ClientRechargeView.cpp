@@ -2,6 +2,7 @@
 
 #include "app/Services.h"
 #include "app/client/PaymentLink.h"
+#include "app/client/account/BalanceRefresh.h"
 #include "app/data/Globe.h"
 #include "app/kit/NavStack.h"
 #include "app/kit/Session.h"
@@ -73,22 +74,11 @@ void ClientRechargeView::backClick() {
 }
 
 void ClientRechargeView::refresh() {
-    // One refresh at a time: a second back while it runs waits for it.
+    // One refresh at a time: a second back while it runs waits for it. Refused or failed, the
+    // old balance stays and the customer is not kept on the payment page.
     if (refresh_.pending()) return;
     if (Globe::CUR_ACCOUNT.empty() || Globe::CUR_PASSWORD.empty()) return leave();
-    refresh_ = urlLoad(
-        api::customer_login, {{"phoneNum", Globe::CUR_ACCOUNT}, {"password", Globe::CUR_PASSWORD}},
-        [this](const Json& answer) {
-            if (rec::ok(answer) && rec::text(answer, "type") == "customer" && rec::at(answer, "customer").is_object()) {
-                Globe::USER_OBJ = rec::at(answer, "customer");
-                BalanceEvent added(BalanceEvent::AddBalance, 0);
-                orvessa::pushEvent(added);
-            }
-            // Refused (the password changed meanwhile): the old balance stays, and the customer
-            // is not kept on the payment page.
-            leave();
-        },
-        [this](const UrlFailure&) { leave(); }, {.loading = false});
+    refresh_ = refreshBalance(*this, [this] { leave(); });
 }
 
 void ClientRechargeView::leave() {

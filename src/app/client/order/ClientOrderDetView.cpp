@@ -5,6 +5,7 @@
 
 #include "app/AttTwoBtnView.h"
 #include "app/client/PayWayView.h"
+#include "app/client/account/BalanceRefresh.h"
 #include "app/client/main/BookingPages.h"
 #include "app/client/order/ClientOrderRecordView.h"
 #include "app/client/order/OrderTools.h"
@@ -269,6 +270,8 @@ void ClientOrderDetView::closeCancelQuestion() {
 
 void ClientOrderDetView::orderCancelCom(const Json& answer) {
     if (!rec::ok(answer)) return toastCause(answer);
+    // A paid order's price goes back to the balance on the server: the pages showing it follow.
+    if (shownPaid()) refreshBalance(*this);
     cancelled_ = true;
     // The state text follows at once; a read answered before the cancel cannot bring it back.
     for (const auto& row : rec::orderStates())

@@ -103,9 +103,7 @@ platform::Receipt OrderTools::receipt(const rec::Order& order, const LocalTime& 
     if (auto start = LocalTime::parse(order.start)) {
         const int m = std::max(0, std::atoi(minutes.c_str()));
         const std::int64_t end = start->minutes() + m;
-        const LocalTime until{CivilDay::fromSerial(end / 1440), static_cast<int>(end % 1440 / 60),
-                              static_cast<int>(end % 60)};
-        times = wallClock(*start) + " - " + wallClock(until);
+        times = wallClock(*start) + " - " + wallClock(LocalTime::fromMinutes(end));
     }
     r.rows.emplace_back("服务时间", times);
     r.rows.emplace_back("服务地址", order.addr);

@@ -12,6 +12,7 @@
 #include "app/client/order/OrderTools.h"
 #include "app/client/order/RescheduleView.h"
 #include "app/kit/ScrollArea.h"
+#include "app/kit/Session.h"
 #include "app/manager/BalanceEvent.h"
 #include "display/TextField.h"
 #include "wire/SmsTemplates.h"
@@ -267,13 +268,22 @@ TEST_F(OrderDetail, CancelAtOnceWithItsToastRefreshAndTextsOnce) {
         "30:00，地址：上海市 浦东区 世纪大道1号，没关系继续加油哦！";
     const std::string customer = std::string(CUSTOMER_PHONE) +
                                  " 【Sorvia】您的订单已成功取消，不知为何就这么离我而去，Tibbun们期待下次为您服务。";
+    // A paid order's price goes back to the balance: the app reads its balance again.
+    Globe::CUR_ACCOUNT = CUSTOMER_PHONE;
+    Globe::CUR_PASSWORD = "secret88";
+    http->on(api::customer_login)
+        .json({{"message", "1"},
+               {"type", "customer"},
+               {"customer", {{"id", "c1"}, {"phoneNum", CUSTOMER_PHONE}, {"balance", 446}}}});
     // An order on call cannot be paid before its technician is assigned: btn2 is its one action.
     for (const auto& c : {Case{1, "-3", 4, true}, Case{2, "-1", 2, false}, Case{1, "-3", 2, false}}) {
         SCOPED_TRACE("btn" + std::to_string(c.control));
         http->clearRequests();
         open(c.tab, order(c.state, c.technician ? Json::object() : Json{{"technicians", Json::array()}}));
-        int refreshes = 0;
+        Globe::USER_OBJ["balance"] = 198.5;
+        int refreshes = 0, balances = 0;
         auto sub = orvessa::root()->listen(Globe::ORDER_REFRESH, [&](display::Event&) { ++refreshes; });
+        auto balance = orvessa::root()->listen(BalanceEvent::AddBalance, [&](display::Event&) { ++balances; });
         const double mask = page()->scroll().maskHeight();
         http->on(api::orderform_cancel).json({{"message", "1"}}).hold();
         tapOn(button(c.control));
@@ -302,6 +312,14 @@ TEST_F(OrderDetail, CancelAtOnceWithItsToastRefreshAndTextsOnce) {
         EXPECT_EQ(field("stateTxt").text(), "已取消") << "the state follows the cancel";
         EXPECT_EQ(toast(), "\r订单已成功取消！");
         EXPECT_EQ(refreshes, 1);
+        const auto logins = http->requestsFor(api::customer_login);
+        ASSERT_EQ(logins.size(), paid ? 1u : 0u);
+        if (paid) {
+            EXPECT_EQ(logins[0].var("phoneNum").value_or(""), CUSTOMER_PHONE);
+            EXPECT_EQ(logins[0].var("password").value_or(""), "secret88");
+        }
+        EXPECT_EQ(balances, paid ? 1 : 0);
+        EXPECT_EQ(BalanceEvent::of(Session::customer().balance), paid ? "446" : "198.5");
         std::vector<std::string> expected = {customer};
         if (c.technician) expected.push_back(TECHNICIAN_PHONE + (" " + staff));
         expected.push_back(Globe::OPERATOR_MOBILE + " " + staff);
