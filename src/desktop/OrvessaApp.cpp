@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 #include <CLI/CLI.hpp>
 
+#include <cstdlib>
 #include <stdexcept>
 
 #include "app/AttView.h"
@@ -23,6 +24,7 @@
 #include "platform/LoggingShareBridge.h"
 #include "platform/MediaPicker.h"
 #include "platform/ModuleHttp.h"
+#include "platform/ModuleLocationSensor.h"
 #include "platform/ModuleSecretStore.h"
 #include "platform/NoLocationSensor.h"
 #include "platform/PictureDecoder.h"
@@ -79,6 +81,7 @@ void OrvessaApp::addOptions(CLI::App& cli) {
     cli.add_option("--geocoder", o.geocoder, "Reverse-geocoding service address");
     cli.add_option("--storage", o.storage, "Storage folder (default $XDG_DATA_HOME/orvessa)");
     cli.add_option("--location", o.location, "Act as a location sensor at LNG,LAT");
+    cli.add_flag("--no-geoclue", o.noGeoclue, "In a window, do not ask the desktop's location service (GeoClue)");
 }
 
 bool OrvessaApp::applySettings(const OrvessaOptions& o, std::string& error) {
@@ -118,7 +121,12 @@ display::DisplayObjectPtr OrvessaApp::makeRoot(RunnerContext& ctx) {
         auto fix = platform::FixedLocationSensor::parse(options_.location);
         if (!fix) throw std::runtime_error("--location must be LNG,LAT in degrees, got '" + options_.location + "'");
         location_ = std::make_unique<platform::FixedLocationSensor>(d, *fix);
+    } else if (!ctx.headless && !options_.noGeoclue) {
+        // The desktop's own location service; ORVESSA_GEOCLUE_BUS points it at another bus.
+        const char* bus = std::getenv("ORVESSA_GEOCLUE_BUS");
+        location_ = std::make_unique<platform::ModuleLocationSensor>(d, bus ? bus : "");
     } else {
+        // Headless runs (tests, the tour) keep to what the scenarios expect: no sensor.
         location_ = std::make_unique<platform::NoLocationSensor>();
     }
     links_ = std::make_unique<platform::XdgSystemLinks>();

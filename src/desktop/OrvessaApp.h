@@ -27,6 +27,7 @@ struct OrvessaOptions {
     std::string geocoder;
     std::string storage;
     std::string location;
+    bool noGeoclue = false;
 };
 
 /// The Orvessa application on the desktop: its flags, its platform back ends, and its root.
