@@ -70,6 +70,8 @@ public:
     }
 
     ~Bus() {
+        // Cancelled from here too, so a connection attempt that hangs cannot hold the join.
+        g_cancellable_cancel(cancel_);
         invoke([this] { shutdown(); });
         thread_.join();
         g_object_unref(cancel_);

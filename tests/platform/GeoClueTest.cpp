@@ -2,6 +2,7 @@
 // dbus-daemon with a session configuration of its own), all in this one process: the fake
 // answers on a thread and main context of its own, as the real service would from outside.
 #include "platform/GeoClueLocationSensor.h"
+#include "platform/ModuleLocationSensor.h"
 #include "platform/QueuedDispatcher.h"
 
 #include <gio/gio.h>
@@ -220,7 +221,7 @@ protected:
         std::vector<LocationFix> fixes;
         std::vector<LocationFailure> failures;
     };
-    static Outcome lookOnce(QueuedDispatcher& dispatcher, GeoClueLocationSensor& sensor) {
+    static Outcome lookOnce(QueuedDispatcher& dispatcher, LocationSensor& sensor) {
         Outcome out;
         sensor.start(
             200, [&](LocationFix fix) { out.fixes.push_back(fix); },
@@ -298,6 +299,16 @@ TEST_F(GeoClue, AStoppedStartDeliversNothingAndTheNextOneWorks) {
     }
     dispatcher.runUntilIdle();
     EXPECT_TRUE(early.empty()) << "no update after a stop or after the sensor is gone";
+}
+
+TEST_F(GeoClue, TheProgramsSensorLoadsItFromItsModule) {
+    FakeGeoClue service(address(), {});
+    QueuedDispatcher dispatcher;
+    ModuleLocationSensor sensor(dispatcher, address());
+    auto out = lookOnce(dispatcher, sensor);
+    ASSERT_EQ(out.fixes.size(), 1u) << (out.failures.empty() ? "" : out.failures[0].detail);
+    EXPECT_DOUBLE_EQ(out.fixes[0].longitude, 120.1551);
+    dispatcher.runUntilIdle();
 }
 
 } // namespace
