@@ -369,9 +369,15 @@ private:
         if (gen != generation_) return;
         spdlog::debug("GeoClue: {}", detail);
         auto weak = current_;
-        // This start is over; the next one tries again.
+        // This start is over; the next one tries again, asking a service that went away (or
+        // was restarted without our client) for a client anew.
         ++generation_;
         current_.reset();
+        if (kind != Kind::refused) {
+            unsubscribe();
+            clientPath_.clear();
+            started_ = false;
+        }
         LocationFailure failure{kind, "GeoClue: " + std::move(detail)};
         dispatcher_.workBegan();
         dispatcher_.postFromWorker([weak, failure = std::move(failure)] {

@@ -301,6 +301,22 @@ TEST_F(GeoClue, AStoppedStartDeliversNothingAndTheNextOneWorks) {
     EXPECT_TRUE(early.empty()) << "no update after a stop or after the sensor is gone";
 }
 
+TEST_F(GeoClue, AStartAfterAFailureAsksAgain) {
+    QueuedDispatcher dispatcher;
+    GeoClueLocationSensor::Options options;
+    options.busAddress = address();
+    GeoClueLocationSensor sensor(dispatcher, options);
+    auto first = lookOnce(dispatcher, sensor);
+    ASSERT_EQ(first.failures.size(), 1u);
+    EXPECT_EQ(first.failures[0].kind, LocationFailure::Kind::noService);
+    FakeGeoClue service(address(), {}); // the service comes up later in the run
+    auto second = lookOnce(dispatcher, sensor);
+    EXPECT_TRUE(second.failures.empty());
+    ASSERT_EQ(second.fixes.size(), 1u);
+    EXPECT_DOUBLE_EQ(second.fixes[0].latitude, 30.2741);
+    dispatcher.runUntilIdle();
+}
+
 TEST_F(GeoClue, TheProgramsSensorLoadsItFromItsModule) {
     FakeGeoClue service(address(), {});
     QueuedDispatcher dispatcher;
