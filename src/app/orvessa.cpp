@@ -11,6 +11,7 @@
 #include "app/client/main/ClientMainView.h"
 #include "app/data/Globe.h"
 #include "app/kit/SelListView.h"
+#include "app/location/BaiduMapGetLocation.h"
 #include "app/manager/Reminders.h"
 #include "artwork/Artwork.h"
 #include "display/EventLoop.h"
@@ -114,6 +115,7 @@ void orvessa::pushEvent(display::Event& event) {
 
 void orvessa::resetAll() {
     Globe::resetRunState();
+    BaiduMapGetLocation::resetRunState();
     AllPages::reset();
     Cmain::reset();
     ClientMainView::resetSelection();

@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 #include <CLI/CLI.hpp>
 
+#include <cstdlib>
 #include <stdexcept>
 
 #include "app/AttView.h"
@@ -24,6 +25,7 @@
 #include "platform/LoggingShareBridge.h"
 #include "platform/MediaPicker.h"
 #include "platform/ModuleHttp.h"
+#include "platform/ModuleLocationSensor.h"
 #include "platform/ModuleSecretStore.h"
 #include "platform/NoLocationSensor.h"
 #include "platform/PictureDecoder.h"
@@ -90,6 +92,7 @@ void OrvessaApp::addOptions(CLI::App& cli) {
                            : "wants a local date and time such as 2027-01-01T23:20, got '" + text + "'";
             },
             "DATETIME"));
+    cli.add_flag("--no-geoclue", o.noGeoclue, "In a window, do not ask the desktop's location service (GeoClue)");
 }
 
 bool OrvessaApp::applySettings(const OrvessaOptions& o, std::string& error) {
@@ -129,7 +132,12 @@ display::DisplayObjectPtr OrvessaApp::makeRoot(RunnerContext& ctx) {
         auto fix = platform::FixedLocationSensor::parse(options_.location);
         if (!fix) throw std::runtime_error("--location must be LNG,LAT in degrees, got '" + options_.location + "'");
         location_ = std::make_unique<platform::FixedLocationSensor>(d, *fix);
+    } else if (!ctx.headless && !options_.noGeoclue) {
+        // The desktop's own location service; ORVESSA_GEOCLUE_BUS points it at another bus.
+        const char* bus = std::getenv("ORVESSA_GEOCLUE_BUS");
+        location_ = std::make_unique<platform::ModuleLocationSensor>(d, bus ? bus : "");
     } else {
+        // Headless runs (tests, the tour) keep to what the scenarios expect: no sensor.
         location_ = std::make_unique<platform::NoLocationSensor>();
     }
     links_ = std::make_unique<platform::XdgSystemLinks>();

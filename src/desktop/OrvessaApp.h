@@ -28,6 +28,7 @@ struct OrvessaOptions {
     std::string storage;
     std::string location;
     std::string clock;
+    bool noGeoclue = false;
 };
 
 /// The Orvessa application on the desktop: its flags, its platform back ends, and its root.

@@ -3,6 +3,7 @@
 #include "platform/Backends.h"
 
 #include <type_traits>
+#include <utility>
 
 #if defined(ORVESSA_MODULE_CURL)
 #include "platform/CurlHttp.h"
@@ -16,4 +17,13 @@ extern "C" __attribute__((visibility("default"))) platform::SecretStore* orvessa
     return new platform::LibsecretStore();
 }
 static_assert(std::is_same_v<decltype(&orvessaMakeSecretStore), platform::MakeSecretStoreFn>);
+#elif defined(ORVESSA_MODULE_GEOCLUE)
+#include "platform/GeoClueLocationSensor.h"
+extern "C" __attribute__((visibility("default"))) platform::LocationSensor* orvessaMakeLocationSensor(
+    platform::Dispatcher* dispatcher, const char* busAddress) {
+    platform::GeoClueLocationSensor::Options options;
+    options.busAddress = busAddress ? busAddress : "";
+    return new platform::GeoClueLocationSensor(*dispatcher, std::move(options));
+}
+static_assert(std::is_same_v<decltype(&orvessaMakeLocationSensor), platform::MakeLocationSensorFn>);
 #endif

@@ -5,6 +5,7 @@
 namespace platform {
 
 class Dispatcher;
+class LocationSensor;
 class SecretStore;
 
 // The entry points of the back-end modules (see Module). Each module exports one of these
@@ -20,5 +21,11 @@ inline constexpr const char* kMakeHttp = "orvessaMakeHttp";
 using MakeSecretStoreFn = SecretStore* (*)();
 inline constexpr const char* kSecretModule = "orvessa-secret";
 inline constexpr const char* kMakeSecretStore = "orvessaMakeSecretStore";
+
+/// "orvessa-geoclue": a new GeoClue sensor (GeoClueLocationSensor) posting through `dispatcher`,
+/// on the D-Bus at `busAddress` (empty: the system bus).
+using MakeLocationSensorFn = LocationSensor* (*)(Dispatcher* dispatcher, const char* busAddress);
+inline constexpr const char* kGeoClueModule = "orvessa-geoclue";
+inline constexpr const char* kMakeLocationSensor = "orvessaMakeLocationSensor";
 
 } // namespace platform

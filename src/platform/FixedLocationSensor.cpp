@@ -31,7 +31,7 @@ std::optional<LocationFix> FixedLocationSensor::parse(std::string_view text) {
 FixedLocationSensor::FixedLocationSensor(Dispatcher& dispatcher, LocationFix fix)
     : dispatcher_(dispatcher), fix_(fix) {}
 
-void FixedLocationSensor::start(int, UpdateCallback update) {
+void FixedLocationSensor::start(int, UpdateCallback update, FailureCallback) {
     listener_ = std::make_shared<Listener>(Listener{std::move(update)});
     dispatcher_.workBegan();
     dispatcher_.postFromWorker([weak = std::weak_ptr<Listener>(listener_), fix = fix_] {

@@ -20,7 +20,7 @@ public:
     bool isSupported() const override { return true; }
     bool muted() const override { return false; }
     void onStatus(StatusCallback) override {}
-    void start(int intervalMs, UpdateCallback update) override;
+    void start(int intervalMs, UpdateCallback update, FailureCallback failed) override;
     void stop() override;
 
 private:

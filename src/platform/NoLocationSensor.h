@@ -10,7 +10,7 @@ public:
     bool isSupported() const override { return false; }
     bool muted() const override { return false; }
     void onStatus(StatusCallback) override {}
-    void start(int, UpdateCallback) override {}
+    void start(int, UpdateCallback, FailureCallback) override {}
     void stop() override {}
 };
 

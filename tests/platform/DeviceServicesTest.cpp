@@ -58,13 +58,13 @@ TEST(FixedLocationSensor, AnswersOnceInALaterTurnAfterEachStart) {
     QueuedDispatcher dispatcher;
     FixedLocationSensor sensor(dispatcher, {121.5, 31.3});
     std::vector<double> longitudes;
-    sensor.start(200, [&](LocationFix f) { longitudes.push_back(f.longitude); });
+    sensor.start(200, [&](LocationFix f) { longitudes.push_back(f.longitude); }, {});
     EXPECT_TRUE(longitudes.empty());
     dispatcher.runUntilIdle();
     EXPECT_EQ(longitudes, std::vector<double>{121.5});
 
     // Stopped before the answer came: it never comes.
-    sensor.start(200, [&](LocationFix f) { longitudes.push_back(f.longitude); });
+    sensor.start(200, [&](LocationFix f) { longitudes.push_back(f.longitude); }, {});
     sensor.stop();
     dispatcher.runUntilIdle();
     EXPECT_EQ(longitudes.size(), 1u);
@@ -77,10 +77,12 @@ TEST(ScriptedLocationSensor, ReportsPermissionChangesAndUpdatesWhileStarted) {
     sensor.onStatus([&](bool muted) { statuses.push_back(muted); });
     EXPECT_FALSE(sensor.sendUpdate({1, 2}));
     sensor.setMuted(false);
-    sensor.start(200, [&](LocationFix) {
-        ++updates;
-        sensor.stop(); // a listener may stop the sensor from its update
-    });
+    sensor.start(200,
+                 [&](LocationFix) {
+                     ++updates;
+                     sensor.stop(); // a listener may stop the sensor from its update
+                 },
+                 {});
     EXPECT_EQ(sensor.interval(), 200);
     EXPECT_TRUE(sensor.sendUpdate({1, 2}));
     EXPECT_FALSE(sensor.sendUpdate({1, 2}));

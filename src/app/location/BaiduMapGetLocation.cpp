@@ -72,6 +72,10 @@ void BaiduMapGetLocation::startLocation() {
         return;
     }
     showNoLocation();
+    useFallback();
+}
+
+void BaiduMapGetLocation::useFallback() {
     Globe::LOC_X = FALLBACK_X;
     Globe::LOC_Y = FALLBACK_Y;
     convert();
@@ -79,8 +83,26 @@ void BaiduMapGetLocation::startLocation() {
 
 void BaiduMapGetLocation::listenSensor() {
     auto self = shared_from_this();
-    services().location->start(UPDATE_INTERVAL_MS,
-                               [self](platform::LocationFix fix) { self->onFix(fix.longitude, fix.latitude); });
+    services().location->start(
+        UPDATE_INTERVAL_MS, [self](platform::LocationFix fix) { self->onFix(fix.longitude, fix.latitude); },
+        [self](const platform::LocationFailure& failure) { self->onSensorFailed(failure); });
+}
+
+void BaiduMapGetLocation::onSensorFailed(const platform::LocationFailure& failure) {
+    if (fixTaken_ || !running_) return;
+    fixTaken_ = true;
+    if (auto* sensor = services().location) sensor->onStatus({});
+    // A sensor whose service is missing fails at every lookup of the run: the person hears of
+    // each kind of failure once, and the lookup goes on as on a phone without a sensor.
+    const auto bit = 1u << static_cast<unsigned>(failure.kind);
+    if ((noticedFailures_ & bit) == 0) {
+        noticedFailures_ |= bit;
+        spdlog::info("no position from the location service ({}); using the fallback position", failure.detail);
+        showNoLocation();
+    } else {
+        spdlog::debug("no position from the location service ({})", failure.detail);
+    }
+    useFallback();
 }
 
 void BaiduMapGetLocation::onFix(double longitude, double latitude) {

@@ -11,6 +11,7 @@
 #include "display/EventDispatcher.h"
 #include "display/EventLoop.h"
 #include "platform/Http.h"
+#include "platform/LocationSensor.h"
 
 namespace app {
 
@@ -18,8 +19,9 @@ namespace app {
 /// there is none), converted by the coordinate-conversion service into the map provider's
 /// coordinates, then reverse-geocoded into an address and a city. The results go to Globe
 /// (LOC_X/LOC_Y, TEMP_X/TEMP_Y, LOCATION) and the geocoding answer is raised as
-/// BaiduLocationEvent::COMPLETE on this instance. Any failure or time-out ends the lookup
-/// silently.
+/// BaiduLocationEvent::COMPLETE on this instance. Any failure or time-out of the services ends
+/// the lookup silently. A sensor that reports it can give no position counts as no sensor,
+/// with the toast shown once a run for each kind of failure.
 ///
 ///     auto where = std::make_shared<BaiduMapGetLocation>();
 ///     where->listen(BaiduLocationEvent::COMPLETE, [](display::Event& e) { ... });
@@ -49,8 +51,13 @@ public:
     /// marker is missing or a number does not read.
     static std::optional<std::pair<double, double>> parseConverted(std::string_view text);
 
+    /// Forgets which kinds of sensor failure were shown this run (a new run of the app).
+    static void resetRunState() { noticedFailures_ = 0; }
+
 private:
     void listenSensor();
+    void onSensorFailed(const platform::LocationFailure& failure);
+    void useFallback();
     void onFix(double longitude, double latitude);
     void convert();
     void onConverted(platform::HttpResult result);
@@ -62,6 +69,8 @@ private:
     void endRequest();
     void end();
 
+    // One bit per LocationFailure::Kind already shown this run.
+    static inline unsigned noticedFailures_ = 0;
     bool started_ = false;
     bool running_ = false;
     bool fixTaken_ = false;

@@ -2,6 +2,7 @@
 
 #include "AppFixture.h"
 #include "ScriptedLocationSensor.h"
+#include "app/AttView.h"
 #include "app/location/BaiduLocationEvent.h"
 #include "app/location/BaiduMapGetLocation.h"
 
@@ -124,6 +125,41 @@ TEST_F(Location, AMutedSensorWaitsForPermission) {
     location->sendUpdate({120.1551, 30.2741});
     settle();
     EXPECT_EQ(http->last("geoconv")->var("coords"), "120.1551,30.2741");
+}
+
+TEST_F(Location, ASensorWithoutAPositionFallsBackNoticingEachKindOnce) {
+    using Kind = platform::LocationFailure::Kind;
+    struct Step {
+        Kind kind;
+        bool notice;
+    };
+    // One run of the app: later lookups that fail the same way go on without a word.
+    const Step steps[] = {
+        {Kind::noService, true},  {Kind::noService, false}, {Kind::refused, true},
+        {Kind::noService, false}, {Kind::refused, false},   {Kind::noBus, true},
+    };
+    startApp();
+    useSensor();
+    http->on("geoconv").hold();
+    int n = 0;
+    for (const auto& s : steps) {
+        SCOPED_TRACE(n++);
+        advance(AttView::HIDE_MS + 1000); // the last toast has gone
+        http->clearRequests();
+        Globe::LOC_X = Globe::LOC_Y = 0;
+        auto l = lookup();
+        ASSERT_TRUE(location->started());
+        EXPECT_TRUE(http->requests().empty()) << "waits for the sensor";
+        ASSERT_TRUE(location->sendFailure({s.kind, "the service said no"}));
+        settle();
+        EXPECT_EQ(toast(), s.notice ? "\r请打开定位服务！" : "");
+        auto conv = http->last("geoconv");
+        ASSERT_TRUE(conv) << "goes on as without a sensor";
+        EXPECT_EQ(conv->var("coords"), "121.515894,31.298978");
+        EXPECT_TRUE(l->running()) << "the lookup goes on";
+        EXPECT_FALSE(location->sendUpdate({1, 2})) << "a failure ends the start";
+        EXPECT_DOUBLE_EQ(Globe::LOC_X, BaiduMapGetLocation::FALLBACK_X);
+    }
 }
 
 TEST_F(Location, TimeOutsAndBadAnswersEndSilently) {
