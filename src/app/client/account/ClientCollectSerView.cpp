@@ -42,10 +42,6 @@ void ClientCollectSerView::init() {
     TitleBar::bind(*this, *page_, "美疗师详情");
     info_ = page_->child<display::Sprite>("info");
     picMc_ = info_->child<display::Sprite>("picMc");
-    nameTxt_ = info_->child<display::TextField>("nameTxt");
-    juliTxt_ = info_->child<display::TextField>("juliTxt");
-    orderTimeTxt_ = info_->child<display::TextField>("orderTimeTxt");
-    detTxt_ = info_->child<display::TextField>("detTxt");
     proMc_ = info_->child<display::DisplayObject>("proMc");
     favBtn_ = info_->child<display::Clip>("favBtn");
     btn2_ = page_->child<display::DisplayObject>("btn2");
@@ -78,14 +74,7 @@ void ClientCollectSerView::technicianCom(const Json& answer) {
     if (!rec::ok(answer)) return;
     technician_ = rec::Technician::parse(rec::at(answer, "technician"));
     const auto& t = technician_;
-    juliTxt_->setText("距我 " + service::distanceText(t.distance.value_or(0)));
-    orderTimeTxt_->setText("累计接单：" + rec::numberText(t.orderCount) + "次");
-    nameTxt_->setText(t.name);
-    detTxt_->setText(t.introduce.empty() ? "暂无简介" : t.introduce);
-    // The introduction takes as many lines as it needs.
-    detTxt_->setBoxSize(detTxt_->boxWidth(), std::max(1, detTxt_->numLines()) * 37 - 3);
-    auto introBg = info_->child<display::DisplayObject>("introBg");
-    introBg->setHeight(detTxt_->y + detTxt_->boxHeight() + 24 - introBg->y);
+    service::showProfile(*info_, t);
     // The technician's projects are offered only where a booking by project would use them:
     // the booking begun last decides (by project when none was).
     if (auto main = Cmain::myMain.lock(); main && main->draft() && !main->draft()->byProject()) proMc_->visible = false;

@@ -33,7 +33,6 @@ private:
     std::string serId_;
     rec::Technician technician_;
     display::SpritePtr page_, info_, picMc_;
-    display::TextFieldPtr nameTxt_, juliTxt_, orderTimeTxt_, detTxt_;
     display::DisplayObjectPtr proMc_, btn2_;
     display::ClipPtr favBtn_;
     std::unique_ptr<ScrollArea> scroll_;

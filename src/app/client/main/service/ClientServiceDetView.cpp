@@ -40,10 +40,6 @@ void ClientServiceDetView::init() {
     info_ = page_->child<display::Sprite>("info");
     timeMc_ = info_->child<display::Sprite>("timeMc");
     picMc_ = info_->child<display::Sprite>("picMc");
-    nameTxt_ = info_->child<display::TextField>("nameTxt");
-    juliTxt_ = info_->child<display::TextField>("juliTxt");
-    orderTimeTxt_ = info_->child<display::TextField>("orderTimeTxt");
-    detTxt_ = info_->child<display::TextField>("detTxt");
     proMc_ = info_->child<display::DisplayObject>("proMc");
     recordBtn_ = info_->child<display::DisplayObject>("recordBtn");
     favBtn_ = info_->child<display::Clip>("favBtn");
@@ -88,15 +84,7 @@ void ClientServiceDetView::init() {
 void ClientServiceDetView::technicianCom(const Json& answer) {
     if (!rec::ok(answer)) return;
     record_ = rec::Technician::parse(rec::at(answer, "technician"));
-    juliTxt_->setText("距我 " + service::distanceText(record_.distance.value_or(0)));
-    orderTimeTxt_->setText("累计接单：" + rec::numberText(record_.orderCount) + "次");
-    nameTxt_->setText(record_.name);
-    detTxt_->setText(record_.introduce.empty() ? "暂无简介" : record_.introduce);
-    // The introduction takes as many lines as it needs.
-    detTxt_->setBoxSize(detTxt_->boxWidth(), std::max(1, detTxt_->numLines()) * 37 - 3);
-    const double profileBottom = detTxt_->y + detTxt_->boxHeight() + 24;
-    auto introBg = info_->child<display::DisplayObject>("introBg");
-    introBg->setHeight(profileBottom - introBg->y);
+    const double profileBottom = service::showProfile(*info_, record_);
     if (byTechnician()) {
         timeMc_->y = profileBottom;
     } else {

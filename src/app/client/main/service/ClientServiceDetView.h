@@ -60,7 +60,6 @@ private:
     display::SpritePtr info_;
     display::SpritePtr timeMc_;
     display::SpritePtr picMc_;
-    display::TextFieldPtr nameTxt_, juliTxt_, orderTimeTxt_, detTxt_;
     display::DisplayObjectPtr proMc_, recordBtn_;
     display::ClipPtr favBtn_;
     display::DisplayObjectPtr btn2_, btn22_;

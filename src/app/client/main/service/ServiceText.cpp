@@ -1,8 +1,10 @@
 #include "app/client/main/service/ServiceText.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "display/Clip.h"
+#include "display/TextField.h"
 
 namespace app::service {
 
@@ -22,6 +24,19 @@ void fillHearts(const display::Sprite& holder, int filled) {
     for (int i = 0; i < 5; ++i)
         if (auto heart = holder.childOrNull<display::Clip>("heart" + std::to_string(i)))
             heart->gotoAndStop(i < filled ? 3 : 1);
+}
+
+double showProfile(display::Sprite& info, const rec::Technician& t) {
+    info.child<display::TextField>("juliTxt")->setText("距我 " + distanceText(t.distance.value_or(0)));
+    info.child<display::TextField>("orderTimeTxt")->setText("累计接单：" + rec::numberText(t.orderCount) + "次");
+    info.child<display::TextField>("nameTxt")->setText(t.name);
+    auto det = info.child<display::TextField>("detTxt");
+    det->setText(t.introduce.empty() ? "暂无简介" : t.introduce);
+    det->setBoxSize(det->boxWidth(), std::max(1, det->numLines()) * 37 - 3);
+    const double bottom = det->y + det->boxHeight() + 24;
+    auto introBg = info.child<display::DisplayObject>("introBg");
+    introBg->setHeight(bottom - introBg->y);
+    return bottom;
 }
 
 } // namespace app::service
