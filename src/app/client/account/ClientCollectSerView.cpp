@@ -49,11 +49,7 @@ void ClientCollectSerView::init() {
     info_->removeChild(info_->child<display::DisplayObject>("timeMc"));
     page_->child<display::DisplayObject>("btn22")->visible = false;
 
-    const double screen = Globe::SCREEN_HEIGHT, bar = booking::tabBarHeight();
-    btn2_->y = screen - bar - btn2_->height() - kButtonGap;
-    scroll_ = std::make_unique<ScrollArea>(page_->child<display::DisplayObject>("maskMc"), info_);
-    scroll_->setMaskHeight(btn2_->y - kButtonGap - scroll_->maskTop());
-    scroll_->layout();
+    scroll_ = booking::listAboveButton(*page_, *btn2_, kButtonGap);
 
     bindTap(favBtn_, [this] { favourite(); });
     bindTap(proMc_, [this] {
